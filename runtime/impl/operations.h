@@ -1,0 +1,60 @@
+#pragma once
+// The operator dispatcher: runs the commands numbered 38 to 74 (the list
+// range, the binary operators and the unary operators and functions of the
+// story language) against the runner's evaluation stack.
+//
+// Each operation pops its operands (a binary operator pops the right operand
+// first, it is on top), decides from their kinds which typed operation runs
+// (binary operators through the promotion table of operation_promotion.h),
+// and pushes exactly one new value. Operands are never modified. When an
+// operation fails its operands are already popped; the runner resets itself
+// anyway.
+//
+// The dispatcher owns nothing: it keeps references to the globals' list and
+// string tables (list results and concatenated strings are made there), the
+// story (to find the container at a divert target), the globals (visit and
+// turn counts), the runner's random state `_rng` (which "rnd" and "lrnd"
+// advance by one step each) and the runner itself (its number of choices).
+// It lives as long as its runner.
+
+#include "runtime/impl/command.h"
+
+#include <cstdint>
+
+namespace ink::runtime {
+class runner_interface;
+}
+
+namespace ink::runtime::internal {
+
+class basic_eval_stack;
+class globals_impl;
+class list_table;
+class story_impl;
+class string_table;
+
+class operations {
+public:
+    // All references must outlive the dispatcher; none of them is used
+    // before the first `execute`, so a runner may pass members it has not
+    // constructed yet.
+    operations(list_table& lists, string_table& strings, const story_impl& story, globals_impl& globals,
+        std::uint32_t& rng, const runner_interface& runner) noexcept;
+
+    // Runs operator `command` (38 to 74) on `stack`. Failures are
+    // std::runtime_error with the runtime's messages, for example
+    // "Operation for value not supported!"; the reserved command "~" and any
+    // number outside the operator range fail with
+    // "requested command was not found!".
+    void execute(Command command, basic_eval_stack& stack) const;
+
+private:
+    list_table& _lists;
+    string_table& _strings;
+    const story_impl& _story;
+    globals_impl& _globals;
+    std::uint32_t& _rng;
+    const runner_interface& _runner;
+};
+
+} // namespace ink::runtime::internal
