@@ -1,0 +1,84 @@
+#pragma once
+// Total-fit line breaking over the fragments of one paragraph.
+//
+// Every fragment end is a candidate break. A LinebreakNode records a feasible
+// break with the least total demerits of any chain of lines reaching it and
+// the node of the preceding break on that chain; the chains form a tree rooted
+// at the start node (position -1). The active list holds, in creation order,
+// the nodes from which a line may still start: a node leaves it for good once
+// a line from it would have to shrink more than its glue allows.
+//
+// Lines are measured from running totals, so a candidate line costs two
+// subtractions whatever its length. All arithmetic is in 32-bit floats: ties
+// and the loss of small differences next to the hyphen penalty depend on it.
+// There are no fitness classes and no forced break at the paragraph's end; a
+// short last line is normally infeasible and stays unrecorded.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "typeset/ParagraphLayout.h"
+
+namespace typeset {
+
+struct LinebreakNode {
+    std::int32_t position = -1;               // fragment the break follows; -1 at the paragraph start
+    float demerits = 0.0f;                    // least total demerits of a chain ending here
+    bool hyphenated = false;                  // the fragment at `position` ends inside a word
+    std::shared_ptr<LinebreakNode> previous;  // preceding break on that chain; empty at the start
+};
+
+// Sums from the paragraph's first fragment up to and including one fragment.
+struct RunningTotal {
+    float width = 0.0f;           // fragment widths, pixels
+    std::int32_t word_index = 0;  // words that begin before this fragment's word
+};
+
+// The glue model and measures of one call, pixels.
+struct LineMetrics {
+    float line_width = 0.0f;
+    float space = 0.0f;         // natural width of one glue
+    float stretch = 0.0f;       // how far one glue may grow
+    float shrink = 0.0f;        // how far one glue may shrink
+    float hyphen_width = 0.0f;  // added to a line that ends at a hyphenation point
+};
+
+class LineBreaker {
+public:
+    // Reads the fragments and totals as they grow; both must outlive the breaker.
+    LineBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals,
+                LineMetrics metrics);
+    LineBreaker(const LineBreaker&) = delete;
+    LineBreaker& operator=(const LineBreaker&) = delete;
+    ~LineBreaker();
+
+    // Considers fragments first..last (one word, already appended) as breaks.
+    void process_word(std::int32_t first, std::int32_t last);
+
+    // The lines of the best chain ending at the most recent feasible break.
+    std::vector<LayoutLine> finish() const;
+
+    // Nodes from which a line may still start (for measurements).
+    std::size_t active_count() const { return active_.size(); }
+
+private:
+    struct Candidate {
+        float boxes;         // fragment widths, plus the hyphen if the line ends in one
+        std::int32_t glues;  // inter-word spaces inside the line
+    };
+
+    void consider(std::int32_t fragment);
+    Candidate measure(const LinebreakNode& from, std::int32_t to) const;
+    float adjustment_ratio(const Candidate& line) const;
+    RunningTotal total_before(const LinebreakNode& node) const;
+
+    const std::vector<Fragment>& fragments_;
+    const std::vector<RunningTotal>& totals_;
+    LineMetrics metrics_;
+    std::vector<std::shared_ptr<LinebreakNode>> active_;
+    std::shared_ptr<LinebreakNode> last_node_;  // most recently created node
+};
+
+} // namespace typeset

@@ -1,0 +1,126 @@
+#include "typeset/Typesetter.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "typeset/GlyphWidths.h"
+#include "typeset/Hyphenator.h"
+#include "typeset/LineBreaker.h"
+
+namespace typeset {
+namespace {
+
+constexpr int hyphen_codepoint = '-';
+
+bool is_trimmed(char byte) {
+    return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
+}
+
+// Horizontal tab, line feed, vertical tab, form feed, carriage return and
+// space; no byte from 0x80 up separates words.
+bool is_separator(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+LineMetrics line_metrics(float line_width, float font_size, const GlyphWidths& widths) {
+    return LineMetrics{line_width, font_size / 3.0f, font_size / 6.0f, font_size / 9.0f,
+                       widths.of_codepoint(hyphen_codepoint)};
+}
+
+float font_scale(const Font* font, float font_size) {
+    if (font == nullptr) return 0.0f;
+    return font_size / static_cast<float>(font->baseSize);
+}
+
+// The state of one typesetting call: scans the trimmed text, cuts each word
+// into fragments and feeds them word by word to the line breaker.
+class ParagraphBuilder {
+public:
+    ParagraphBuilder(std::string_view trimmed, const Font* font, HyphenDict* dictionary,
+                     float line_width, float font_size)
+        : text_(trimmed),
+          widths_(font, font_scale(font, font_size)),
+          hyphenator_(dictionary),
+          breaker_(layout_.fragments, totals_, line_metrics(line_width, font_size, widths_)) {}
+
+    ParagraphLayout build() && {
+        const std::size_t length = text_.size();
+        for (std::size_t k = 0; k <= length; ++k) {
+            if (k == length || is_separator(text_[k])) {
+                if (word_start_ >= 0) close_word(static_cast<std::int32_t>(k));
+            } else {
+                add_byte(static_cast<std::int32_t>(k));
+            }
+        }
+        layout_.lines = breaker_.finish();
+        return std::move(layout_);
+    }
+
+private:
+    void add_byte(std::int32_t k) {
+        if (word_start_ < 0) word_start_ = k;
+        const float before = prefix_widths_.empty() ? 0.0f : prefix_widths_.back();
+        prefix_widths_.push_back(before + widths_.of_byte(text_[static_cast<std::size_t>(k)]));
+    }
+
+    // The open word is bytes word_start_ .. end - 1.
+    void close_word(std::int32_t end) {
+        const auto first_fragment = static_cast<std::int32_t>(layout_.fragments.size());
+        const std::string_view word = text_.substr(static_cast<std::size_t>(word_start_),
+                                                   static_cast<std::size_t>(end - word_start_));
+        std::int32_t previous = -1;
+        for (const std::int32_t point : hyphenator_.break_points(word)) {
+            add_fragment(previous, point, true);
+            previous = point;
+        }
+        add_fragment(previous, end - word_start_ - 1, false);
+        breaker_.process_word(first_fragment, static_cast<std::int32_t>(layout_.fragments.size()) - 1);
+        word_start_ = -1;
+        prefix_widths_.clear();
+    }
+
+    // Bytes previous + 1 .. last of the open word (positions within the word).
+    void add_fragment(std::int32_t previous, std::int32_t last, bool hyphenated) {
+        const float before = previous < 0 ? 0.0f : prefix_widths_[static_cast<std::size_t>(previous)];
+        const float width = prefix_widths_[static_cast<std::size_t>(last)] - before;
+        layout_.fragments.push_back(
+            Fragment{word_start_ + previous + 1, word_start_ + last, width, hyphenated});
+        RunningTotal total{width, 0};
+        if (!totals_.empty()) {
+            total.width = totals_.back().width + width;
+            total.word_index = totals_.back().word_index + (previous < 0 ? 1 : 0);
+        }
+        totals_.push_back(total);
+    }
+
+    std::string_view text_;
+    ParagraphLayout layout_;
+    std::vector<RunningTotal> totals_;   // parallel to layout_.fragments
+    std::vector<float> prefix_widths_;   // of the open word: width of its bytes 0..i
+    std::int32_t word_start_ = -1;       // first byte of the open word; -1 when none is open
+    GlyphWidths widths_;
+    Hyphenator hyphenator_;
+    LineBreaker breaker_;
+};
+
+} // namespace
+
+std::string_view trim_paragraph(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && is_trimmed(text[first])) ++first;
+    while (end > first && is_trimmed(text[end - 1])) --end;
+    if (first == end) return text; // nothing but trimmable bytes: kept whole
+    return text.substr(first, end - first);
+}
+
+Typesetter::Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary dictionary)
+    : font_(std::move(font)), dictionary_(std::move(dictionary)) {}
+
+ParagraphLayout Typesetter::typeset(std::string_view text, float line_width, float font_size) const {
+    return ParagraphBuilder(trim_paragraph(text), font_.get(), dictionary_.get(), line_width, font_size)
+        .build();
+}
+
+} // namespace typeset
