@@ -1,0 +1,36 @@
+// The player's configuration: a Lua chunk that leaves a global table
+// `config` with `config.resolution.x` and `config.resolution.y`, the window
+// size in pixels. Those two numbers are all that is read.
+//
+// Reading never stops the player. A chunk that fails to load or run is
+// reported on the error stream (the status line then says 1); a resolution
+// that is missing or not a pair of whole numbers from 1 up is reported too, and
+// the default 1280 x 720 is used instead. Every touch of the chunk's globals
+// happens inside a protected call, because a configuration may have replaced
+// them with anything, and an unprotected Lua error would abort the process.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+struct lua_State;
+
+namespace app {
+
+// Window size in pixels.
+struct Resolution {
+    int width;
+    int height;
+
+    bool operator==(const Resolution&) const = default;
+};
+
+inline constexpr Resolution kDefaultResolution{1280, 720};
+
+// Runs the chunk in `file` on `lua` and returns the resolution it sets.
+// Writes "load file status: 0" (or 1) and a line end to `out`, and failures to
+// `err`, exactly as the player prints them.
+Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out,
+                              std::ostream& err);
+
+}  // namespace app
