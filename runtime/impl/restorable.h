@@ -1,0 +1,177 @@
+#pragma once
+// The restorable stack under the evaluation stack, the call stacks and the
+// global variables.
+//
+// Positions work as in `simple_restorable_stack`: slots [0, pos) when not
+// saved; while saved, slots below `saved_pos` are never written, the first
+// push below the mark sets `jump_pos` = `pos` and continues at `saved_pos`,
+// and the slots [jump_pos, saved_pos) form a hole of popped elements that
+// `restore` brings back. The difference is in `forget`: instead of moving the
+// newer elements down, it overwrites the hole with the null element and leaves
+// everything where it is. Readers therefore skip null elements: `pop` and
+// `top` return the highest non-null element, the frame and variable scans of
+// the call stack step over them.
+//
+// What counts as null is given by `null_element<T>` (a `value` of kind none,
+// a call-stack entry named all ones). The plain base uses storage it is given
+// and fails when full; the stacks that grow attach a `managed_array` and
+// extend it in `overflow`.
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "runtime/impl/array.h"
+
+namespace ink::runtime::internal {
+
+// Specialised per element type: `make()` gives the null element, `is(e)`
+// tells whether e is one.
+template <typename T>
+struct null_element;
+
+template <typename T>
+class restorable
+{
+public:
+	static constexpr std::uint32_t npos = ~std::uint32_t{0};
+
+	// `storage` must hold `capacity` elements and outlive the stack.
+	restorable(T* storage, std::uint32_t capacity) : _storage(storage), _capacity(capacity) {}
+	restorable(const restorable&) = delete;
+	restorable& operator=(const restorable&) = delete;
+	virtual ~restorable() = default;
+
+	void push(const T& element)
+	{
+		if (is_saved() && _pos < _saved_pos) {
+			_jump_pos = _pos;
+			_pos = _saved_pos;
+		}
+		if (_pos >= _capacity)
+			overflow(_storage, _capacity);
+		_storage[_pos++] = element;
+	}
+
+	// Removes and returns the highest non-null element; the nulls above it go too.
+	T pop()
+	{
+		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
+		if (slot == npos)
+			throw std::runtime_error("Can not pop. No elements to pop!");
+		_pos = slot;
+		return _storage[slot];
+	}
+
+	const T& top() const
+	{
+		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
+		if (slot == npos)
+			throw std::runtime_error("Can not top. No elememnts to show!");
+		return _storage[slot];
+	}
+
+	// Logical size, null elements included.
+	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
+	bool empty() const { return size() == 0; }
+	std::uint32_t capacity() const { return _capacity; }
+	bool is_saved() const { return _saved_pos != npos; }
+
+	void clear()
+	{
+		_pos = 0;
+		_saved_pos = _jump_pos = npos;
+	}
+
+	void save()
+	{
+		if (is_saved())
+			throw std::runtime_error("Collection is already saved. You should never call save twice. Ignoring.");
+		_jump_pos = _saved_pos = _pos;
+	}
+
+	void restore()
+	{
+		if (!is_saved())
+			throw std::runtime_error("Collection can't be restored because it's not saved. Ignoring.");
+		_pos = _saved_pos;
+		_jump_pos = _saved_pos = npos;
+	}
+
+	void forget()
+	{
+		if (!is_saved())
+			throw std::runtime_error("Can't forget save point because there is none. Ignoring.");
+		if (_saved_pos != _jump_pos && _jump_pos < _pos && _jump_pos < _saved_pos)
+			std::fill(_storage + _jump_pos, _storage + _saved_pos, null_element<T>::make());
+		_jump_pos = _saved_pos = npos;
+	}
+
+	// Walking the logical stack from the top down, nulls included:
+	//   for (auto s = top_slot(); s != npos; s = slot_below(s)) ... slot(s) ...
+	std::uint32_t top_slot() const { return (_pos == _saved_pos ? _jump_pos : _pos) - 1; }
+	std::uint32_t slot_below(std::uint32_t slot) const { return (slot == _saved_pos ? _jump_pos : slot) - 1; }
+	T& slot(std::uint32_t index) { return _storage[index]; }
+	const T& slot(std::uint32_t index) const { return _storage[index]; }
+
+	// Calls `visit` on every stored element, the hole included, so that a
+	// collector keeps alive what a restore could bring back. Null elements
+	// carry nothing to mark.
+	template <typename Visitor>
+	void for_each_stored(Visitor&& visit) const
+	{
+		std::uint32_t end = std::max(_pos, is_saved() ? _saved_pos : 0);
+		for (std::uint32_t i = 0; i < end; ++i)
+			visit(_storage[i]);
+	}
+
+	// Raw positions, for snapshot records and tests.
+	std::uint32_t pos() const { return _pos; }
+	std::uint32_t saved_pos() const { return _saved_pos; }
+	std::uint32_t jump_pos() const { return _jump_pos; }
+
+protected:
+	// Gives the stack more room; the fixed-capacity base has none.
+	virtual void overflow(T*& /*storage*/, std::uint32_t& /*capacity*/)
+	{
+		throw std::runtime_error("Restorable run out of memory!");
+	}
+
+	void attach(T* storage, std::uint32_t capacity)
+	{
+		_storage = storage;
+		_capacity = capacity;
+	}
+
+	void set_positions(std::uint32_t pos, std::uint32_t jump_pos, std::uint32_t saved_pos)
+	{
+		_pos = pos;
+		_jump_pos = jump_pos;
+		_saved_pos = saved_pos;
+	}
+
+	// Grows until at least `slots` slots exist (snapshot loading).
+	void reserve(std::uint32_t slots)
+	{
+		while (_capacity < slots)
+			overflow(_storage, _capacity);
+	}
+
+private:
+	// The highest non-null slot of the logical stack, or npos.
+	std::uint32_t top_non_null() const
+	{
+		std::uint32_t slot = top_slot();
+		while (slot != npos && null_element<T>::is(_storage[slot]))
+			slot = slot_below(slot);
+		return slot;
+	}
+
+	T* _storage;
+	std::uint32_t _capacity;
+	std::uint32_t _pos = 0;             // slots in use; top = pos - 1
+	std::uint32_t _jump_pos = npos;     // bottom of the hole while saved
+	std::uint32_t _saved_pos = npos;    // pos at the save
+};
+
+} // namespace ink::runtime::internal

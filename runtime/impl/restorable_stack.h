@@ -1,0 +1,210 @@
+#pragma once
+// A stack that can save, restore and forget without copying its elements.
+//
+// Slots [0, pos) are in use when not saved (`saved_pos` = `jump_pos` = -1).
+// `save` sets both marks to `pos`. While saved, slots below `saved_pos` are
+// never written: pops only move `pos` down, and the first push below the mark
+// sets `jump_pos` = `pos` and continues at `saved_pos`, so the popped slots
+// [`jump_pos`, `saved_pos`) form a hole that `restore` brings back by setting
+// `pos` = `saved_pos`. The logical stack is therefore
+//   [0, pos)                              when pos < saved_pos,
+//   [0, jump_pos) then [saved_pos, pos)   otherwise.
+// `forget` closes the hole by moving the newer slots down onto it.
+//
+// `null_value` is an element that may never be pushed (the thread stack uses
+// all ones). `managed_restorable_stack` owns growable storage; the storage of
+// the plain base is supplied by a subclass through `overflow`.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
+
+#include "runtime/impl/array.h"
+
+namespace ink::runtime::internal {
+
+inline constexpr std::uint32_t restorable_not_saved = ~std::uint32_t{0};
+
+template <typename T>
+class simple_restorable_stack
+{
+public:
+	simple_restorable_stack(const simple_restorable_stack&) = delete;
+	simple_restorable_stack& operator=(const simple_restorable_stack&) = delete;
+	virtual ~simple_restorable_stack() = default;
+
+	void push(const T& element)
+	{
+		if (element == _null_value)
+			throw std::runtime_error("Can not push a 'null' value onto the stack.");
+		if (is_saved() && _pos < _saved_pos) {
+			_jump_pos = _pos;
+			_pos = _saved_pos;
+		}
+		if (_pos >= _capacity)
+			overflow();
+		_storage[_pos++] = element;
+	}
+
+	const T& pop()
+	{
+		std::uint32_t pos = _pos == _saved_pos ? _jump_pos : _pos;
+		if (_pos == 0 || pos == 0)
+			throw std::runtime_error("Nothing left to pop!");
+		_pos = pos - 1;
+		return _storage[_pos];
+	}
+
+	const T& top() const
+	{
+		std::uint32_t pos = _pos == _saved_pos ? _jump_pos : _pos;
+		if (pos == 0)
+			throw std::runtime_error("Stack is empty! No top()");
+		return _storage[pos - 1];
+	}
+
+	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
+	bool empty() const { return size() == 0; }
+	std::uint32_t capacity() const { return _capacity; }
+	const T& null_value() const { return _null_value; }
+	bool is_saved() const { return _saved_pos != restorable_not_saved; }
+
+	void clear()
+	{
+		_pos = 0;
+		_saved_pos = _jump_pos = restorable_not_saved;
+	}
+
+	void save()
+	{
+		if (is_saved())
+			throw std::runtime_error("Can not save stack twice! restore() or forget() first");
+		_saved_pos = _jump_pos = _pos;
+	}
+
+	void restore()
+	{
+		if (!is_saved())
+			throw std::runtime_error("Can not restore() when there is no save!");
+		_pos = _saved_pos;
+		_saved_pos = _jump_pos = restorable_not_saved;
+	}
+
+	void forget();
+
+	// Forward iteration from the bottom over the logical stack.
+	class const_iterator
+	{
+	public:
+		using iterator_category = std::forward_iterator_tag;
+		using value_type = T;
+		using difference_type = std::ptrdiff_t;
+		using pointer = const T*;
+		using reference = const T&;
+
+		const_iterator() = default;
+		const_iterator(const simple_restorable_stack& stack, std::uint32_t slot)
+			: _stack(&stack), _slot(slot)
+		{
+			skip_hole();
+		}
+		const T& operator*() const { return _stack->_storage[_slot]; }
+		const_iterator& operator++()
+		{
+			++_slot;
+			skip_hole();
+			return *this;
+		}
+		const_iterator operator++(int)
+		{
+			const_iterator before = *this;
+			++*this;
+			return before;
+		}
+		bool operator==(const const_iterator& other) const { return _slot == other._slot; }
+
+	private:
+		void skip_hole()
+		{
+			if (_slot == _stack->_jump_pos && _slot < _stack->_pos)
+				_slot = _stack->_saved_pos;
+		}
+		const simple_restorable_stack* _stack = nullptr;
+		std::uint32_t _slot = 0;
+	};
+	const_iterator begin() const { return {*this, 0}; }
+	const_iterator end() const { return {*this, _pos}; }
+
+	// Raw slot positions, for snapshot records and tests.
+	std::uint32_t pos() const { return _pos; }
+	std::uint32_t saved_pos() const { return _saved_pos; }
+	std::uint32_t jump_pos() const { return _jump_pos; }
+	const T& slot(std::uint32_t index) const { return _storage[index]; }
+
+protected:
+	explicit simple_restorable_stack(const T& null_value) : _null_value(null_value) {}
+
+	// Must give the stack more room: at least one slot beyond `capacity`.
+	virtual void overflow() = 0;
+
+	void attach(T* storage, std::uint32_t capacity)
+	{
+		_storage = storage;
+		_capacity = capacity;
+	}
+
+	// Snapshot loading sets the positions and slots directly.
+	void set_positions(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos)
+	{
+		_pos = pos;
+		_saved_pos = saved_pos;
+		_jump_pos = jump_pos;
+	}
+	T& slot(std::uint32_t index) { return _storage[index]; }
+
+private:
+	T* _storage = nullptr;
+	std::uint32_t _capacity = 0;
+	T _null_value;                                  // never pushed
+	std::uint32_t _pos = 0;                         // slots in use; top = pos - 1
+	std::uint32_t _saved_pos = restorable_not_saved;
+	std::uint32_t _jump_pos = restorable_not_saved; // bottom of the hole while saved
+};
+
+template <typename T>
+void simple_restorable_stack<T>::forget()
+{
+	if (!is_saved())
+		throw std::runtime_error("Can not forget when the stack has never been saved!");
+	if (_pos >= _saved_pos) {
+		for (std::uint32_t from = _saved_pos, to = _jump_pos; from < _pos; ++from, ++to)
+			_storage[to] = _storage[from];
+		_pos = _pos - _saved_pos + _jump_pos;
+	} else if (_pos >= _jump_pos) {
+		throw std::runtime_error("Pos is in backup areal! (should be impossible)");
+	}
+	_saved_pos = _jump_pos = restorable_not_saved;
+}
+
+template <typename T, std::uint32_t initial_capacity>
+class managed_restorable_stack : public simple_restorable_stack<T>
+{
+public:
+	explicit managed_restorable_stack(const T& null_value) : simple_restorable_stack<T>(null_value)
+	{
+		this->attach(_array.data(), _array.capacity());
+	}
+
+protected:
+	void overflow() override
+	{
+		_array.extend();
+		this->attach(_array.data(), _array.capacity());
+	}
+
+private:
+	managed_array<T, initial_capacity> _array;
+};
+
+} // namespace ink::runtime::internal

@@ -1,0 +1,256 @@
+// The two restorable stacks: save, restore, forget and their holes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/impl/restorable.h"
+#include "runtime/impl/restorable_stack.h"
+
+namespace ink::runtime::internal {
+// In these tests the character 0 is the null element.
+template <>
+struct null_element<char> {
+	static char make() { return '\0'; }
+	static bool is(char element) { return element == '\0'; }
+};
+} // namespace ink::runtime::internal
+
+namespace {
+
+using namespace ink::runtime::internal;
+constexpr std::uint32_t unset = ~std::uint32_t{0};
+
+template <typename Function>
+std::string failure_of(Function&& function)
+{
+	try {
+		function();
+	} catch (const std::runtime_error& error) {
+		return error.what();
+	}
+	return "no failure";
+}
+
+// A fixed-capacity restorable over its own buffer.
+struct char_restorable : restorable<char> {
+	char_restorable() : restorable<char>(buffer, sizeof buffer) {}
+	char buffer[8] = {};
+};
+
+struct char_stack : managed_restorable_stack<char, 10> {
+	char_stack() : managed_restorable_stack<char, 10>('\0') {}
+};
+
+// The logical stack from the bottom, nulls left out.
+std::string contents(const char_restorable& stack)
+{
+	std::string top_down;
+	for (auto slot = stack.top_slot(); slot != char_restorable::npos; slot = stack.slot_below(slot))
+		if (stack.slot(slot) != '\0')
+			top_down += stack.slot(slot);
+	return {top_down.rbegin(), top_down.rend()};
+}
+
+std::string contents(const char_stack& stack)
+{
+	return {stack.begin(), stack.end()};
+}
+
+struct step {
+	char operation;         // S save, R restore, F forget, + push, - pop
+	char element;           // pushed, or expected from a pop
+	const char* contents;   // logical stack from the bottom afterwards
+	std::uint32_t pos, saved_pos, jump_pos, size;
+};
+
+template <typename Stack>
+void run(Stack& stack, const std::vector<step>& steps)
+{
+	for (std::size_t i = 0; i < steps.size(); ++i) {
+		const step& s = steps[i];
+		switch (s.operation) {
+		case 'S': stack.save(); break;
+		case 'R': stack.restore(); break;
+		case 'F': stack.forget(); break;
+		case '+': stack.push(s.element); break;
+		case '-': EXPECT_EQ(stack.pop(), s.element) << "step " << i; break;
+		}
+		EXPECT_EQ(contents(stack), s.contents) << "step " << i;
+		EXPECT_EQ(stack.pos(), s.pos) << "step " << i;
+		EXPECT_EQ(stack.saved_pos(), s.saved_pos) << "step " << i;
+		EXPECT_EQ(stack.jump_pos(), s.jump_pos) << "step " << i;
+		EXPECT_EQ(stack.size(), s.size) << "step " << i;
+	}
+}
+
+// a, b, c; save; pop c and b; push x into the hole's top.
+const std::vector<step> worked_example = {
+	{'+', 'a', "a", 1, unset, unset, 1},
+	{'+', 'b', "ab", 2, unset, unset, 2},
+	{'+', 'c', "abc", 3, unset, unset, 3},
+	{'S', 0, "abc", 3, 3, 3, 3},
+	{'-', 'c', "ab", 2, 3, 3, 2},
+	{'-', 'b', "a", 1, 3, 3, 1},
+	{'+', 'x', "ax", 4, 3, 1, 2},
+};
+
+const std::vector<step> pop_all_then_restore = {
+	{'-', 'x', "a", 3, 3, 1, 1},
+	{'-', 'a', "", 0, 3, 1, 0},
+	{'R', 0, "abc", 3, unset, unset, 3},
+};
+
+TEST(RestorableStackTest, WorkedExampleRestores)
+{
+	char_stack simple;
+	run(simple, worked_example);
+	run(simple, pop_all_then_restore);
+	char_restorable nulling;
+	run(nulling, worked_example);
+	run(nulling, pop_all_then_restore);
+}
+
+TEST(RestorableStackTest, WorkedExampleForgets)
+{
+	// The simple stack moves x down onto the hole.
+	char_stack simple;
+	run(simple, worked_example);
+	run(simple, {
+		{'F', 0, "ax", 2, unset, unset, 2},
+		{'-', 'x', "a", 1, unset, unset, 1},
+		{'+', 'y', "ay", 2, unset, unset, 2},
+	});
+
+	// The other leaves x in slot 3 and nulls the hole; pops step over it.
+	char_restorable nulling;
+	run(nulling, worked_example);
+	run(nulling, {
+		{'F', 0, "ax", 4, unset, unset, 4},
+		{'-', 'x', "a", 3, unset, unset, 3},
+		{'-', 'a', "", 0, unset, unset, 0},
+	});
+	EXPECT_EQ(nulling.slot(1), '\0');
+	EXPECT_EQ(nulling.slot(2), '\0');
+}
+
+TEST(RestorableStackTest, PopsAfterForgetStepOverNulls)
+{
+	char_restorable stack;
+	run(stack, worked_example);
+	stack.forget();
+	stack.pop();   // x
+	stack.push('y');
+	EXPECT_EQ(contents(stack), "ay");
+	EXPECT_EQ(stack.pop(), 'y');
+	EXPECT_EQ(stack.top(), 'a');
+	EXPECT_EQ(stack.pop(), 'a');
+
+	char_restorable only_nulls;
+	only_nulls.push('\0');
+	only_nulls.push('\0');
+	EXPECT_EQ(failure_of([&] { only_nulls.pop(); }), "Can not pop. No elements to pop!");
+	EXPECT_EQ(failure_of([&] { only_nulls.top(); }), "Can not top. No elememnts to show!");
+	EXPECT_EQ(only_nulls.size(), 2u);
+}
+
+TEST(RestorableStackTest, NullsPushedAboveTheHoleNeverUncoverIt)
+{
+	char_restorable stack;
+	for (char c : {'a', 'b', 'c'})
+		stack.push(c);
+	stack.save();
+	stack.pop();
+	stack.pop();
+	stack.push('\0');   // lands above the hole [1, 3)
+	EXPECT_EQ(stack.top(), 'a');
+	EXPECT_EQ(stack.pop(), 'a');
+	stack.restore();
+	EXPECT_EQ(contents(stack), "abc");
+}
+
+TEST(RestorableStackTest, SimpleStackFailures)
+{
+	char_stack stack;
+	EXPECT_EQ(failure_of([&] { stack.push('\0'); }), "Can not push a 'null' value onto the stack.");
+	EXPECT_EQ(failure_of([&] { stack.pop(); }), "Nothing left to pop!");
+	EXPECT_EQ(failure_of([&] { stack.top(); }), "Stack is empty! No top()");
+	EXPECT_EQ(failure_of([&] { stack.forget(); }), "Can not forget when the stack has never been saved!");
+	EXPECT_EQ(failure_of([&] { stack.restore(); }), "Can not restore() when there is no save!");
+	stack.push('a');
+	stack.save();
+	EXPECT_EQ(failure_of([&] { stack.save(); }), "Can not save stack twice! restore() or forget() first");
+	stack.pop();
+	stack.push('b');   // hole [0, 1)
+	stack.pop();
+	EXPECT_EQ(failure_of([&] { stack.pop(); }), "Nothing left to pop!");
+	EXPECT_EQ(failure_of([&] { stack.top(); }), "Stack is empty! No top()");
+	EXPECT_TRUE(stack.empty());
+	stack.restore();
+	EXPECT_EQ(stack.top(), 'a');
+}
+
+TEST(RestorableStackTest, RestorableFailures)
+{
+	char_restorable stack;
+	EXPECT_EQ(failure_of([&] { stack.pop(); }), "Can not pop. No elements to pop!");
+	EXPECT_EQ(failure_of([&] { stack.top(); }), "Can not top. No elememnts to show!");
+	EXPECT_EQ(failure_of([&] { stack.restore(); }), "Collection can't be restored because it's not saved. Ignoring.");
+	EXPECT_EQ(failure_of([&] { stack.forget(); }), "Can't forget save point because there is none. Ignoring.");
+	stack.save();
+	EXPECT_EQ(failure_of([&] { stack.save(); }), "Collection is already saved. You should never call save twice. Ignoring.");
+	stack.forget();
+	for (int i = 0; i < 8; ++i)
+		stack.push('a');
+	EXPECT_EQ(failure_of([&] { stack.push('b'); }), "Restorable run out of memory!");
+	EXPECT_EQ(stack.size(), 8u);
+}
+
+TEST(RestorableStackTest, IterationFromTheBottomSkipsTheHole)
+{
+	char_stack stack;
+	for (char c : {'a', 'b', 'c'})
+		stack.push(c);
+	stack.save();
+	for (int i = 0; i < 3; ++i)
+		stack.pop();
+	stack.push('x');   // jump_pos 0: iteration starts at the saved position
+	stack.push('y');
+	EXPECT_EQ(contents(stack), "xy");
+	stack.clear();
+	EXPECT_FALSE(stack.is_saved());
+	EXPECT_EQ(contents(stack), "");
+}
+
+TEST(RestorableStackTest, VisitingForCollectionCoversTheHole)
+{
+	char_restorable stack;
+	run(stack, worked_example);
+	std::string visited;
+	stack.for_each_stored([&](char c) { visited += c ? c : '.'; });
+	EXPECT_EQ(visited, "abcx");
+	stack.pop();
+	stack.pop();
+	visited.clear();
+	stack.for_each_stored([&](char c) { visited += c ? c : '.'; });
+	EXPECT_EQ(visited, "abc");   // below the save, everything a restore needs
+}
+
+TEST(RestorableStackTest, ManagedStackGrowsWhileSaved)
+{
+	char_stack stack;
+	for (int i = 0; i < 10; ++i)
+		stack.push('a' + i);
+	stack.save();
+	stack.pop();
+	for (int i = 0; i < 6; ++i)
+		stack.push('A' + i);
+	EXPECT_EQ(stack.capacity(), 22u);
+	EXPECT_EQ(contents(stack), "abcdefghiABCDEF");
+	stack.restore();
+	EXPECT_EQ(contents(stack), "abcdefghij");
+}
+
+} // namespace
