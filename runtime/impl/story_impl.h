@@ -1,0 +1,34 @@
+#pragma once
+// The one implementation of `story`: a checked story file (story_file) that
+// also hands out counted handles to the global stores and runners made on it.
+//
+// The story's handle block is created with one count, the story's own. The
+// destructor marks the block not valid and drops that count, so handles that
+// outlive the story read as null instead of reaching a story that is gone.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "runtime/impl/story_file.h"
+#include "runtime/story.h"
+
+namespace ink::runtime::internal {
+
+class story_impl final : public ink::runtime::story, public story_file {
+public:
+  // Takes the bytes of a story file; throws when they are not a story.
+  explicit story_impl(std::vector<std::uint8_t> bytes);
+  ~story_impl() override;
+
+  globals make_globals() override;
+  runner make_runner(globals store = {}) override;
+
+  // The block every handle made by this story counts against.
+  handle_block* block() const { return _block; }
+
+private:
+  handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
+};
+
+}  // namespace ink::runtime::internal
