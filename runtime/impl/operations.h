@@ -18,6 +18,7 @@
 // It lives as long as its runner.
 
 #include "runtime/impl/command.h"
+#include "runtime/impl/value.h"
 
 #include <cstdint>
 
@@ -49,6 +50,10 @@ public:
     void execute(Command command, basic_eval_stack& stack) const;
 
 private:
+    value binary(Command command, const value& left, const value& right) const;
+    value unary(Command command, const value& operand) const;
+    value container_count(Command command, const value& target) const;
+
     list_table& _lists;
     string_table& _strings;
     const story_impl& _story;

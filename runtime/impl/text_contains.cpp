@@ -10,26 +10,25 @@ bool is_c_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const char* skip_space(const char* text)
+std::string_view skip_space(std::string_view text)
 {
-    while (is_c_space(*text)) {
-        ++text;
+    std::size_t first = 0;
+    while (first < text.size() && is_c_space(text[first])) {
+        ++first;
     }
-    return text;
+    return text.substr(first);
 }
 
 // Whether all of `sought` matches `searched` from its first byte on, where a
-// white-space byte of `sought` that differs may be skipped without using up
-// a byte of `searched`.
-bool matches_at(const char* searched, const char* sought)
+// white-space byte of `sought` that differs (or finds `searched` used up) may
+// be skipped without using up a byte of `searched`.
+bool matches_at(std::string_view searched, std::string_view sought)
 {
-    while (*sought != '\0') {
-        if (*sought == *searched) {
-            ++sought;
-            ++searched;
-        } else if (is_c_space(*sought)) {
-            ++sought;
-        } else {
+    std::size_t at = 0;
+    for (char c : sought) {
+        if (at < searched.size() && searched[at] == c) {
+            ++at;
+        } else if (!is_c_space(c)) {
             return false;
         }
     }
@@ -38,15 +37,15 @@ bool matches_at(const char* searched, const char* sought)
 
 } // namespace
 
-bool text_contains(const char* searched, const char* sought)
+bool text_contains(std::string_view searched, std::string_view sought)
 {
     searched = skip_space(searched);
     sought = skip_space(sought);
-    if (*searched == '\0') {
-        return *sought == '\0';
+    if (searched.empty()) {
+        return sought.empty();
     }
-    for (const char* start = searched; *start != '\0'; ++start) {
-        if (matches_at(start, sought)) {
+    for (std::size_t start = 0; start < searched.size(); ++start) {
+        if (matches_at(searched.substr(start), sought)) {
             return true;
         }
     }
