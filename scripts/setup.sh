@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Fernhollow, builds it, and then either starts
+# the player or runs every test.
+#
+#   scripts/setup.sh run    install what is missing, build, start the player
+#   scripts/setup.sh test   install what is missing, build, run all tests
+#
+# Running it again installs and downloads nothing that is already there.
+# Packages come from apt (with sudo when not root), the font from the npm
+# registry, the hyphenation dictionary from the hyphen-en-us package.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+sanitize_build="$root/build-sanitize"
+jobs=$(nproc)
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    liblua5.4-dev libhyphen-dev hyphen-en-us
+    libglfw3-dev libepoxy-dev libstb-dev libgif-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    xvfb xdotool imagemagick x11-utils clang libclang-rt-14-dev
+)
+# The font package, pinned so that the file inside it stays where we take it from.
+font_package="@expo-google-fonts/josefin-sans@0.4.2"
+font_in_package="package/400Regular/JosefinSans_400Regular.ttf"
+font="$root/assets/font/JosefinSans-Regular.ttf"
+dictionary="$root/assets/hyph_en_US.dic"
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=() package
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    # Node.js may have come with its own npm from elsewhere: the command is what matters.
+    command -v npm >/dev/null || missing+=(npm)
+    if ((${#missing[@]} == 0)); then
+        return
+    fi
+    echo "setup: installing ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+fetch_font() {
+    if [[ -s "$font" ]]; then
+        return
+    fi
+    echo "setup: fetching the font $font_package"
+    local work
+    work=$(mktemp -d)
+    (cd "$work" && npm pack --silent "$font_package" >/dev/null && tar -xzf ./*.tgz "$font_in_package")
+    mkdir -p "$(dirname "$font")"
+    cp "$work/$font_in_package" "$font"
+    rm -rf "$work"
+}
+
+copy_dictionary() {
+    if [[ ! -s "$dictionary" ]]; then
+        cp /usr/share/hyphen/hyph_en_US.dic "$dictionary"
+    fi
+}
+
+build_all() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" --parallel "$jobs"
+}
+
+# The libraries and their tests under AddressSanitizer and UBSan first, then
+# the whole suite of the normal build, so the output ends with CTest's summary.
+run_tests() {
+    local status=0
+    cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DFERNHOLLOW_SANITIZE=ON -DFERNHOLLOW_PLAYER=OFF -DFERNHOLLOW_BENCH=OFF
+    if cmake --build "$sanitize_build" --parallel "$jobs"; then
+        ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler' --output-on-failure \
+            --parallel "$jobs" || status=1
+    else
+        status=1
+    fi
+    build_all
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" || status=1
+    return "$status"
+}
+
+main() {
+    local command=${1:-}
+    if [[ "$command" != run && "$command" != test ]]; then
+        echo "usage: scripts/setup.sh run|test" >&2
+        exit 2
+    fi
+    install_packages
+    fetch_font
+    copy_dictionary
+    if [[ "$command" == run ]]; then
+        build_all
+        cd "$build/stage"
+        exec ./fernhollow
+    fi
+    run_tests
+}
+
+main "$@"
