@@ -3,6 +3,8 @@
 // containment of "?".
 
 #include "runtime/impl/command.h"
+#include "runtime/impl/list_operations.h"
+#include "runtime/impl/list_table.h"
 #include "runtime/impl/numeric_operations.h"
 #include "runtime/impl/operation_promotion.h"
 #include "runtime/impl/operation_random.h"
@@ -11,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ink::runtime::internal {
 
@@ -257,6 +261,271 @@ INSTANTIATE_TEST_SUITE_P(Operations, NumericUnary, testing::Values(
     UnaryCase{C::INT_CAST, F(-2147483648.0f), I(int_min)},
     UnaryCase{C::INT_CAST, F(nan), I(0)},
     UnaryCase{C::LIST_COUNT, I(1), {}, unsupported}));
+
+// Two lists: A with x = 1 and y = 3, B with z = 2 and w = 3 (stored values
+// after the names), as the story file's list metadata spells them.
+std::vector<unsigned char> example_list_metadata()
+{
+    std::vector<unsigned char> bytes;
+    auto word = [&](int list, int stored) {
+        for (int half : {list, stored}) {
+            bytes.push_back(static_cast<unsigned char>(half & 0xff));
+            bytes.push_back(static_cast<unsigned char>((half >> 8) & 0xff));
+        }
+    };
+    auto name = [&](const char* text) {
+        for (const char* c = text; *c != '\0'; ++c) bytes.push_back(static_cast<unsigned char>(*c));
+        bytes.push_back(0);
+    };
+    word(0, 1), name("A"), name("x");
+    word(0, 3), name("y");
+    word(1, 2), name("B"), name("z");
+    word(1, 3), name("w");
+    word(-1, -1);
+    return bytes;
+}
+
+// Operands and results are written as short texts so that the cases read
+// like the story language: "(x, y)" is a list, "(A)" an empty list that
+// belongs to A, "()" an empty list of no list, "x" a bare flag, "A.-" the
+// flag "no flag of A", "-" the null flag, "3" an int32, "true" a boolean.
+class ListOperations : public testing::Test {
+protected:
+    std::vector<unsigned char> metadata = example_list_metadata();
+    list_table lists{metadata.data(), metadata.data() + metadata.size(), list_table::native_endian_mark};
+    std::uint32_t rng = 1;
+
+    value parse(const std::string& text)
+    {
+        if (text == "true" || text == "false") return value(text == "true");
+        if (text == "-") return value(null_flag);
+        if (text == "A.-") return value(list_flag{0, -1});
+        if (text.front() == '(') return value(parse_list(text.substr(1, text.size() - 2)));
+        if (text.front() == '"') return value(text.c_str() + 1, string_origin::story);
+        if (text.find('.') != std::string::npos && text != "A.-") return value(std::stof(text));
+        if (std::isdigit(static_cast<unsigned char>(text.back()))) return value(static_cast<std::int32_t>(std::stoi(text)));
+        return value(*lists.find_flag(text));
+    }
+
+    list_id parse_list(const std::string& inside)
+    {
+        list_id list = lists.create();
+        if (inside == "A" || inside == "B") return lists.add_flag(list, lists.find_list(inside));
+        std::size_t at = 0;
+        while (at < inside.size()) {
+            std::size_t comma = inside.find(", ", at);
+            if (comma == std::string::npos) comma = inside.size();
+            list = lists.add_flag(list, *lists.find_flag(inside.substr(at, comma - at)));
+            at = comma + 2;
+        }
+        return list;
+    }
+
+    // A list prints as its flags in parentheses; an empty one adds the flags
+    // of the lists it belongs to, so "() of x, y" is an empty list of A.
+    std::string describe(const value& v)
+    {
+        switch (v.type()) {
+        case value_type::boolean: return v.get_bool() ? "true" : "false";
+        case value_type::int32: return std::to_string(v.get_int32());
+        case value_type::list: {
+            const std::string text = "(" + lists.to_string(v.get_list()) + ")";
+            return lists.count(v.get_list()) > 0 ? text : text + " of " + lists.to_string(lists.all(v.get_list()));
+        }
+        case value_type::list_flag: {
+            const list_flag f = v.get_list_flag();
+            if (lists.flag_valid(f)) return lists.flag_name(f);
+            if (f.is_null()) return "-";
+            return "flag(" + std::to_string(f.list_index) + ", " + std::to_string(f.position) + ")";
+        }
+        default: return "kind " + std::to_string(static_cast<int>(v.type()));
+        }
+    }
+
+    std::string binary(Command command, const std::string& left, const std::string& right)
+    {
+        const value l = parse(left);
+        const value r = parse(right);
+        try {
+            return describe(list_binary_operation(command, promote(l.type(), r.type()), l, r, lists));
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+
+    std::string unary(Command command, const std::string& operand)
+    {
+        try {
+            return describe(list_unary_operation(command, parse(operand), lists, rng));
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+
+    std::string range(const std::string& list, const std::string& lowest, const std::string& highest)
+    {
+        try {
+            return describe(list_range(parse(list), parse(lowest), parse(highest), lists));
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+};
+
+struct ListCase {
+    Command command;
+    const char* left;
+    const char* right;
+    const char* expected;
+};
+
+TEST_F(ListOperations, BinaryOperatorsFollowTheOperandShapes)
+{
+    const ListCase cases[] = {
+        // arithmetic with numbers moves flags by stored value inside their list
+        {C::ADD, "(x)", "2", "(y)"},
+        {C::ADD, "(x)", "5", "() of x, y"},
+        {C::SUBTRACT, "(y)", "2", "(x)"},
+        {C::ADD, "(x)", "-2", "() of x, y"},
+        {C::ADD, "(x, z)", "1", "(w)"},
+        // union, difference and their flag forms
+        {C::ADD, "(x)", "(z)", "(x, z)"},
+        {C::ADD, "x", "(z)", "(x, z)"},
+        {C::ADD, "x", "w", "(x, w)"},
+        {C::ADD, "(y)", "x", "(x, y)"},
+        {C::SUBTRACT, "(x, y)", "(x)", "(y)"},
+        {C::SUBTRACT, "(x)", "(x)", "() of x, y"},
+        {C::SUBTRACT, "(x, y)", "y", "(x)"},
+        {C::SUBTRACT, "x", "(x, z)", "flag(0, -1)"},
+        {C::SUBTRACT, "x", "(z)", "x"},
+        {C::SUBTRACT, "x", "x", "flag(0, -1)"},
+        {C::SUBTRACT, "x", "y", "x"},
+        // flag arithmetic stays inside the flag's list
+        {C::ADD, "x", "2", "y"},
+        {C::ADD, "z", "1", "w"},
+        {C::ADD, "y", "1", "flag(0, -1)"},
+        {C::SUBTRACT, "w", "1", "z"},
+        // equality
+        {C::IS_EQUAL, "(x, y)", "(x, y)", "true"},
+        {C::NOT_EQUAL, "(x, y)", "(x, y)", "false"},
+        {C::IS_EQUAL, "(x)", "x", "true"},
+        {C::IS_EQUAL, "x", "(x)", "true"},
+        {C::IS_EQUAL, "(x, y)", "x", "false"},
+        {C::IS_EQUAL, "x", "x", "true"},
+        {C::NOT_EQUAL, "x", "y", "true"},
+        {C::IS_EQUAL, "()", "-", "true"},
+        // ordering: lists by stored values of their extreme flags
+        {C::LESS_THAN, "(x)", "(y)", "true"},
+        {C::GREATER_THAN, "(y)", "(x)", "true"},
+        {C::GREATER_THAN, "(x, y)", "(z)", "false"},
+        {C::GREATER_THAN_OR_EQUALS, "(y, w)", "(x, y)", "true"},
+        {C::LESS_THAN_OR_EQUALS, "(x)", "(x, y)", "true"},
+        {C::LESS_THAN_OR_EQUALS, "(y)", "(x)", "false"},
+        // ... while a bare flag takes part with its position
+        {C::LESS_THAN, "x", "y", "true"},
+        {C::GREATER_THAN_OR_EQUALS, "x", "z", "true"},
+        {C::LESS_THAN, "(x)", "y", "false"},
+        {C::LESS_THAN, "x", "(y)", "true"},
+        // containment and intersection
+        {C::HAS, "(x, y, z)", "(x, z)", "true"},
+        {C::HAS, "(x, y)", "(x, z)", "false"},
+        {C::HAS, "(x, y)", "y", "true"},
+        {C::HAS, "x", "(x, y)", "true"},
+        {C::HASNT, "(x, y)", "w", "true"},
+        {C::HAS, "x", "x", "true"},
+        {C::INTERSECTION, "(x, y, z)", "(y, z, w)", "(z, y)"},
+        {C::INTERSECTION, "(x, y)", "y", "y"},
+        {C::INTERSECTION, "(x, y)", "w", "-"},
+        {C::INTERSECTION, "x", "(x, z)", "x"},
+        {C::INTERSECTION, "x", "y", "-"},
+        // "&&" and "||" by each operand's own truthiness
+        {C::AND, "(x)", "()", "false"},
+        {C::OR, "(A)", "(x)", "true"},
+        {C::AND, "x", "1", "true"},
+        {C::OR, "A.-", "0", "false"},
+        {C::AND, "(x)", "true", "true"},
+        // operand kinds that do not fit
+        {C::IS_EQUAL, "x", "3", "error: Operation for value not supported!"},
+        {C::IS_EQUAL, "(x)", "3", "error: list operation was called but second argument ist not a list or list_flag!"},
+        {C::HAS, "(x)", "true", "error: list operation was called but second argument ist not a list or list_flag!"},
+        {C::ADD, "(x)", "true", "error: list operation was called but second argument ist not a list or list_flag!"},
+        {C::ADD, "3", "(x)", "error: list operation was called but first argument is not a list or a list_flag!"},
+        {C::IS_EQUAL, "true", "(x)", "error: list operation was called but first argument is not a list or a list_flag!"},
+        {C::ADD, "x", "(x)", "(x)"},
+        {C::ADD, "3", "x", "error: try to use add function with list_flag results but first argument is not a list_flag!"},
+        {C::SUBTRACT, "3", "x", "error: subtraction resulting in list_flag needs a list_flag as first arguments!"},
+        {C::ADD, "x", "true", "error: try modify a list flag with a non intiger type!"},
+        {C::SUBTRACT, "x", "true", "error: Try to subtract non integer value from list_flag."},
+        {C::MULTIPLY, "(x)", "(y)", "error: Operation for value not supported!"},
+        {C::MIN, "(x)", "(y)", "error: Operation for value not supported!"},
+        {C::DIVIDE, "x", "2", "error: Operation for value not supported!"},
+    };
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(binary(c.command, c.left, c.right), c.expected)
+            << c.left << ' ' << command_name(c.command) << ' ' << c.right;
+    }
+}
+
+TEST_F(ListOperations, UnaryOperatorsOnListsAndFlags)
+{
+    struct UnaryListCase {
+        Command command;
+        const char* operand;
+        const char* expected;
+    };
+    const UnaryListCase cases[] = {
+        {C::NOT, "()", "true"},
+        {C::NOT, "(A)", "true"},
+        {C::NOT, "(x)", "false"},
+        {C::NOT, "x", "false"},
+        {C::NOT, "A.-", "true"},
+        {C::LIST_COUNT, "(x, y, w)", "3"},
+        {C::LIST_COUNT, "y", "1"},
+        {C::LIST_COUNT, "-", "0"},
+        // min and max give the winner's list and its stored value
+        {C::LIST_MIN, "(y, z)", "flag(1, 2)"},
+        {C::LIST_MAX, "(x, w)", "flag(1, 3)"},
+        {C::LIST_MIN, "()", "-"},
+        {C::LIST_MIN, "y", "y"},
+        {C::LIST_MAX, "z", "z"},
+        {C::LIST_ALL, "(A)", "(x, y)"},
+        {C::LIST_ALL, "w", "(z, w)"},
+        {C::LIST_INVERT, "(x, z)", "(y, w)"},
+        {C::LIST_INVERT, "x", "(y)"},
+        {C::LIST_VALUE, "y", "2"},
+        {C::LIST_VALUE, "(y)", "error: Operation for value not supported!"},
+        {C::LIST_RANDOM, "w", "w"},
+        {C::NEGATE, "(x)", "error: Operation for value not supported!"},
+        {C::FLOOR, "x", "error: Operation for value not supported!"},
+        {C::LIST_COUNT, "3", "error: Operation for value not supported!"},
+    };
+    for (const UnaryListCase& c : cases) {
+        EXPECT_EQ(unary(c.command, c.operand), c.expected) << command_name(c.command) << ' ' << c.operand;
+    }
+}
+
+TEST_F(ListOperations, RandomFlagAdvancesTheStateOncePerDraw)
+{
+    // From state 1 the next state is 1103527590, just over half of 2^31, so
+    // of three flags the second in list and position order is drawn.
+    EXPECT_EQ(unary(C::LIST_RANDOM, "(x, y, z)"), "y");
+    EXPECT_EQ(rng, 1103527590u);
+    // An empty list still advances the state and gives the null flag.
+    EXPECT_EQ(unary(C::LIST_RANDOM, "()"), "-");
+    std::uint32_t expected = 1103527590u;
+    EXPECT_EQ(rng, advance_random_state(expected));
+}
+
+TEST_F(ListOperations, RangeKeepsFlagsWithStoredValuesInsideTheBounds)
+{
+    EXPECT_EQ(range("(x, y, z, w)", "2", "3"), "(z, y, w)");
+    EXPECT_EQ(range("(x, y, z, w)", "x", "z"), "(x, z)");
+    EXPECT_EQ(range("(x, y)", "5", "9"), "() of x, y");
+    EXPECT_EQ(range("x", "1", "2"), "error: Operation for value not supported!");
+    EXPECT_EQ(range("x", "y", "2"), "error: Can't get range of non list type!");
+    EXPECT_EQ(range("(x)", "true", "2"), "error: flag value must be a integer or a list_flag");
+    EXPECT_EQ(range("(x)", "1", "1.5"), "error: Operation for value not supported!");
+}
 
 TEST(OperationPromotion, TableIsSymmetricAndOnlyDivertsMeetDiverts)
 {
