@@ -8,6 +8,8 @@
 #include "runtime/impl/numeric_operations.h"
 #include "runtime/impl/operation_promotion.h"
 #include "runtime/impl/operation_random.h"
+#include "runtime/impl/string_operations.h"
+#include "runtime/impl/string_table.h"
 #include "runtime/impl/text_contains.h"
 #include "runtime/impl/unary_operations.h"
 
@@ -293,6 +295,7 @@ class ListOperations : public testing::Test {
 protected:
     std::vector<unsigned char> metadata = example_list_metadata();
     list_table lists{metadata.data(), metadata.data() + metadata.size(), list_table::native_endian_mark};
+    string_table strings;
     std::uint32_t rng = 1;
 
     value parse(const std::string& text)
@@ -301,7 +304,7 @@ protected:
         if (text == "-") return value(null_flag);
         if (text == "A.-") return value(list_flag{0, -1});
         if (text.front() == '(') return value(parse_list(text.substr(1, text.size() - 2)));
-        if (text.front() == '"') return value(text.c_str() + 1, string_origin::story);
+        if (text.front() == '"') return value(strings.duplicate(text.c_str() + 1), string_origin::allocated);
         if (text.find('.') != std::string::npos && text != "A.-") return value(std::stof(text));
         if (std::isdigit(static_cast<unsigned char>(text.back()))) return value(static_cast<std::int32_t>(std::stoi(text)));
         return value(*lists.find_flag(text));
@@ -332,6 +335,7 @@ protected:
             const std::string text = "(" + lists.to_string(v.get_list()) + ")";
             return lists.count(v.get_list()) > 0 ? text : text + " of " + lists.to_string(lists.all(v.get_list()));
         }
+        case value_type::string: return '"' + std::string(v.get_string()) + '"';
         case value_type::list_flag: {
             const list_flag f = v.get_list_flag();
             if (lists.flag_valid(f)) return lists.flag_name(f);
@@ -348,6 +352,17 @@ protected:
         const value r = parse(right);
         try {
             return describe(list_binary_operation(command, promote(l.type(), r.type()), l, r, lists));
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    }
+
+    std::string text_operation(Command command, const std::string& left, const std::string& right)
+    {
+        const value l = parse(left);
+        const value r = parse(right);
+        try {
+            return describe(string_operation(command, l, r, strings, lists));
         } catch (const std::runtime_error& e) {
             return std::string("error: ") + e.what();
         }
@@ -525,6 +540,49 @@ TEST_F(ListOperations, RangeKeepsFlagsWithStoredValuesInsideTheBounds)
     EXPECT_EQ(range("x", "y", "2"), "error: Can't get range of non list type!");
     EXPECT_EQ(range("(x)", "true", "2"), "error: flag value must be a integer or a list_flag");
     EXPECT_EQ(range("(x)", "1", "1.5"), "error: Operation for value not supported!");
+}
+
+TEST_F(ListOperations, TextOperatorsWorkOnTheTextFormOfEachOperand)
+{
+    const ListCase cases[] = {
+        {C::ADD, "\"ab", "\"cd", "\"abcd\""},
+        {C::ADD, "\"x = ", "1.5", "\"x = 1.5\""},
+        {C::ADD, "-3", "\"!", "\"-3!\""},
+        {C::ADD, "\"", "\"", "\"\""},
+        {C::IS_EQUAL, "\"5", "5", "true"},
+        {C::IS_EQUAL, "2.5", "\"2.5", "true"},
+        {C::IS_EQUAL, "\"5", "\"05", "false"},
+        {C::NOT_EQUAL, "\"a", "\"A", "true"},
+        {C::HAS, "\"hello", "\"ell", "true"},
+        {C::HAS, "\"hello", "\"Ell", "false"},
+        {C::HASNT, "\"hello", "\"x", "true"},
+        {C::HAS, "\"12345", "34", "true"},
+        {C::LESS_THAN, "\"a", "\"b", "error: Operation for value not supported!"},
+        {C::MULTIPLY, "\"a", "3", "error: Operation for value not supported!"},
+        // a flag from a list's name and a stored value
+        {C::LIST_INT, "\"A", "3", "y"},
+        {C::LIST_INT, "\"B", "2", "z"},
+        {C::LIST_INT, "\"A", "7", "flag(0, -1)"},
+        {C::LIST_INT, "\"Q", "1", "error: No list with name found!"},
+        {C::LIST_INT, "3", "\"A", "error: list_flag construction needs the list name as string as first argument!"},
+        {C::LIST_INT, "\"A", "\"3", "error: list_flag construction needs the flag numeric value as second argument!"},
+    };
+    for (const ListCase& c : cases) {
+        EXPECT_EQ(text_operation(c.command, c.left, c.right), c.expected)
+            << c.left << ' ' << command_name(c.command) << ' ' << c.right;
+    }
+}
+
+TEST_F(ListOperations, ConcatenationMakesANewRunTimeString)
+{
+    const value left("ab", string_origin::story);
+    const value right(static_cast<std::int32_t>(12));
+    const value joined = string_operation(C::ADD, left, right, strings, lists);
+    ASSERT_EQ(joined.type(), value_type::string);
+    EXPECT_TRUE(joined.string_allocated());
+    EXPECT_TRUE(strings.contains(joined.get_string()));
+    EXPECT_STREQ(joined.get_string(), "ab12");
+    EXPECT_STREQ(left.get_string(), "ab");
 }
 
 TEST(OperationPromotion, TableIsSymmetricAndOnlyDivertsMeetDiverts)
