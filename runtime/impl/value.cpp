@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+
+#include "runtime/impl/list_impl.h"
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/string_table.h"
 
 namespace ink::runtime::internal {
 
@@ -89,6 +94,142 @@ value value::numeric_cast(numeric_target target) const {
       }
   }
   fail("invalid numeric_cast!");
+}
+
+bool value::to_bool(const list_table* lists) const {
+  switch (_type) {
+    case value_type::divert: fail("Divert can not be evaluated to boolean");
+    case value_type::boolean: return get_bool();
+    case value_type::uint32:
+    case value_type::int32: return get_uint32() != 0;
+    case value_type::float32: return get_float() != 0.0f;  // NaN compares unequal: true
+    case value_type::list: return lists != nullptr && lists->count(get_list()) > 0;
+    case value_type::list_flag: {
+      list_flag flag = get_list_flag();
+      return flag.list_index != -1 && flag.position != -1 && lists != nullptr && lists->flag_valid(flag);
+    }
+    case value_type::string: return get_string()[0] != '\0';
+    default: fail("Type was not found in operational types or it has no conversion to boolean");
+  }
+}
+
+ink::runtime::interface_value value::to_interface_value(list_table& lists) const {
+  switch (_type) {
+    case value_type::boolean: return get_bool();
+    case value_type::uint32: return get_uint32();
+    case value_type::int32: return get_int32();
+    case value_type::float32: return get_float();
+    case value_type::string: return get_string();
+    case value_type::list: return static_cast<ink::runtime::list_interface*>(&lists.handle(get_list()));
+    case value_type::list_flag: {
+      list_id single = lists.to_list(get_list_flag());
+      return static_cast<ink::runtime::list_interface*>(&lists.handle(single));
+    }
+    default: fail("No valid type to convert to interface value!");
+  }
+}
+
+bool value::from_interface_value(const ink::runtime::interface_value& host) {
+  value candidate;
+  switch (host.type()) {
+    case interface_type::boolean: candidate = value{host.get_bool()}; break;
+    case interface_type::uint32: candidate = value{host.get_uint32()}; break;
+    case interface_type::int32: candidate = value{host.get_int32()}; break;
+    case interface_type::float32: candidate = value{host.get_float()}; break;
+    case interface_type::string: candidate = value{host.get_string(), string_origin::allocated}; break;
+    case interface_type::list:
+      // Every handle the host holds was made by a list table as a list_impl.
+      candidate = value{static_cast<const list_impl*>(host.get_list())->id()};
+      break;
+  }
+  if (_type != value_type::none && _type != candidate._type) return false;
+  *this = candidate;
+  return true;
+}
+
+value value::redefine(const value& replacement, list_table& lists) const {
+  auto is_list_kind = [](value_type t) { return t == value_type::list || t == value_type::list_flag; };
+  if (_type != replacement._type) {
+    if (is_list_kind(_type) && is_list_kind(replacement._type)) return replacement;
+    fail("try to redefine value of other type");
+  }
+  switch (_type) {
+    case value_type::divert:
+    case value_type::boolean:
+    case value_type::uint32:
+    case value_type::int32:
+    case value_type::float32:
+    case value_type::list_flag:
+    case value_type::string: return replacement;
+    case value_type::list: return value{lists.redefine_list(get_list(), replacement.get_list())};
+    default: fail("Can't redefine value with this type! (It is not an variable type!)");
+  }
+}
+
+void value::print(std::ostream& out, const list_table* lists) const {
+  switch (_type) {
+    case value_type::boolean: out << (get_bool() ? "true" : "false"); return;
+    case value_type::uint32: out << get_uint32(); return;
+    case value_type::int32: out << get_int32(); return;
+    case value_type::float32: {
+      std::array<char, 64> text;
+      out.write(text.data(), static_cast<std::streamsize>(float_text(get_float(), text)));
+      return;
+    }
+    case value_type::list:
+    case value_type::list_flag: print_list(out, lists); return;
+    case value_type::string: out << get_string(); return;
+    case value_type::newline: out << '\n'; return;
+    default: fail("printing this type is not supported");
+  }
+}
+
+void value::print_list(std::ostream& out, const list_table* lists) const {
+  if (lists == nullptr) fail("to stringify lists, we need a list_table");
+  if (_type == value_type::list) {
+    out << lists->to_string(get_list());
+    return;
+  }
+  const char* name = lists->flag_name(get_list_flag());  // null for the null flag
+  if (name != nullptr) out << name;
+}
+
+std::size_t value::snap(unsigned char* out, const string_table& strings, const char* story_strings) const {
+  if (out == nullptr) return snap_size;
+  std::array<std::byte, payload_size> payload = _payload;
+  if (_type == value_type::string) {
+    // Addresses do not survive into another process: strings are written as
+    // a table index or an offset into the story's string section.
+    const char* text = get_string();
+    std::uint64_t place = string_allocated() ? strings.index_of(text)
+                                             : static_cast<std::uint64_t>(text - story_strings);
+    payload.fill(std::byte{0});
+    std::memcpy(payload.data(), &place, sizeof place);
+    payload[8] = std::byte{string_allocated()};
+  }
+  auto kind = static_cast<std::uint32_t>(_type);
+  std::memcpy(out, &kind, sizeof kind);
+  std::memcpy(out + sizeof kind, payload.data(), payload_size);
+  return snap_size;
+}
+
+std::size_t value::snap_load(const unsigned char* in, const string_table& strings, const char* story_strings) {
+  std::uint32_t kind;
+  std::memcpy(&kind, in, sizeof kind);
+  if (kind >= value_type_count) fail("Snapshot holds a value of unknown type");
+  std::array<std::byte, payload_size> payload;
+  std::memcpy(payload.data(), in + sizeof kind, payload_size);
+  if (static_cast<value_type>(kind) == value_type::string) {
+    std::uint64_t place;
+    std::memcpy(&place, payload.data(), sizeof place);
+    bool allocated = payload[8] != std::byte{0};
+    const char* text = allocated ? strings.at_index(static_cast<std::uint32_t>(place)) : story_strings + place;
+    *this = value{text, allocated ? string_origin::allocated : string_origin::story};
+    return snap_size;
+  }
+  _type = static_cast<value_type>(kind);
+  _payload = payload;
+  return snap_size;
 }
 
 std::string_view value::toStr(text_buffer& buffer) const {

@@ -202,6 +202,8 @@ public:
   }
 
 private:
+  void print_list(std::ostream& out, const list_table* lists) const;
+
   template <typename T>
   void store(std::size_t at, T field) noexcept {
     static_assert(sizeof(T) <= payload_size);
@@ -235,6 +237,6 @@ constexpr std::uint32_t name_hash(std::string_view name) noexcept {
   return h;
 }
 // Zero-terminated form, for names that come from the story file.
-inline std::uint32_t name_hash(const char* name) noexcept { return name_hash(std::string_view{name}); }
+constexpr std::uint32_t name_hash(const char* name) noexcept { return name_hash(std::string_view{name}); }
 
 }  // namespace ink::runtime::internal
