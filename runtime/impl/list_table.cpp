@@ -177,6 +177,19 @@ list_flag list_table::from_instance_word(std::uint32_t word) const {
   return make_flag(index, find_value(index, raw.position, 0, search_direction::ascending));
 }
 
+void list_table::load_initial_lists(const unsigned char* section, const unsigned char* end) {
+  const auto next_word = [&] {
+    if (end - section < 4) throw std::runtime_error("List instance section is truncated");
+    const std::uint32_t word = get_word(section);
+    section += 4;
+    return word;
+  };
+  for (std::uint32_t word = next_word(); word != 0xFFFFFFFFu; word = next_word()) {
+    const list_id list = create_permanent();
+    for (; word != 0xFFFFFFFFu; word = next_word()) set_flag(list, from_instance_word(word));
+  }
+}
+
 void list_table::clear_usage() {
   for (auto& entry : _entry_state)
     if (entry == state::used) entry = state::unmarked;

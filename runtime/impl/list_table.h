@@ -92,6 +92,10 @@ public:
   // index i, high half: stored value v). i >= 0: the flag of list i with value
   // v, or (i, -1) when none has it; i < -1: (-i-2, -1); i = -1: the null flag.
   list_flag from_instance_word(std::uint32_t word) const;
+  // Builds one permanent instance per list of the story's initial list
+  // section [section, end) (runs of flag words, each ended by FF FF FF FF, the
+  // section by one more), in file order, so their ids are 0, 1, 2, ...
+  void load_initial_lists(const unsigned char* section, const unsigned char* end);
   void clear_usage();
   void mark_used(list_id list);
   void collect();

@@ -1,0 +1,178 @@
+#include "runtime/impl/globals_impl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "runtime/impl/command.h"
+#include "runtime/impl/story_file.h"
+#include "runtime/impl/story_impl.h"
+
+namespace ink::runtime::internal {
+
+namespace {
+
+constexpr std::uint8_t counted_only_at_start = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+
+void fill_visits(managed_array<visit_count, 1>& counts, std::uint32_t slots) {
+  counts.resize(slots);
+  std::fill(counts.begin(), counts.end(), visit_count{});
+}
+
+}  // namespace
+
+globals_impl::globals_impl(const story_file& story)
+    : _container_slots(story.container_slots()),
+      _story(story),
+      _strings(initial_strings),
+      _lists(story.list_metadata(), story.list_metadata_end(), story.endian_mark()) {
+  fill_visits(_visits, _container_slots);
+  fill_visits(_saved_visits, _container_slots);
+  if (!_lists.valid()) return;
+  _lists.load_initial_lists(story.list_instances(), story.list_instances_end());
+  define_list_flag_variables();
+}
+
+void globals_impl::define_list_flag_variables() {
+  _lists.for_each_named_flag([this](list_flag flag, const char* name) { assign_variable(name_hash(name), value(flag)); });
+}
+
+// ---- Runners ----
+
+void globals_impl::add_runner(registered_runner& runner) { _runners.push_front(&runner); }
+
+void globals_impl::remove_runner(const registered_runner& runner) {
+  auto before = _runners.before_begin();
+  for (auto at = _runners.begin(); at != _runners.end(); before = at++) {
+    if (*at != &runner) continue;
+    _runners.erase_after(before);
+    return;
+  }
+}
+
+void globals_impl::initialize(registered_runner& runner) {
+  if (_initialized) return;
+  _initialized = runner.run_global_decl();
+}
+
+// ---- Visit and turn counts ----
+
+void globals_impl::visit(std::uint32_t id, bool at_start) {
+  const std::uint8_t flags = _story.container_flags(id);
+  if ((flags & counted_only_at_start) != 0 && !at_start) return;
+  if (id >= _visits.size()) throw std::runtime_error("Container id out of range!");
+  ++_visits[id].visits;
+  _visits[id].turns = 0;
+}
+
+void globals_impl::new_turn() {
+  ++_turn_count;
+  for (auto& count : _visits)
+    if (count.turns != -1) ++count.turns;
+}
+
+std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {
+  if (id >= _visits.size()) throw std::runtime_error("Container id out of range!");
+  return _visits[id].*field;
+}
+
+std::int32_t globals_impl::visits_of(std::uint32_t id) const { return visits_slot(id, &visit_count::visits); }
+
+std::int32_t globals_impl::turns_since(std::uint32_t id) const { return visits_slot(id, &visit_count::turns); }
+
+// ---- Variables ----
+
+const value* globals_impl::find_variable(std::uint32_t name_hash) const { return _variables.find(name_hash); }
+
+void globals_impl::assign_variable(std::uint32_t name_hash, const value& new_value) {
+  std::optional<value> previous;
+  if (const value* old = _variables.find(name_hash)) previous = *old;
+  _variables.set(name_hash, new_value);
+  notify(name_hash, new_value, previous);
+}
+
+// Observers are told in the order they were added. Values are converted only
+// when someone observes them: not every kind has a host form.
+void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const std::optional<value>& previous) {
+  for (std::uint32_t i = 0; i < _observers.size(); ++i) {
+    if (_observers[i].name_hash != name_hash) continue;
+    std::optional<interface_value> before;
+    if (previous) before = previous->to_interface_value(_lists);
+    // Copy the pointer: an observer may add observers, which can move the array.
+    const std::shared_ptr<variable_observer> observer = _observers[i].operation;
+    observer->changed(new_value.to_interface_value(_lists), before);
+  }
+}
+
+std::optional<interface_value> globals_impl::get_variable(std::uint32_t name_hash) const {
+  const value* current = _variables.find(name_hash);
+  if (current == nullptr) return std::nullopt;
+  return current->to_interface_value(_lists);
+}
+
+bool globals_impl::set_variable(std::uint32_t name_hash, const interface_value& new_value) {
+  const value* found = _variables.find(name_hash);
+  if (found == nullptr) return false;
+  const value previous = *found;
+  if (new_value.type() == interface_type::string) {
+    if (!store_string(name_hash, previous, new_value.get_string())) return false;
+  } else {
+    value replacement = previous;
+    if (!replacement.from_interface_value(new_value)) return false;
+    if (replacement.type() == value_type::list && !_lists.is_instance(replacement.get_list()))
+      return false;
+    _variables.set(name_hash, replacement);
+  }
+  notify(name_hash, *_variables.find(name_hash), previous);
+  return true;
+}
+
+// Host text is copied into a new run-time string, marked in use.
+bool globals_impl::store_string(std::uint32_t name_hash, const value& current, const char* text) {
+  if (current.type() != value_type::none && current.type() != value_type::string) return false;
+  if (text == nullptr) return false;
+  const char* copy = _strings.duplicate(text);
+  _variables.set(name_hash, value(copy, string_origin::allocated));
+  return true;
+}
+
+void globals_impl::observe(std::uint32_t name_hash, std::unique_ptr<variable_observer> observer) {
+  std::shared_ptr<variable_observer> shared = std::move(observer);
+  _observers.push_back(Callback{name_hash, shared});
+  if (!_initialized) return;
+  const value* current = _variables.find(name_hash);
+  if (current == nullptr)
+    throw std::runtime_error(
+        "Global variable to observe does not exists after initiliazation. This variable will therofe not get any "
+        "value.");
+  shared->changed(current->to_interface_value(_lists), std::nullopt);
+}
+
+// ---- Collection and look-ahead ----
+
+void globals_impl::collect_garbage() {
+  _strings.clear_marks();
+  _lists.clear_usage();
+  for (const registered_runner* runner : _runners) runner->mark_used(_strings, _lists);
+  _variables.mark(_strings, _lists);
+  _strings.collect();
+  _lists.collect();
+}
+
+void globals_impl::save() {
+  std::copy(_visits.begin(), _visits.end(), _saved_visits.begin());
+  _variables.save();
+}
+
+void globals_impl::restore() {
+  std::copy(_saved_visits.begin(), _saved_visits.end(), _visits.begin());
+  _variables.restore();
+}
+
+void globals_impl::forget() { _variables.forget(); }
+
+// ---- Made by the story ----
+
+globals story_impl::make_globals() { return globals(block(), std::make_unique<globals_impl>(*this)); }
+
+}  // namespace ink::runtime::internal

@@ -1,0 +1,126 @@
+#pragma once
+// `globals_impl`: the state every runner of one story shares.
+//
+// It holds the story's global variables, one visit count per container id,
+// the turn counter, and the two tables of things made at run time: the
+// string table (texts) and the list table (list instances). Values elsewhere
+// (in runners' stacks and streams, in variables) only refer into those
+// tables; the store frees what nobody refers to any more with a
+// mark-and-sweep collection after each line (`collect_garbage`), asking every
+// registered runner (see registered_runner.h) and its own variables to mark
+// what they hold.
+//
+// Variables live in a `basic_stack` used as a flat table of (name hash,
+// value) entries without frames. While a runner looks ahead the table is
+// saved: an assignment then pushes a new entry over the old one, so that a
+// restore brings the old value back. Visit counts are saved by copying the
+// whole array into `_saved_visits`. The turn counter and the observers are
+// not part of the saved state.
+//
+// The store is filled in two stages: its constructor builds the list table,
+// the story's initial lists and one variable per named list flag; the first
+// runner made on it runs the story's "global decl" container, which declares
+// and sets the story's global variables (`initialize`).
+
+#include <cstdint>
+#include <forward_list>
+#include <memory>
+#include <optional>
+
+#include "runtime/globals_interface.h"
+#include "runtime/impl/array.h"
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/registered_runner.h"
+#include "runtime/impl/stack.h"
+#include "runtime/impl/string_table.h"
+#include "runtime/impl/value.h"
+
+namespace ink::runtime::internal {
+
+class story_file;
+
+// Visits of one container.
+struct visit_count {
+  std::int32_t visits = 0;  // times the container was entered (and counted)
+  std::int32_t turns = -1;  // choices made since the last counted visit; -1: never visited
+};
+
+class globals_impl final : public ink::runtime::globals_interface {
+public:
+  // Starting sizes; each table grows on demand.
+  static constexpr std::uint32_t initial_strings = 100;
+  static constexpr std::uint32_t initial_variables = 50;
+  static constexpr std::uint32_t initial_observers = 10;
+
+  explicit globals_impl(const story_file& story);
+  globals_impl(const globals_impl&) = delete;
+  globals_impl& operator=(const globals_impl&) = delete;
+  ~globals_impl() override = default;
+
+  // ---- Runners ----
+  void add_runner(registered_runner& runner);
+  void remove_runner(const registered_runner& runner);
+  // Lets `runner` run the "global decl" container unless the store is
+  // initialised already.
+  void initialize(registered_runner& runner);
+  bool initialized() const { return _initialized; }
+
+  // ---- Visit and turn counts ----
+  // Counts a visit of container `id` unless the container counts only visits
+  // at its start and this one is not.
+  void visit(std::uint32_t id, bool at_start);
+  void new_turn();
+  std::int32_t visits_of(std::uint32_t id) const;
+  std::int32_t turns_since(std::uint32_t id) const;
+  std::int32_t turn_count() const { return _turn_count; }
+
+  // ---- Variables ----
+  const value* find_variable(std::uint32_t name_hash) const;
+  // The interpreter's assignment: stores (or defines) the variable and tells
+  // its observers.
+  void assign_variable(std::uint32_t name_hash, const value& new_value);
+
+  using globals_interface::get_variable;
+  using globals_interface::observe;
+  using globals_interface::set_variable;
+  std::optional<interface_value> get_variable(std::uint32_t name_hash) const override;
+  bool set_variable(std::uint32_t name_hash, const interface_value& new_value) override;
+  void observe(std::uint32_t name_hash, std::unique_ptr<variable_observer> observer) override;
+
+  // ---- Collection and look-ahead ----
+  void collect_garbage();
+  void save();
+  void restore();
+  void forget();
+
+  string_table& strings() { return _strings; }
+  list_table& lists() { return _lists; }
+  const list_table& lists() const { return _lists; }
+
+private:
+  // One observer of one variable. Shared so that the observer array can copy
+  // its records when it grows.
+  struct Callback {
+    std::uint32_t name_hash = 0;
+    std::shared_ptr<variable_observer> operation;
+  };
+
+  std::int32_t visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const;
+  void define_list_flag_variables();
+  void notify(std::uint32_t name_hash, const value& new_value, const std::optional<value>& previous);
+  bool store_string(std::uint32_t name_hash, const value& current, const char* text);
+
+  std::uint32_t _container_slots;                   // container ids run 0 .. this - 1
+  std::int32_t _turn_count = 0;                     // choices made
+  managed_array<visit_count, 1> _visits;            // by container id
+  managed_array<visit_count, 1> _saved_visits;      // the copy taken by save()
+  const story_file& _story;
+  std::forward_list<registered_runner*> _runners;   // newest first; not owned
+  string_table _strings;
+  mutable list_table _lists;                        // mutable: reading a list hands out a handle it owns
+  stack<initial_variables> _variables;              // (name hash, value), no frames
+  managed_array<Callback, initial_observers> _observers;
+  bool _initialized = false;                        // "global decl" has run
+};
+
+}  // namespace ink::runtime::internal
