@@ -13,41 +13,46 @@
 // The dispatcher owns nothing: it keeps references to the globals' list and
 // string tables (list results and concatenated strings are made there), the
 // story (to find the container at a divert target), the globals (visit and
-// turn counts), the runner's random state `_rng` (which "rnd" and "lrnd"
-// advance by one step each) and the runner itself (its number of choices).
+// turn counts) and the runner's random state `_rng` (which "rnd" and "lrnd"
+// advance by one step each), and asks the runner for its number of choices.
 // It lives as long as its runner.
+//
+// The runner makes its dispatcher like this (all members of the runner):
+//   _operations(globals.lists(), globals.strings(), *_story, globals, _rng,
+//               [this] { return num_choices(); })
+// and hands every operator command to `_operations.execute(command, _eval_stack)`.
 
 #include "runtime/impl/command.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>
-
-namespace ink::runtime {
-class runner_interface;
-}
+#include <functional>
 
 namespace ink::runtime::internal {
 
 class basic_eval_stack;
 class globals_impl;
 class list_table;
-class story_impl;
+class story_file;
 class string_table;
 
 class operations {
 public:
+    // The runner's number of currently offered choices, for "choiceCnt".
+    using choice_count = std::function<std::uint32_t()>;
+
     // All references must outlive the dispatcher; none of them is used
     // before the first `execute`, so a runner may pass members it has not
     // constructed yet.
-    operations(list_table& lists, string_table& strings, const story_impl& story, globals_impl& globals,
-        std::uint32_t& rng, const runner_interface& runner) noexcept;
+    operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
+        std::uint32_t& rng, choice_count choices);
 
     // Runs operator `command` (38 to 74) on `stack`. Failures are
     // std::runtime_error with the runtime's messages, for example
     // "Operation for value not supported!"; the reserved command "~" and any
     // number outside the operator range fail with
     // "requested command was not found!".
-    void execute(Command command, basic_eval_stack& stack) const;
+    void execute(Command command, basic_eval_stack& stack);
 
 private:
     value binary(Command command, const value& left, const value& right) const;
@@ -56,10 +61,10 @@ private:
 
     list_table& _lists;
     string_table& _strings;
-    const story_impl& _story;
-    globals_impl& _globals;
-    std::uint32_t& _rng;
-    const runner_interface& _runner;
+    const story_file& _story;
+    const globals_impl& _globals;
+    std::uint32_t& _rng;         // the runner's random state
+    choice_count _choices;
 };
 
 } // namespace ink::runtime::internal
