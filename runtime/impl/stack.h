@@ -1,0 +1,193 @@
+#pragma once
+// The evaluation stack and the call stack.
+//
+// `basic_eval_stack` is a restorable stack of values whose empty element is a
+// value of kind none: pop and top step over none slots (left by forget, or
+// pushed), peek shows the top slot as stored.
+//
+// `basic_stack` is a restorable stack of named entries. An entry's name is
+// the name hash of a temporary, 0 for a frame or thread marker (whose kind
+// says which), or all ones for a removed entry (the stack's empty element).
+// A frame of the call stack is everything above the innermost frame entry.
+// A thread's region runs from its `thread_start` to its `thread_end`; finished
+// regions stay until a choice collapses the stack. When content returns
+// across thread regions, the marker at the top records in its skip count how
+// many entries below it belong to regions already returned from, so later
+// searches step over them instead of the stack moving entries.
+//
+// Removed entries are invisible to every search and are not counted in skip
+// counts: a forget can turn a hidden hole into removed entries inside a range
+// that was counted while the hole was hidden, and the count must stay right.
+//
+// The globals keep their variables in a `basic_stack` too, as a flat table
+// without frames. Both stacks follow the runner's save, restore and forget;
+// the call stack's thread counter is saved and restored with its entries.
+
+#include <cstdint>
+#include <optional>
+
+#include "runtime/impl/array.h"
+#include "runtime/impl/restorable.h"
+#include "runtime/impl/value.h"
+
+namespace ink::runtime::internal {
+
+class list_table;
+class string_table;
+
+// One call-stack slot: a temporary (name hash, value) or a frame or marker
+// (name 0, value of kind function_frame .. jump_marker).
+struct entry {
+	static constexpr std::uint32_t removed_name = ~std::uint32_t{0};
+	static constexpr std::uint32_t frame_name = 0;
+
+	std::uint32_t name = frame_name;
+	value data;
+
+	bool removed() const { return name == removed_name; }
+	bool is_marker() const { return name == frame_name; }
+};
+
+template <>
+struct null_element<value> {
+	static value make() { return value{}; }
+	static bool is(const value& element) { return element.type() == value_type::none; }
+};
+
+template <>
+struct null_element<entry> {
+	static entry make() { return entry{entry::removed_name, value{}}; }
+	static bool is(const entry& element) { return element.removed(); }
+};
+
+enum class frame_type : std::uint32_t {
+	function = 0,
+	tunnel = 1,
+	thread = 2,
+};
+
+// Evaluation mode at a call, restored on return.
+enum class evaluation_mode : std::uint8_t {
+	off = 0,
+	on = 1,
+};
+
+// The frame type of a frame kind; other kinds fail with "Unknown frame type detected".
+frame_type frame_type_of(value_type kind);
+
+// What returning from a frame gives back.
+struct frame {
+	frame_type type;
+	std::uint32_t return_offset;   // bytes from the start of the instruction section
+	evaluation_mode mode;
+};
+
+class basic_eval_stack : public restorable<value>
+{
+public:
+	using restorable<value>::restorable;
+
+	// The top slot as stored, even if it is none.
+	const value& peek() const;
+	// Marks the run-time strings and lists of every stored value, those kept
+	// for a restore included.
+	void mark(string_table& strings, list_table& lists) const;
+};
+
+class basic_stack : public restorable<entry>
+{
+public:
+	using restorable<entry>::restorable;
+
+	void push_frame(value_type kind, std::uint32_t return_offset, evaluation_mode mode);
+	// Removes the innermost frame and the temporaries above it.
+	frame pop_frame();
+	// The type of the innermost frame, if there is one.
+	std::optional<frame_type> has_frame() const;
+
+	std::uint32_t fork_thread();
+	void complete_thread(std::uint32_t id);
+	// Keeps only what thread `id` (all ones: no thread) needs; no thread
+	// marker is left.
+	void collapse_to_thread(std::uint32_t id);
+
+	// The temporary `name` of the current frame, or null.
+	const value* find(std::uint32_t name) const;
+	// The temporary `name` one frame further out (`ci` all ones), or of the
+	// current frame (`ci` 0); other `ci` fail.
+	const value* find_in_caller(std::uint32_t ci, std::uint32_t name) const;
+	// Overwrites the temporary when unsaved and found; otherwise pushes a new
+	// entry, so that a restore brings the old value back.
+	void set(std::uint32_t name, const value& data);
+
+	// The two halves of the reference write-back, called on the reference
+	// stack with the call stack as argument (see runner's return).
+	void fetch_references(const basic_stack& from);
+	void store_references(basic_stack& into) const;
+
+	void save();
+	void restore();
+	void forget();
+
+	void mark(string_table& strings, list_table& lists) const;
+
+	std::uint32_t thread_counter() const { return _thread_counter; }
+
+	// The live (not removed) slot at or below `slot`, or npos.
+	std::uint32_t live_at_or_below(std::uint32_t slot) const;
+	std::uint32_t top_live() const { return live_at_or_below(top_slot()); }
+	std::uint32_t live_below(std::uint32_t slot) const { return live_at_or_below(slot_below(slot)); }
+
+private:
+	class frame_scan;
+
+	std::uint32_t jump_over_threads(std::uint32_t marker);
+	std::uint32_t skip_live(std::uint32_t slot, std::uint32_t count) const;
+	std::uint32_t below_region(std::uint32_t thread_end, std::uint32_t& passed) const;
+	void rewrite_top(const entry& replacement);
+	void pop_through_thread_end(std::uint32_t id);
+
+	std::uint32_t _thread_counter = 0;         // id of the next thread
+	std::uint32_t _saved_thread_counter = 0;   // its value at the save
+};
+
+// The runner's evaluation stack: starts with room for `initial_capacity`
+// values and grows by half again when full.
+template <std::uint32_t initial_capacity>
+class eval_stack : public basic_eval_stack
+{
+public:
+	eval_stack() : basic_eval_stack(nullptr, 0) { attach(_storage.data(), _storage.capacity()); }
+
+protected:
+	void overflow(value*& storage, std::uint32_t& capacity) override
+	{
+		_storage.extend();
+		storage = _storage.data();
+		capacity = _storage.capacity();
+	}
+
+private:
+	managed_array<value, initial_capacity> _storage;
+};
+
+// A call stack (or variable table) with its own growing storage.
+template <std::uint32_t initial_capacity>
+class stack : public basic_stack
+{
+public:
+	stack() : basic_stack(nullptr, 0) { attach(_storage.data(), _storage.capacity()); }
+
+protected:
+	void overflow(entry*& storage, std::uint32_t& capacity) override
+	{
+		_storage.extend();
+		storage = _storage.data();
+		capacity = _storage.capacity();
+	}
+
+private:
+	managed_array<entry, initial_capacity> _storage;
+};
+
+} // namespace ink::runtime::internal

@@ -1,0 +1,329 @@
+// The evaluation stack and the call stack: frames, threads, temporaries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/stack.h"
+#include "runtime/impl/string_table.h"
+
+namespace {
+
+using namespace ink::runtime::internal;
+
+using namespace std::string_view_literals;
+constexpr std::uint32_t x = name_hash("x"sv), y = name_hash("y"sv), a = name_hash("a"sv), b = name_hash("b"sv);
+constexpr std::uint32_t no_thread = ~std::uint32_t{0};
+
+value number(std::int32_t n) { return value{n}; }
+
+template <typename Function>
+std::string failure_of(Function&& function)
+{
+	try {
+		function();
+	} catch (const std::runtime_error& error) {
+		return error.what();
+	}
+	return "no failure";
+}
+
+// The temporary's number, or -1 when it is not visible.
+std::int32_t visible(const value* found) { return found ? found->get_int32() : -1; }
+
+// ---- evaluation stack ----
+
+TEST(EvalStackTest, PopAndTopStepOverNonePeekDoesNot)
+{
+	eval_stack<20> stack;
+	stack.push(number(1));
+	stack.push(number(2));
+	stack.push(value{});
+	EXPECT_EQ(stack.peek().type(), value_type::none);
+	EXPECT_EQ(stack.top().get_int32(), 2);
+	EXPECT_EQ(stack.pop().get_int32(), 2);
+	EXPECT_EQ(stack.size(), 1u);
+	EXPECT_FALSE(stack.empty());
+}
+
+TEST(EvalStackTest, ForgetLeavesEmptiedSlotsThatPopsStepOver)
+{
+	eval_stack<20> stack;
+	for (std::int32_t n : {1, 2, 3})
+		stack.push(number(n));
+	stack.save();
+	stack.pop();
+	stack.pop();
+	stack.push(number(9));
+	stack.forget();
+	EXPECT_EQ(stack.pop().get_int32(), 9);
+	EXPECT_EQ(stack.peek().type(), value_type::none);   // an emptied slot
+	EXPECT_EQ(stack.top().get_int32(), 1);
+	EXPECT_EQ(stack.pop().get_int32(), 1);
+	EXPECT_TRUE(stack.empty());
+}
+
+TEST(EvalStackTest, EmptyStackFailuresAndGrowth)
+{
+	eval_stack<20> stack;
+	EXPECT_EQ(failure_of([&] { stack.pop(); }), "Can not pop. No elements to pop!");
+	EXPECT_EQ(failure_of([&] { stack.top(); }), "Can not top. No elememnts to show!");
+	EXPECT_EQ(failure_of([&] { stack.peek(); }), "Can not top. No elememnts to show!");
+	for (std::int32_t n = 0; n < 21; ++n)
+		stack.push(number(n));
+	EXPECT_EQ(stack.capacity(), 30u);
+	EXPECT_EQ(stack.top().get_int32(), 20);
+}
+
+// ---- temporaries and frames ----
+
+TEST(CallStackTest, TemporariesAreVisibleOnlyInTheirFrame)
+{
+	stack<20> s;
+	s.set(x, number(1));
+	s.push_frame(value_type::function_frame, 40, evaluation_mode::on);
+	EXPECT_EQ(s.find(x), nullptr);                          // the caller's temporary
+	EXPECT_EQ(visible(s.find_in_caller(~0u, x)), 1);        // one frame further out
+	s.set(x, number(2));
+	s.set(y, number(3));
+	s.set(x, number(4));                                    // unsaved: overwrites
+	EXPECT_EQ(visible(s.find(x)), 4);
+	EXPECT_EQ(visible(s.find_in_caller(0, x)), 4);
+	EXPECT_EQ(s.size(), 4u);
+	EXPECT_EQ(s.has_frame(), frame_type::function);
+
+	frame popped = s.pop_frame();
+	EXPECT_EQ(popped.type, frame_type::function);
+	EXPECT_EQ(popped.return_offset, 40u);
+	EXPECT_EQ(popped.mode, evaluation_mode::on);
+	EXPECT_EQ(s.find(y), nullptr);                          // gone with its frame
+	EXPECT_EQ(visible(s.find(x)), 1);
+	EXPECT_EQ(visible(s.find_in_caller(~0u, x)), 1);        // no caller: the current frame
+	EXPECT_EQ(s.has_frame(), std::nullopt);
+}
+
+TEST(CallStackTest, SetWhileSavedPushesAndRestoreBringsTheOldValueBack)
+{
+	stack<20> s;
+	s.set(x, number(1));
+	s.save();
+	s.set(x, number(2));
+	EXPECT_EQ(s.size(), 2u);
+	EXPECT_EQ(visible(s.find(x)), 2);
+	s.restore();
+	EXPECT_EQ(visible(s.find(x)), 1);
+	EXPECT_EQ(s.size(), 1u);
+}
+
+TEST(CallStackTest, ThreadCounterFollowsSaveAndRestore)
+{
+	stack<20> s;
+	EXPECT_EQ(s.fork_thread(), 0u);
+	s.save();
+	EXPECT_EQ(s.fork_thread(), 1u);
+	s.restore();
+	EXPECT_EQ(s.thread_counter(), 1u);
+	EXPECT_EQ(s.fork_thread(), 1u);
+	s.clear();   // the runner's reset leaves the counter alone
+	EXPECT_EQ(s.thread_counter(), 2u);
+}
+
+// ---- threads ----
+
+// Starts a thread the way the runner does: a thread frame, then its marker.
+std::uint32_t start_thread(basic_stack& s, std::uint32_t return_offset)
+{
+	s.push_frame(value_type::thread_frame, return_offset, evaluation_mode::off);
+	return s.fork_thread();
+}
+
+// Ends the current thread: its end marker, then the return to its frame.
+frame finish_thread(basic_stack& s, std::uint32_t id)
+{
+	s.complete_thread(id);
+	return s.pop_frame();
+}
+
+TEST(CallStackTest, ThreadDoesNotSeeTheTemporariesOfItsStarter)
+{
+	stack<20> s;
+	s.push_frame(value_type::tunnel_frame, 10, evaluation_mode::off);
+	s.set(a, number(1));
+	start_thread(s, 200);
+	EXPECT_EQ(s.find(a), nullptr);
+	EXPECT_EQ(s.has_frame(), frame_type::thread);   // an unfinished thread's marker is looked past
+}
+
+TEST(CallStackTest, FinishedThreadStaysBehindAJumpMarker)
+{
+	stack<20> s;
+	s.push_frame(value_type::function_frame, 10, evaluation_mode::off);
+	s.set(a, number(1));
+	std::uint32_t id = start_thread(s, 200);
+	s.set(b, number(2));
+
+	frame returned = finish_thread(s, id);
+	EXPECT_EQ(returned.type, frame_type::thread);
+	EXPECT_EQ(returned.return_offset, 200u);
+	// function, a, thread frame, start, b, end, jump marker over the last four
+	EXPECT_EQ(s.size(), 7u);
+	const entry& marker = s.slot(s.top_live());
+	EXPECT_EQ(marker.data.type(), value_type::jump_marker);
+	EXPECT_EQ(marker.data.get_frame_words().second, 4u);
+
+	EXPECT_EQ(s.has_frame(), frame_type::function);   // steps over all four
+	EXPECT_EQ(s.find(b), nullptr);
+	EXPECT_EQ(s.find(a), nullptr);                    // the returned-from frame still ends the scan
+
+	frame outer = s.pop_frame();                      // jumps from the marker to the function frame
+	EXPECT_EQ(outer.type, frame_type::function);
+	EXPECT_EQ(outer.return_offset, 10u);
+}
+
+TEST(CallStackTest, CollapseKeepsOnlyTheChosenThread)
+{
+	stack<20> s;
+	s.push_frame(value_type::tunnel_frame, 10, evaluation_mode::off);
+	s.set(a, number(1));
+	std::uint32_t first = start_thread(s, 100);
+	s.set(x, number(2));
+	finish_thread(s, first);
+	std::uint32_t second = start_thread(s, 200);
+	s.set(y, number(3));
+	finish_thread(s, second);
+
+	s.collapse_to_thread(second);
+	EXPECT_EQ(s.thread_counter(), 0u);
+	EXPECT_EQ(visible(s.find(y)), 3);
+	EXPECT_EQ(visible(s.find(a)), 1);
+	EXPECT_EQ(s.find(x), nullptr);
+	std::string kept;
+	for (auto slot = s.top_live(); slot != s.npos; slot = s.live_below(slot)) {
+		const entry& e = s.slot(slot);
+		kept += e.is_marker() ? "frame " : e.name == y ? "y " : e.name == a ? "a " : "? ";
+	}
+	EXPECT_EQ(kept, "y a frame ");
+	EXPECT_EQ(s.has_frame(), frame_type::tunnel);
+}
+
+TEST(CallStackTest, CollapseWithoutThreadRemovesEveryThread)
+{
+	stack<20> s;
+	s.set(a, number(1));
+	std::uint32_t id = start_thread(s, 100);
+	s.set(x, number(2));
+	finish_thread(s, id);
+	s.collapse_to_thread(no_thread);
+	EXPECT_EQ(s.find(x), nullptr);
+	EXPECT_EQ(visible(s.find(a)), 1);
+	EXPECT_EQ(s.has_frame(), std::nullopt);
+}
+
+TEST(CallStackTest, ReturningAcrossAThreadUnderASavePointIsUndoneByRestore)
+{
+	stack<20> s;
+	s.push_frame(value_type::function_frame, 10, evaluation_mode::off);
+	start_thread(s, 200);
+	s.save();
+	frame returned = s.pop_frame();   // from the thread's marker: rewrites its skip count
+	EXPECT_EQ(returned.type, frame_type::thread);
+	EXPECT_EQ(s.has_frame(), frame_type::function);
+	s.restore();
+	EXPECT_EQ(s.has_frame(), frame_type::thread);   // the marker's count is back to 0
+}
+
+// ---- reference parameters ----
+
+TEST(CallStackTest, ReferenceWriteBackStoresTheCalleesValueInTheCaller)
+{
+	stack<20> calls, references;
+	calls.set(x, number(5));
+	calls.push_frame(value_type::function_frame, 30, evaluation_mode::off);
+	references.push_frame(value_type::function_frame, 30, evaluation_mode::off);
+	// The callee's parameter r refers to the caller's x.
+	const std::uint32_t r = name_hash("r");
+	calls.set(r, number(5));
+	references.set(r, value{value_pointer{x, -1}});
+	calls.set(r, number(7));
+
+	references.fetch_references(calls);
+	calls.pop_frame();
+	references.store_references(calls);
+	references.pop_frame();
+
+	EXPECT_EQ(visible(calls.find(x)), 7);
+	EXPECT_EQ(references.top_live(), references.npos);
+}
+
+// ---- failures ----
+
+TEST(CallStackTest, Failures)
+{
+	struct failure_case {
+		const char* what;
+		std::function<void(basic_stack&)> run;
+		const char* message;
+	};
+	const failure_case cases[] = {
+		{"pop_frame on an empty stack", [](basic_stack& s) { s.pop_frame(); },
+		 "Can not pop frame from empty callstack."},
+		{"pop_frame over temporaries only", [](basic_stack& s) { s.set(x, number(1)); s.pop_frame(); },
+		 "Attempting to pop_frame when no frames exist! Stack reset."},
+		{"find_in_caller with another ci", [](basic_stack& s) { s.find_in_caller(2, x); },
+		 "only support ci == -1, for now!"},
+		{"collapse to a thread that never ended", [](basic_stack& s) { s.fork_thread(); s.collapse_to_thread(0); },
+		 "Ran out of stack while searching for end of thread marker. Did you call complete_thread?"},
+		{"frame search ending on a value", [](basic_stack& s) { s.push(entry{0, number(3)}); s.has_frame(); },
+		 "Unknown frame type detected"},
+		{"global reference on the reference stack",
+		 [](basic_stack& s) { s.set(y, value{value_pointer{x, 0}}); s.fetch_references(s); },
+		 "Global refs should not exists on ref stack!"},
+		{"reference with another ci",
+		 [](basic_stack& s) { s.set(y, value{value_pointer{x, 3}}); s.fetch_references(s); },
+		 "only support ci = -1 for now!"},
+		{"save twice", [](basic_stack& s) { s.save(); s.save(); },
+		 "Collection is already saved. You should never call save twice. Ignoring."},
+		{"restore without save", [](basic_stack& s) { s.restore(); },
+		 "Collection can't be restored because it's not saved. Ignoring."},
+		{"forget without save", [](basic_stack& s) { s.forget(); },
+		 "Can't forget save point because there is none. Ignoring."},
+	};
+	for (const auto& c : cases) {
+		stack<20> s;
+		EXPECT_EQ(failure_of([&] { c.run(s); }), c.message) << c.what;
+	}
+}
+
+// ---- collection ----
+
+TEST(CallStackTest, MarkingKeepsStringsAStackStillHoldsEvenForARestore)
+{
+	string_table strings(100);
+	list_table lists;
+	char* held = strings.create(2);
+	char* kept_for_restore = strings.create(2);
+	char* dropped = strings.create(2);
+	held[0] = kept_for_restore[0] = dropped[0] = 'a';
+	held[1] = kept_for_restore[1] = dropped[1] = '\0';
+
+	stack<20> s;
+	eval_stack<20> values;
+	s.set(x, value{held, string_origin::allocated});
+	values.push(value{kept_for_restore, string_origin::allocated});
+	values.save();
+	values.pop();
+
+	strings.clear_marks();
+	s.mark(strings, lists);
+	values.mark(strings, lists);
+	strings.collect();
+	EXPECT_EQ(strings.size(), 2u);
+	(void)dropped;
+}
+
+} // namespace
