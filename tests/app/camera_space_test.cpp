@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct CameraCase {
@@ -27,9 +29,15 @@ TEST_P(CameraSpaceFor, ScalesTo1080UnitsWide)
     EXPECT_EQ(space.camera.rotation, 0.0f);
 }
 
+// The virtual height depends only on the aspect ratio: every 16:9 window is
+// 607.5 units high, a portrait 9:16 one 1920.
 INSTANTIATE_TEST_SUITE_P(Windows, CameraSpaceFor,
                          testing::Values(CameraCase{{1280, 720}, 1.1851852f, 607.5f},
-                                         CameraCase{{1920, 1080}, 1.7777778f, 1080.0f},
-                                         CameraCase{{1080, 1920}, 1.0f, 1920.0f}));
+                                         CameraCase{{1920, 1080}, 1.7777778f, 607.5f},
+                                         CameraCase{{1080, 1920}, 1.0f, 1920.0f}),
+                         [](const testing::TestParamInfo<CameraCase>& info) {
+                             return std::to_string(info.param.window.width) + "x" +
+                                    std::to_string(info.param.window.height);
+                         });
 
 }  // namespace
