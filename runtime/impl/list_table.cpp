@@ -598,6 +598,19 @@ list_id list_table::redefine_list(list_id old, list_id replacement) {
 
 // ---- Text ----
 
+void list_table::advance_printing_cursor(list_id list, int index, printing_cursor& cursor, bool printed_any,
+                                         int last_value) const {
+  const int first = list_start(index);
+  for (int position = cursor.position + 1; position < flags_in_list(index); ++position) {
+    if (!has_position(list, index, position) || _flag_names[first + position] == nullptr) continue;
+    const int value = _flag_values[first + position];
+    if (printed_any && value <= last_value) continue;
+    cursor = {position, value, true};
+    return;
+  }
+  cursor.offered = false;
+}
+
 std::string list_table::to_string(list_id list) const {
   std::string text;
   print(text, list);

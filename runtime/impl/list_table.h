@@ -190,6 +190,17 @@ public:
 private:
   enum class search_direction { ascending, descending };
 
+  // One list's offer while printing: the position and value of its next flag.
+  struct printing_cursor {
+    int position;  // -1 before the first search
+    int value;
+    bool offered;  // false once the list has nothing more to print
+  };
+  // Moves `cursor` to the list's next set, named flag after its position
+  // whose value is above `last_value` (any value when nothing was printed).
+  void advance_printing_cursor(list_id list, int index, printing_cursor& cursor, bool printed_any,
+                               int last_value) const;
+
   void read_definitions(const unsigned char* at, const unsigned char* end, bool swap_halves);
   int list_start(int list) const { return list == 0 ? 0 : _list_end[list - 1]; }
   int list_bit(int list) const { return list; }
@@ -232,45 +243,30 @@ private:
 template <typename Visit>
 void list_table::for_each_printed(list_id list, Visit&& visit) const {
   checked(list);
-  // One cursor per list: the printed (value, list) pairs rise strictly, so a
-  // flag that does not come after the last printed one never will, and each
-  // list's cursor only moves forward.
+  // Each list offers its first set flag that comes after the last printed
+  // (value, list) pair; the smallest value wins, ties to the earlier list.
+  // The printed pairs rise strictly, so an offer that loses stays valid for
+  // the next round and only the winning list has to look further.
+  constexpr int few_lists = 16;
   const int lists = list_count();
-  int cursors[64];
-  std::unique_ptr<int[]> many;
-  int* cursor = cursors;
-  if (lists > 64) {
-    many = std::make_unique<int[]>(static_cast<std::size_t>(lists));
+  printing_cursor few[few_lists];
+  std::unique_ptr<printing_cursor[]> many;
+  printing_cursor* cursor = few;
+  if (lists > few_lists) {
+    many = std::make_unique<printing_cursor[]>(static_cast<std::size_t>(lists));
     cursor = many.get();
   }
-  for (int l = 0; l < lists; ++l) cursor[l] = 0;
-  bool printed_any = false;
-  int last_value = 0;
-  int last_list = 0;
+  for (int l = 0; l < lists; ++l) {
+    cursor[l] = {-1, 0, false};
+    if (has_list(list, l)) advance_printing_cursor(list, l, cursor[l], false, 0);
+  }
   for (;;) {
-    int chosen_list = -1;
-    int chosen_value = 0;
-    for (int l = 0; l < lists; ++l) {
-      if (!has_list(list, l)) continue;
-      const int size = flags_in_list(l);
-      int& position = cursor[l];
-      for (; position < size; ++position) {
-        if (!has_position(list, l, position) || _flag_names[list_start(l) + position] == nullptr) continue;
-        const int value = _flag_values[list_start(l) + position];
-        if (!printed_any || value > last_value || (value == last_value && l > last_list)) break;
-      }
-      if (position == size) continue;
-      const int value = _flag_values[list_start(l) + position];
-      if (chosen_list < 0 || value < chosen_value) {
-        chosen_list = l;
-        chosen_value = value;
-      }
-    }
-    if (chosen_list < 0) return;
-    visit(static_cast<const char*>(_flag_names[list_start(chosen_list) + cursor[chosen_list]]));
-    printed_any = true;
-    last_value = chosen_value;
-    last_list = chosen_list;
+    int chosen = -1;
+    for (int l = 0; l < lists; ++l)
+      if (cursor[l].offered && (chosen < 0 || cursor[l].value < cursor[chosen].value)) chosen = l;
+    if (chosen < 0) return;
+    visit(static_cast<const char*>(_flag_names[list_start(chosen) + cursor[chosen].position]));
+    advance_printing_cursor(list, chosen, cursor[chosen], true, cursor[chosen].value);
   }
 }
 
