@@ -2,16 +2,18 @@
 // and value, the failures, the story's random numbers and the loose text
 // containment of "?".
 
+#include "runtime/impl/operations.h"
+
+#include "compiler/story_writer.h"
 #include "runtime/impl/command.h"
-#include "runtime/impl/list_operations.h"
+#include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
-#include "runtime/impl/numeric_operations.h"
 #include "runtime/impl/operation_promotion.h"
 #include "runtime/impl/operation_random.h"
-#include "runtime/impl/string_operations.h"
+#include "runtime/impl/stack.h"
+#include "runtime/impl/story_file.h"
 #include "runtime/impl/string_table.h"
 #include "runtime/impl/text_contains.h"
-#include "runtime/impl/unary_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <limits>
 #include <ostream>
 #include <stdexcept>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,15 +69,63 @@ Outcome outcome_of(auto&& operation)
     }
 }
 
-Outcome run_binary(Command command, const value& left, const value& right, std::uint32_t& rng)
+// A story with two lists, A with x = 1 and y = 3 and B with z = 2 and w = 3
+// (stored values after the names), and two containers whose starts are
+// divert targets for "readc" and "turns".
+struct ExampleStory {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t knot_offset = 0;   // start of the container "knot"
+    std::uint32_t inner_offset = 0;  // an instruction inside "knot" that starts no container
+    std::uint32_t knot_id = 0;
+};
+
+ExampleStory example_story()
 {
-    return outcome_of([&] { return numeric_operation(command, promote(left.type(), right.type()), left, right, rng); });
+    using ink::compiler::story_writer;
+    story_writer w;
+    w.add_list("A", {{"x", 1}, {"y", 3}});
+    w.add_list("B", {{"z", 2}, {"w", 3}});
+    ExampleStory story;
+    w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    w.emit(Command::END);
+    story.knot_offset = w.here();
+    story.knot_id = w.begin_container("knot", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_TRACK_TURNS);
+    story.inner_offset = w.here();
+    w.emit(Command::DONE);
+    w.end_container();
+    w.end_container();
+    story.bytes = w.bytes();
+    return story;
 }
 
-Outcome run_unary(Command command, const value& operand)
-{
-    return outcome_of([&] { return unary_operation(command, operand); });
-}
+// A dispatcher wired to a real story and global store, as a runner wires it.
+class OperationsTest : public testing::Test {
+protected:
+    ExampleStory example = example_story();
+    story_file story{example.bytes};
+    globals_impl globals{story};
+    list_table& lists = globals.lists();
+    string_table& strings = globals.strings();
+    eval_stack<20> stack;
+    std::uint32_t rng = 1;
+    std::uint32_t offered_choices = 0;
+    operations dispatcher{lists, strings, story, globals, rng, [this] { return offered_choices; }};
+
+    // Pushes `operands` in order (the last is on top), runs `command`, and
+    // takes the one result off the stack again.
+    Outcome run(Command command, std::initializer_list<value> operands)
+    {
+        for (const value& operand : operands) {
+            stack.push(operand);
+        }
+        Outcome outcome = outcome_of([&] {
+            dispatcher.execute(command, stack);
+            return stack.pop();
+        });
+        EXPECT_TRUE(stack.empty()) << "the operation left values on the stack or popped too few";
+        return outcome;
+    }
+};
 
 // A NaN result is compared by being a NaN; everything else byte for byte.
 bool same(const value& a, const value& b)
@@ -103,13 +154,12 @@ void PrintTo(const BinaryCase& c, std::ostream* out)
     PrintTo(c.right, out);
 }
 
-class NumericBinary : public testing::TestWithParam<BinaryCase> {};
+class NumericBinary : public OperationsTest, public testing::WithParamInterface<BinaryCase> {};
 
 TEST_P(NumericBinary, GivesTheKindAndValueOfItsRow)
 {
     const BinaryCase& c = GetParam();
-    std::uint32_t rng = 1;
-    const Outcome got = run_binary(c.command, c.left, c.right, rng);
+    const Outcome got = run(c.command, {c.left, c.right});
     if (c.error != nullptr) {
         EXPECT_EQ(got.error, c.error);
         return;
@@ -218,12 +268,12 @@ void PrintTo(const UnaryCase& c, std::ostream* out)
     PrintTo(c.operand, out);
 }
 
-class NumericUnary : public testing::TestWithParam<UnaryCase> {};
+class NumericUnary : public OperationsTest, public testing::WithParamInterface<UnaryCase> {};
 
 TEST_P(NumericUnary, GivesTheKindAndValueOfItsRow)
 {
     const UnaryCase& c = GetParam();
-    const Outcome got = run_unary(c.command, c.operand);
+    const Outcome got = run(c.command, {c.operand});
     if (c.error != nullptr) {
         EXPECT_EQ(got.error, c.error);
         return;
@@ -264,39 +314,12 @@ INSTANTIATE_TEST_SUITE_P(Operations, NumericUnary, testing::Values(
     UnaryCase{C::INT_CAST, F(nan), I(0)},
     UnaryCase{C::LIST_COUNT, I(1), {}, unsupported}));
 
-// Two lists: A with x = 1 and y = 3, B with z = 2 and w = 3 (stored values
-// after the names), as the story file's list metadata spells them.
-std::vector<unsigned char> example_list_metadata()
-{
-    std::vector<unsigned char> bytes;
-    auto word = [&](int list, int stored) {
-        for (int half : {list, stored}) {
-            bytes.push_back(static_cast<unsigned char>(half & 0xff));
-            bytes.push_back(static_cast<unsigned char>((half >> 8) & 0xff));
-        }
-    };
-    auto name = [&](const char* text) {
-        for (const char* c = text; *c != '\0'; ++c) bytes.push_back(static_cast<unsigned char>(*c));
-        bytes.push_back(0);
-    };
-    word(0, 1), name("A"), name("x");
-    word(0, 3), name("y");
-    word(1, 2), name("B"), name("z");
-    word(1, 3), name("w");
-    word(-1, -1);
-    return bytes;
-}
-
 // Operands and results are written as short texts so that the cases read
 // like the story language: "(x, y)" is a list, "(A)" an empty list that
 // belongs to A, "()" an empty list of no list, "x" a bare flag, "A.-" the
 // flag "no flag of A", "-" the null flag, "3" an int32, "true" a boolean.
-class ListOperations : public testing::Test {
+class ListOperations : public OperationsTest {
 protected:
-    std::vector<unsigned char> metadata = example_list_metadata();
-    list_table lists{metadata.data(), metadata.data() + metadata.size(), list_table::native_endian_mark};
-    string_table strings;
-    std::uint32_t rng = 1;
 
     value parse(const std::string& text)
     {
@@ -346,44 +369,34 @@ protected:
         }
     }
 
+    std::string evaluate(Command command, std::initializer_list<std::string> operands)
+    {
+        std::vector<value> values;
+        for (const std::string& operand : operands) {
+            values.push_back(parse(operand));
+        }
+        for (const value& v : values) {
+            stack.push(v);
+        }
+        try {
+            dispatcher.execute(command, stack);
+            const std::string result = describe(stack.pop());
+            return stack.empty() ? result : "values left on the stack";
+        } catch (const std::runtime_error& e) {
+            return stack.empty() ? std::string("error: ") + e.what() : "values left on the stack";
+        }
+    }
+
     std::string binary(Command command, const std::string& left, const std::string& right)
     {
-        const value l = parse(left);
-        const value r = parse(right);
-        try {
-            return describe(list_binary_operation(command, promote(l.type(), r.type()), l, r, lists));
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
+        return evaluate(command, {left, right});
     }
 
-    std::string text_operation(Command command, const std::string& left, const std::string& right)
-    {
-        const value l = parse(left);
-        const value r = parse(right);
-        try {
-            return describe(string_operation(command, l, r, strings, lists));
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
-    }
-
-    std::string unary(Command command, const std::string& operand)
-    {
-        try {
-            return describe(list_unary_operation(command, parse(operand), lists, rng));
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
-    }
+    std::string unary(Command command, const std::string& operand) { return evaluate(command, {operand}); }
 
     std::string range(const std::string& list, const std::string& lowest, const std::string& highest)
     {
-        try {
-            return describe(list_range(parse(list), parse(lowest), parse(highest), lists));
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
+        return evaluate(C::LIST_RANGE, {list, lowest, highest});
     }
 };
 
@@ -568,7 +581,7 @@ TEST_F(ListOperations, TextOperatorsWorkOnTheTextFormOfEachOperand)
         {C::LIST_INT, "\"A", "\"3", "error: list_flag construction needs the flag numeric value as second argument!"},
     };
     for (const ListCase& c : cases) {
-        EXPECT_EQ(text_operation(c.command, c.left, c.right), c.expected)
+        EXPECT_EQ(binary(c.command, c.left, c.right), c.expected)
             << c.left << ' ' << command_name(c.command) << ' ' << c.right;
     }
 }
@@ -576,13 +589,101 @@ TEST_F(ListOperations, TextOperatorsWorkOnTheTextFormOfEachOperand)
 TEST_F(ListOperations, ConcatenationMakesANewRunTimeString)
 {
     const value left("ab", string_origin::story);
-    const value right(static_cast<std::int32_t>(12));
-    const value joined = string_operation(C::ADD, left, right, strings, lists);
-    ASSERT_EQ(joined.type(), value_type::string);
+    const Outcome got = run(C::ADD, {left, I(12)});
+    const value& joined = got.result;
+    ASSERT_EQ(joined.type(), value_type::string) << got.error;
     EXPECT_TRUE(joined.string_allocated());
     EXPECT_TRUE(strings.contains(joined.get_string()));
     EXPECT_STREQ(joined.get_string(), "ab12");
     EXPECT_STREQ(left.get_string(), "ab");
+}
+
+TEST_F(OperationsTest, BinaryOperatorsTakeTheRightOperandFromTheTop)
+{
+    EXPECT_TRUE(same(run(C::SUBTRACT, {I(5), I(3)}).result, I(2)));
+    EXPECT_TRUE(same(run(C::DIVIDE, {F(1.0f), F(4.0f)}).result, F(0.25f)));
+    EXPECT_TRUE(same(run(C::LESS_THAN, {I(1), I(2)}).result, B(true)));
+}
+
+TEST_F(OperationsTest, OperandsBelowTheOperationStayOnTheStack)
+{
+    stack.push(I(100));
+    stack.push(I(1));
+    stack.push(I(2));
+    dispatcher.execute(C::ADD, stack);
+    EXPECT_TRUE(same(stack.pop(), I(3)));
+    EXPECT_TRUE(same(stack.pop(), I(100)));
+}
+
+TEST_F(OperationsTest, CommandsWithoutAnOperationAreNotFound)
+{
+    for (Command command : {C::TILDE, C::STR, C::END, C::START_CONTAINER}) {
+        EXPECT_EQ(run(command, {}).error, "requested command was not found!") << command_name(command);
+    }
+}
+
+TEST_F(OperationsTest, AFailedOperationHasPoppedItsOperands)
+{
+    EXPECT_EQ(run(C::ADD, {U(1), I(1)}).error, unsupported);
+    EXPECT_EQ(run(C::ADD, {I(1)}).error, "Can not pop. No elements to pop!");
+}
+
+TEST_F(OperationsTest, KindsThatAreNoOperandsAreNotSupported)
+{
+    EXPECT_EQ(run(C::ADD, {value(value_type::newline), I(1)}).error, unsupported);
+    EXPECT_EQ(run(C::IS_EQUAL, {value(value_type::void_result), value(value_type::void_result)}).error, unsupported);
+    EXPECT_EQ(run(C::NEGATE, {value(value_type::marker)}).error, unsupported);
+}
+
+TEST_F(OperationsTest, DivertsCompareByTarget)
+{
+    const value here(divert_target{12});
+    EXPECT_TRUE(same(run(C::IS_EQUAL, {here, value(divert_target{12})}).result, B(true)));
+    EXPECT_TRUE(same(run(C::NOT_EQUAL, {here, value(divert_target{14})}).result, B(true)));
+    EXPECT_EQ(run(C::LESS_THAN, {here, here}).error, unsupported);
+    EXPECT_EQ(run(C::IS_EQUAL, {here, I(12)}).error, unsupported);
+}
+
+TEST_F(OperationsTest, ChoiceCountPopsNothing)
+{
+    offered_choices = 3;
+    stack.push(I(7));
+    dispatcher.execute(C::CHOICE_COUNT, stack);
+    EXPECT_TRUE(same(stack.pop(), I(3)));
+    EXPECT_TRUE(same(stack.pop(), I(7)));
+}
+
+TEST_F(OperationsTest, VisitAndTurnCountsOfTheContainerAtADivertTarget)
+{
+    const value knot(divert_target{example.knot_offset});
+    EXPECT_TRUE(same(run(C::READ_COUNT_VAR, {knot}).result, I(0)));
+    EXPECT_TRUE(same(run(C::TURNS, {knot}).result, I(-1)));
+    globals.visit(example.knot_id, true);
+    globals.visit(example.knot_id, true);
+    globals.new_turn();
+    EXPECT_TRUE(same(run(C::READ_COUNT_VAR, {knot}).result, I(2)));
+    EXPECT_TRUE(same(run(C::TURNS, {knot}).result, I(1)));
+}
+
+TEST_F(OperationsTest, CountsOfAPlaceThatStartsNoContainerFail)
+{
+    const value inner(divert_target{example.inner_offset});
+    const value beyond(divert_target{0xfffffff0u});
+    EXPECT_EQ(run(C::READ_COUNT_VAR, {inner}).error, "failed to find container to read visit count!");
+    EXPECT_EQ(run(C::TURNS, {inner}).error, "failed to find container to read turn count!");
+    EXPECT_EQ(run(C::READ_COUNT_VAR, {beyond}).error, "failed to find container to read visit count!");
+    EXPECT_EQ(run(C::TURNS, {I(0)}).error, unsupported);
+}
+
+TEST_F(OperationsTest, RandomNumbersReplayFromASeed)
+{
+    rng = 1;
+    EXPECT_TRUE(same(run(C::RANDOM, {I(1), I(6)}).result, I(4)));
+    EXPECT_EQ(rng, 1103527590u);
+    // a boolean bound meets the int32 as an int32
+    rng = 1;
+    EXPECT_TRUE(same(run(C::RANDOM, {B(true), I(6)}).result, I(4)));
+    EXPECT_TRUE(same(run(C::RANDOM, {I(-5), I(-5)}).result, I(-5)));
 }
 
 TEST(OperationPromotion, TableIsSymmetricAndOnlyDivertsMeetDiverts)
