@@ -1,0 +1,50 @@
+#pragma once
+// Plays a story runner on text streams, in the transcript layout that ink's
+// command-line players share:
+//
+// - each line the runner returns is printed as it is, with a line end added
+//   when it has none;
+// - a line with tags is followed by "# tags: a, b" on a line of its own;
+// - when choices are offered: an empty line, then "N: text" for each choice
+//   numbered from 1, then the prompt "?> " without a line end;
+// - one choice number is read per input line; a line that is not the number
+//   of an offered choice gets a short message on the error stream and the
+//   prompt again;
+// - play stops when the story ends or the input runs out.
+//
+// Runtime errors of the story propagate to the caller unchanged.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace ink::runtime {
+class runner_interface;
+}
+
+namespace fernhollow::tools {
+
+class console_player {
+public:
+    // All four must outlive the player.
+    console_player(ink::runtime::runner_interface& runner, std::istream& input, std::ostream& output,
+        std::ostream& errors);
+
+    // Plays until the story ends or the input runs out.
+    void play();
+
+private:
+    void print_line(const std::string& text);
+    void print_choices();
+    // The 0-based index of the choice the reader picks, or none when the
+    // input runs out first.
+    std::optional<std::uint32_t> read_choice();
+
+    ink::runtime::runner_interface& _runner;
+    std::istream& _input;
+    std::ostream& _output;
+    std::ostream& _errors;
+};
+
+} // namespace fernhollow::tools

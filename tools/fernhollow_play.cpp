@@ -1,0 +1,55 @@
+// fernhollow-play: plays a compiled story on the console.
+//
+// Exit status 0 when the story ends or the input runs out; 1 after a bad
+// command line (with the usage line), a story file that cannot be read, or a
+// runtime error of the story ("error: " and its message on standard error).
+
+// The runner handle of make_runner releases a globals handle, whose object
+// must be complete where that happens.
+#include "runtime/globals_interface.h"
+#include "runtime/runner_interface.h"
+#include "runtime/story.h"
+#include "tools/console_player.h"
+#include "tools/play_options.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+namespace {
+
+void play(const fernhollow::tools::play_options& options)
+{
+    const std::unique_ptr<ink::runtime::story> story = ink::runtime::story::load_file(options.story_path.c_str());
+    ink::runtime::runner runner = story->make_runner();
+    if (options.seed) runner->set_rng_seed(*options.seed);
+    if (options.knot && !runner->move_to(options.knot->c_str())) {
+        throw std::runtime_error("the story has no knot named \"" + *options.knot + "\"");
+    }
+    fernhollow::tools::console_player(*runner, std::cin, std::cout, std::cerr).play();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using fernhollow::tools::play_usage;
+    try {
+        const auto options = fernhollow::tools::parse_play_options(
+            std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+        if (options.help) {
+            std::cout << play_usage << '\n';
+            return 0;
+        }
+        play(options);
+        return 0;
+    } catch (const fernhollow::tools::usage_error& e) {
+        std::cerr << "fernhollow-play: " << e.what() << '\n' << play_usage << '\n';
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "error: " << e.what() << '\n';
+    }
+    return 1;
+}

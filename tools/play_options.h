@@ -1,0 +1,38 @@
+#pragma once
+// The command line of fernhollow-play:
+//
+//   fernhollow-play STORY.bin [--seed N] [--knot NAME]
+//
+// STORY.bin is a compiled story file; --seed fixes the random numbers (an
+// unsigned 32-bit decimal number) so that a transcript replays exactly;
+// --knot starts at the named knot instead of the story's beginning. Options
+// may also be written --seed=N and --knot=NAME, in any order around the
+// story path. --help asks for the usage line.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace fernhollow::tools {
+
+// A command line that cannot be followed; the message says what is wrong.
+class usage_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct play_options {
+    std::string story_path;
+    std::optional<std::uint32_t> seed;  // unset: the runner seeds itself from the clock
+    std::optional<std::string> knot;    // unset: start at the story's first instruction
+    bool help = false;                  // --help: print the usage line and stop
+};
+
+inline constexpr const char* play_usage = "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]";
+
+// Reads the arguments after the program name. Throws usage_error.
+play_options parse_play_options(std::span<const char* const> arguments);
+
+} // namespace fernhollow::tools
