@@ -51,7 +51,7 @@ void toggle_gif_recording(OpenWindow &window)
 void handle_capture_keys(OpenWindow &window)
 {
     if (!window.input.key_is_pressed(KEY_F12)) return;
-    if (window.input.key_is_down(KEY_LEFT_CONTROL)) {
+    if (window.input.key_is_pressed_with_left_control(KEY_F12)) {
         toggle_gif_recording(window);
         return;
     }

@@ -16,7 +16,7 @@ void on_key(GLFWwindow *window, int key, int /*scancode*/, int action, int /*mod
     InputState &input = input_of(window);
     if (action == GLFW_PRESS) {
         input.key_down[key] = 1;
-        input.key_pressed[key] = 1;
+        input.key_pressed[key] = kPressed | (input.key_down[KEY_LEFT_CONTROL] != 0 ? kWithLeftControl : 0);
         // raylib's exit key: Escape asks the window to close at once.
         if (key == KEY_ESCAPE) glfwSetWindowShouldClose(window, GLFW_TRUE);
     } else if (action == GLFW_RELEASE) {
@@ -63,6 +63,11 @@ bool InputState::key_is_pressed(int key) const
 bool InputState::key_is_down(int key) const
 {
     return in_range(key, kKeyCount) && key_down[key] != 0;
+}
+
+bool InputState::key_is_pressed_with_left_control(int key) const
+{
+    return in_range(key, kKeyCount) && (key_pressed[key] & kWithLeftControl) != 0;
 }
 
 bool InputState::button_is_pressed(int button) const

@@ -4,7 +4,9 @@
 // frame. `down` follows the physical state; `pressed` latches every press seen
 // since the previous poll, so a key or button that goes down and up again
 // within one frame still counts as pressed on exactly one frame. Key numbers
-// are GLFW's, which are raylib's (KEY_ESCAPE 256 ...).
+// are GLFW's, which are raylib's (KEY_ESCAPE 256 ...). A press also records
+// whether Left Control was down at that moment, since Control + F12 typed
+// quickly can go down and up again within the same frame as the F12.
 #ifndef FERNHOLLOW_PLATFORM_INPUT_STATE_H
 #define FERNHOLLOW_PLATFORM_INPUT_STATE_H
 
@@ -20,9 +22,12 @@ namespace platform {
 constexpr int kKeyCount = 512;         // GLFW_KEY_LAST is 348
 constexpr int kMouseButtonCount = 8;   // GLFW_MOUSE_BUTTON_LAST + 1
 
+constexpr std::uint8_t kPressed = 1;
+constexpr std::uint8_t kWithLeftControl = 2;
+
 struct InputState {
     std::array<std::uint8_t, kKeyCount> key_down{};
-    std::array<std::uint8_t, kKeyCount> key_pressed{};
+    std::array<std::uint8_t, kKeyCount> key_pressed{};  // kPressed, plus kWithLeftControl
     std::array<std::uint8_t, kMouseButtonCount> button_down{};
     std::array<std::uint8_t, kMouseButtonCount> button_pressed{};
     Vector2 mouse{};  // window pixels, origin top-left
@@ -31,6 +36,7 @@ struct InputState {
     void poll();
     bool key_is_pressed(int key) const;
     bool key_is_down(int key) const;
+    bool key_is_pressed_with_left_control(int key) const;
     bool button_is_pressed(int button) const;
 };
 

@@ -1,0 +1,132 @@
+// The window, its input, frame pacing, capture keys and shader loading, on a
+// real X server (Xvfb) driven by xdotool.
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/window_fixture.h"
+
+namespace platform_test {
+namespace {
+
+using WindowBasics = WindowTest;
+
+TEST_F(WindowBasics, OpensTheAskedSizeWithAnOpenGl33CoreContext)
+{
+    EXPECT_EQ(GetScreenWidth(), kWidth);
+    EXPECT_EQ(GetScreenHeight(), kHeight);
+    GLint major = 0, minor = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_GE(major * 10 + minor, 33);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_FALSE(WindowShouldClose());
+}
+
+TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace)
+{
+    const float zoom = static_cast<float>(kWidth) / 1080.0f;
+    const float virtual_height = static_cast<float>(kHeight) / static_cast<float>(kWidth) * 1080.0f;
+    BeginDrawing();
+    ClearBackground({0, 0, 0, 255});
+    BeginMode2D({{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, zoom});
+    DrawRectangleRec({660.0f, 0.0f, 420.0f, virtual_height}, {20, 20, 20, 255});
+    EndMode2D();
+    const Frame frame = read_frame();
+    EndDrawing();
+    // The panel's left edge is at 660 units = 782.2 pixels.
+    EXPECT_EQ(frame.brightest(0, 0, 780, kHeight), 0);
+    const Color panel = frame.at(800, 700);
+    EXPECT_EQ(panel.r, 20);
+    EXPECT_EQ(panel.g, 20);
+    EXPECT_EQ(panel.b, 20);
+    EXPECT_EQ(frame.at(kWidth - 1, kHeight - 1).r, 20) << "the panel reaches the bottom-right corner";
+}
+
+TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue)
+{
+    ASSERT_TRUE(run_frames_until([] { return false; }, 3) == false);
+    xdotool("mousemove --sync 600 300");
+    xdotool("key Escape");
+    EXPECT_TRUE(run_frames_until([] { return WindowShouldClose(); }, 300));
+}
+
+TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown)
+{
+    xdotool("mousemove --sync 200 150");
+    ASSERT_TRUE(run_frames_until([] { return GetMousePosition().x == 200.0f; }, 300));
+    EXPECT_EQ(GetMousePosition().y, 150.0f);
+    xdotool("mousedown 1");
+    ASSERT_TRUE(run_frames_until([] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }, 300));
+    EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
+    int pressed_frames = 0;
+    run_frames_until([&] { pressed_frames += IsMouseButtonPressed(MOUSE_BUTTON_LEFT) ? 1 : 0; return false; }, 10);
+    EXPECT_EQ(pressed_frames, 0) << "holding the button is not pressing it again";
+    xdotool("mouseup 1");
+    run_frames_until([] { return false; }, 3);
+    EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
+    SetMouseCursor(MOUSE_CURSOR_POINTING_HAND);
+    SetMouseCursor(MOUSE_CURSOR_DEFAULT);
+}
+
+TEST_F(WindowBasics, FramesArePacedToTheTargetRate)
+{
+    SetTargetFPS(60);
+    const double start = GetTime();
+    run_frames_until([] { return false; }, 6);
+    EXPECT_GE(GetFrameTime(), 1.0f / 60.0f - 0.0005f);
+    EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 0.003);
+}
+
+bool is_gif(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string header(6, '\0');
+    file.read(header.data(), 6);
+    return header == "GIF89a" && std::filesystem::file_size(path) > 1000;
+}
+
+TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif)
+{
+    for (const char *name : {"screenshot000.png", "screenrec001.gif"}) std::filesystem::remove(name);
+    xdotool("mousemove --sync 600 300");
+    xdotool("key F12");
+    ASSERT_TRUE(run_frames_until([] { return std::filesystem::exists("screenshot000.png"); }, 300));
+    xdotool("keydown Control_L key F12 keyup Control_L");
+    run_frames_until([] { return false; }, 40);  // long enough for a few recorded frames
+    xdotool("keydown Control_L key F12 keyup Control_L");
+    run_frames_until([] { return false; }, 10);
+    EXPECT_TRUE(std::filesystem::exists("screenrec001.gif"));
+    CloseWindow();
+    EXPECT_TRUE(is_gif("screenrec001.gif"));
+}
+
+TEST_F(WindowBasics, MissingShaderFilesFallBackToTheDefaultShaderWithAWarning)
+{
+    SetTraceLogLevel(LOG_INFO);
+    testing::internal::CaptureStdout();
+    const Shader shader = LoadShader("no/such/shader.vs", "no/such/shader.fs");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("WARNING: "), std::string::npos) << log;
+    ASSERT_NE(shader.id, 0u);
+    ASSERT_NE(shader.locs, nullptr);
+    EXPECT_EQ(GetShaderLocation(shader, "shownCharacterCount"), -1);
+
+    BeginDrawing();
+    ClearBackground({0, 0, 0, 255});
+    BeginMode2D({{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f});
+    BeginShaderMode(shader);
+    DrawRectangleRec({10.0f, 10.0f, 20.0f, 20.0f}, {200, 0, 0, 255});
+    EndShaderMode();
+    EndMode2D();  // the shader did not change, so this is what draws the batch
+    const Frame frame = read_frame();
+    EndDrawing();
+    EXPECT_EQ(frame.at(20, 20).r, 200) << "the default shader still draws";
+    UnloadShader(shader);
+}
+
+}  // namespace
+}  // namespace platform_test
