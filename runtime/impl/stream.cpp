@@ -1,0 +1,361 @@
+#include "runtime/impl/stream.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/string_table.h"
+
+namespace ink::runtime::internal {
+
+namespace {
+
+// The append rules know only these three as white space.
+bool is_blank_string(const value& v)
+{
+	const char* text = v.get_string();
+	for (; text != nullptr && *text != '\0'; ++text)
+		if (*text != ' ' && *text != '\t' && *text != '\n')
+			return false;
+	return true;
+}
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool has_visible_character(const char* text)
+{
+	for (; text != nullptr && *text != '\0'; ++text)
+		if (!is_space(*text))
+			return true;
+	return false;
+}
+
+template <typename Number>
+void append_number(std::string& out, Number n)
+{
+	std::array<char, 16> digits;
+	auto result = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+	out.append(digits.data(), result.ptr);
+}
+
+void append_list_text(std::string& out, const value& v, const list_table* lists)
+{
+	if (lists == nullptr)
+		throw std::runtime_error("to stringify lists, we need a list_table");
+	if (v.type() == value_type::list) {
+		lists->print(out, v.get_list());
+	} else if (const char* name = lists->flag_name(v.get_list_flag())) {
+		out += name;
+	}
+}
+
+// Text form of a number, boolean or list as the stream prints it.
+void append_value_text(std::string& out, const value& v, const list_table* lists)
+{
+	switch (v.type()) {
+	case value_type::boolean: out += v.get_bool() ? "true" : "false"; break;
+	case value_type::uint32: append_number(out, v.get_uint32()); break;
+	case value_type::int32: append_number(out, v.get_int32()); break;
+	case value_type::float32: {
+		std::array<char, 64> text;
+		out.append(text.data(), float_text(v.get_float(), text));
+		break;
+	}
+	default: append_list_text(out, v, lists); break;
+	}
+}
+
+} // namespace
+
+void basic_stream::initialize(value* storage, std::uint32_t capacity)
+{
+	if (_data != nullptr)
+		throw std::runtime_error("Try to double initialize a basic_stream.To extend the size use overflow()");
+	_data = storage;
+	_capacity = capacity;
+}
+
+void basic_stream::overflow(value*& /*storage*/, std::uint32_t& /*capacity*/)
+{
+	throw std::runtime_error("Stack overflow!");
+}
+
+// ---- appending ----
+
+void basic_stream::append(const value& v)
+{
+	if (v.type() == value_type::newline && drops_newline())
+		return;
+	if (_size >= _capacity)
+		overflow(_data, _capacity);
+	_data[_size++] = v;
+	if (v.type() == value_type::glue || v.type() == value_type::function_end)
+		glue_backwards();
+}
+
+// A newline is dropped at the start of the output and when the line it would
+// end is already ended or glued: look back past blank strings and function
+// boundaries for content.
+bool basic_stream::drops_newline() const
+{
+	if (_size == 0)
+		return true;
+	if (_size == 1)
+		return false;
+	value_type last = _data[_size - 1].type();
+	if (last == value_type::newline || last == value_type::function_start)
+		return true;
+	for (std::uint32_t i = _size; i-- > 0;) {
+		switch (_data[i].type()) {
+		case value_type::glue:
+		case value_type::newline: return true;
+		case value_type::function_start:
+		case value_type::function_end: break;
+		case value_type::string:
+			if (!is_blank_string(_data[i]))
+				return false;
+			break;
+		default: return false;
+		}
+	}
+	return true;
+}
+
+// After glue or a function's end: the line breaks and blank strings before
+// it go, across nested function calls, so the text that follows continues
+// the line.
+void basic_stream::glue_backwards()
+{
+	std::uint32_t nesting = 0;
+	for (std::uint32_t i = _size - 1; i-- > 0;) {
+		value& v = _data[i];
+		switch (v.type()) {
+		case value_type::newline: v = value{}; break;
+		case value_type::string:
+			if (!is_blank_string(v))
+				return;
+			v = value{};
+			break;
+		case value_type::function_end: ++nesting; break;
+		case value_type::function_start:
+			if (nesting == 0)
+				return;
+			--nesting;
+			break;
+		default: return;
+		}
+	}
+}
+
+// ---- taking text ----
+
+std::uint32_t basic_stream::text_start() const
+{
+	std::uint32_t start = 0;
+	for (std::uint32_t i = _size; i-- > 0;) {
+		if (_data[i].type() == value_type::marker) {
+			start = i;
+			break;
+		}
+	}
+	if (_save != npos && start < _save)
+		throw std::runtime_error("Trying to access output stream prior to save point!");
+	return start;
+}
+
+// `measurable`: the text must have a length known from the values alone,
+// which a boolean does not have.
+void basic_stream::build_text(std::string& out, std::uint32_t start, const list_table* lists,
+                              bool measurable) const
+{
+	bool newline_written = false;
+	bool glue_seen = false;
+	for (std::uint32_t i = start; i < _size; ++i) {
+		const value& v = _data[i];
+		switch (v.type()) {
+		case value_type::newline:
+			if (!newline_written && !glue_seen)
+				out += '\n';
+			newline_written = true;
+			break;
+		case value_type::string:
+			if (v.get_string() != nullptr)
+				out += v.get_string();
+			newline_written = false;
+			if (has_visible_character(v.get_string()))
+				glue_seen = false;
+			break;
+		case value_type::boolean:
+			if (measurable)
+				throw std::runtime_error("Can't determine length of this value type");
+			[[fallthrough]];
+		case value_type::uint32:
+		case value_type::int32:
+		case value_type::float32:
+		case value_type::list:
+		case value_type::list_flag:
+			append_value_text(out, v, lists);
+			newline_written = glue_seen = false;
+			break;
+		case value_type::glue: glue_seen = true; break;
+		default: break;
+		}
+	}
+}
+
+// Cleans white space in place; returns the new length.
+std::uint32_t basic_stream::clean(char* text, std::uint32_t length)
+{
+	std::uint32_t kept = 0;
+	char previous = '\0';   // previous character of the input, not of the output
+	for (std::uint32_t i = 0; i < length; previous = text[i], ++i) {
+		char c = text[i];
+		bool keep = true;
+		if (is_space(c)) {
+			if (kept == 0 || previous == '\n')
+				keep = false;
+			else if (c == '\n')
+				keep = text[kept - 1] != '\n';
+			else
+				keep = i + 1 == length || !is_space(text[i + 1]);
+		}
+		if (keep)
+			text[kept++] = c;
+	}
+	return kept;
+}
+
+std::string basic_stream::get()
+{
+	std::uint32_t start = text_start();
+	std::string text;
+	build_text(text, start, _lists, false);
+	text.resize(clean(text.data(), static_cast<std::uint32_t>(text.size())));
+	if (!text.empty())
+		_last_char = text.back();
+	if (!text.empty() && text.back() == ' ')
+		text.pop_back();
+	_size = start;
+	return text;
+}
+
+const char* basic_stream::get_alloc(string_table& strings, const list_table* lists, final_space space)
+{
+	std::uint32_t start = text_start();
+	_scratch.clear();
+	build_text(_scratch, start, lists, true);
+	std::uint32_t length = clean(_scratch.data(), static_cast<std::uint32_t>(_scratch.size()));
+	_last_char = length == 0 ? 'e' : _scratch[length - 1];
+	if (space == final_space::drop && length > 0 && _scratch[length - 1] == ' ')
+		--length;
+	char* text = strings.create(length + 1);
+	std::memcpy(text, _scratch.data(), length);
+	text[length] = '\0';
+	_size = start;
+	return text;
+}
+
+// ---- queries ----
+
+bool basic_stream::ends_with(value_type kind, std::uint32_t position) const
+{
+	if (position == npos)
+		position = _size;
+	if (position == 0 || position > _size)
+		return false;
+	return _data[position - 1].type() == kind;
+}
+
+std::uint32_t basic_stream::find_first(value_type kind, std::uint32_t from) const
+{
+	for (std::uint32_t i = from; i < _size; ++i)
+		if (_data[i].type() == kind)
+			return i;
+	return npos;
+}
+
+std::uint32_t basic_stream::queued() const
+{
+	return _size - text_start();
+}
+
+const value& basic_stream::peek() const
+{
+	if (_size == 0)
+		throw std::runtime_error("Attempting to peek empty stream!");
+	return _data[_size - 1];
+}
+
+void basic_stream::truncate(std::uint32_t n)
+{
+	_size -= n < _size ? n : _size;
+}
+
+void basic_stream::clear()
+{
+	_size = 0;
+	_save = npos;
+}
+
+// ---- save point ----
+
+void basic_stream::save()
+{
+	if (_save != npos)
+		throw std::runtime_error("Can not save over existing save point!");
+	_save = _size;
+}
+
+void basic_stream::restore()
+{
+	if (_save == npos)
+		throw std::runtime_error("No save point to restore!");
+	_size = _save;
+	_save = npos;
+}
+
+void basic_stream::forget()
+{
+	_save = npos;
+}
+
+bool basic_stream::text_past_save() const
+{
+	if (_save == npos)
+		return false;
+	for (std::uint32_t i = _save; i < _size; ++i) {
+		const value& v = _data[i];
+		switch (v.type()) {
+		case value_type::string:
+			if (const char* text = v.get_string(); text && text[std::strspn(text, " \t")] != '\0')
+				return true;
+			break;
+		case value_type::boolean:
+		case value_type::uint32:
+		case value_type::int32:
+		case value_type::float32:
+		case value_type::list:
+		case value_type::list_flag:
+		case value_type::newline:
+		case value_type::void_result: return true;
+		default: break;
+		}
+	}
+	return false;
+}
+
+void basic_stream::mark(string_table& strings, list_table& lists) const
+{
+	for (std::uint32_t i = 0; i < _size; ++i) {
+		const value& v = _data[i];
+		if (v.type() == value_type::string && v.string_allocated())
+			strings.mark(v.get_string());
+		else if (v.type() == value_type::list)
+			lists.mark_used(v.get_list());
+	}
+}
+
+} // namespace ink::runtime::internal

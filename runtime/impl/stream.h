@@ -1,0 +1,132 @@
+#pragma once
+// The runner's output stream: what the story prints, kept as values.
+//
+// Values [0, size) are in use in a contiguous storage of `capacity` values.
+// Appending applies ink's line rules as values arrive: a newline is never
+// repeated and never starts the output, and glue or the end of a function
+// turns the newlines and white-space strings just before it into `none`, so
+// that the next text runs on in the same line. A `none` left that way stays
+// in the stream and prints nothing.
+//
+// Text is taken from the last `marker` on (a string or tag being evaluated),
+// or from the start when there is none, and those values are removed. The
+// built text is cleaned of leading, repeated and trailing-before-newline
+// white space.
+//
+// The stream has one save point (a remembered size) for the runner's
+// look-ahead past a line end: restoring cuts the stream back to it. Values
+// before the save point are only changed by glue and function ends, after
+// which the runner forgets the save rather than restoring it.
+//
+// `stream` owns growing storage; a plain `basic_stream` is given its
+// storage once and fails when full.
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/impl/array.h"
+#include "runtime/impl/value.h"
+
+namespace ink::runtime::internal {
+
+class list_table;
+class string_table;
+
+// Whether taking text drops one final space character.
+enum class final_space {
+	keep,
+	drop,
+};
+
+class basic_stream
+{
+public:
+	static constexpr std::uint32_t npos = ~std::uint32_t{0};
+
+	basic_stream() = default;
+	basic_stream(value* storage, std::uint32_t capacity) { initialize(storage, capacity); }
+	basic_stream(const basic_stream&) = delete;
+	basic_stream& operator=(const basic_stream&) = delete;
+	virtual ~basic_stream() = default;
+
+	// Gives the stream its storage; only once.
+	void initialize(value* storage, std::uint32_t capacity);
+	// The list table through which `get` prints list values (none: lists fail).
+	void set_list_table(const list_table* lists) { _lists = lists; }
+
+	void append(const value& v);
+
+	// The text from the last marker on, removing those values; a final space
+	// is dropped, a final line feed kept.
+	std::string get();
+	// The same text as a new string of `strings`.
+	const char* get_alloc(string_table& strings, const list_table* lists, final_space space);
+
+	// Whether the value just before `position` (npos: the last value) has that kind.
+	bool ends_with(value_type kind, std::uint32_t position = npos) const;
+	// First position at or after `from` holding a value of that kind, or npos.
+	std::uint32_t find_first(value_type kind, std::uint32_t from = 0) const;
+	// Number of values from the last marker (or the start) to the end.
+	std::uint32_t queued() const;
+	const value& peek() const;
+	// Removes the last n values (all if fewer).
+	void truncate(std::uint32_t n);
+	void clear();
+
+	void save();
+	void restore();
+	void forget();
+	// Whether printable content has arrived after the save point.
+	bool text_past_save() const;
+
+	void mark(string_table& strings, list_table& lists) const;
+
+	std::uint32_t size() const { return _size; }
+	std::uint32_t capacity() const { return _capacity; }
+	bool empty() const { return _size == 0; }
+	const value& operator[](std::uint32_t position) const { return _data[position]; }
+	std::uint32_t save_point() const { return _save; }
+	bool is_saved() const { return _save != npos; }
+	// Last character of the text most recently taken.
+	char last_char() const { return _last_char; }
+
+protected:
+	// Must give more room (the plain stream has none to give).
+	virtual void overflow(value*& storage, std::uint32_t& capacity);
+
+private:
+	bool drops_newline() const;
+	void glue_backwards();
+	std::uint32_t text_start() const;
+	void build_text(std::string& out, std::uint32_t start, const list_table* lists, bool measurable) const;
+	static std::uint32_t clean(char* text, std::uint32_t length);
+
+	char _last_char = '\0';                 // kept for snapshots
+	value* _data = nullptr;
+	std::uint32_t _capacity = 0;
+	std::uint32_t _size = 0;                // values in use
+	std::uint32_t _save = npos;             // size at the save point
+	const list_table* _lists = nullptr;     // for printing lists in `get`
+	std::string _scratch;                   // reused text buffer of get_alloc
+};
+
+// The runner's stream: room for `initial_capacity` values, growing by half again.
+template <std::uint32_t initial_capacity>
+class stream : public basic_stream
+{
+public:
+	stream() { initialize(_storage.data(), _storage.capacity()); }
+
+protected:
+	void overflow(value*& storage, std::uint32_t& capacity) override
+	{
+		_storage.extend();
+		storage = _storage.data();
+		capacity = _storage.capacity();
+	}
+
+private:
+	managed_array<value, initial_capacity> _storage;
+};
+
+} // namespace ink::runtime::internal

@@ -1,0 +1,281 @@
+// The output stream: newline and glue rules, text extraction, save point.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/stream.h"
+#include "runtime/impl/string_table.h"
+
+namespace {
+
+using namespace ink::runtime::internal;
+
+template <typename Function>
+std::string failure_of(Function&& function)
+{
+	try {
+		function();
+	} catch (const std::runtime_error& error) {
+		return error.what();
+	}
+	return "no failure";
+}
+
+value text(const char* t) { return value{t, string_origin::story}; }
+const value newline{value_type::newline};
+const value glue{value_type::glue};
+const value call{value_type::function_start};
+const value call_end{value_type::function_end};
+const value marker{value_type::marker};
+
+// One letter per value kind, to compare stream contents at a glance.
+char letter(value_type kind)
+{
+	switch (kind) {
+	case value_type::none: return '0';
+	case value_type::string: return 's';
+	case value_type::newline: return 'n';
+	case value_type::glue: return 'g';
+	case value_type::function_start: return '(';
+	case value_type::function_end: return ')';
+	case value_type::marker: return 'm';
+	case value_type::int32: return 'i';
+	case value_type::void_result: return 'v';
+	default: return '?';
+	}
+}
+
+std::string kinds(const basic_stream& output)
+{
+	std::string result;
+	for (std::uint32_t i = 0; i < output.size(); ++i)
+		result += letter(output[i].type());
+	return result;
+}
+
+void append_all(basic_stream& output, std::initializer_list<value> values)
+{
+	for (const value& v : values)
+		output.append(v);
+}
+
+TEST(StreamTest, AppendRules)
+{
+	struct append_case {
+		const char* what;
+		std::initializer_list<value> values;
+		const char* kinds;
+	};
+	const append_case cases[] = {
+		{"newline into an empty stream", {newline}, ""},
+		{"newline after one value, even glue", {glue, newline}, "gn"},
+		{"newline after a newline", {text("A"), newline, newline}, "sn"},
+		{"newline after a function start", {text("A"), call, newline}, "s("},
+		{"newline after text, a call and spaces", {text("A"), call, text("  "), newline}, "s(sn"},
+		{"newline after glue and blanks", {text("A"), glue, text(" \t"), newline}, "sgs"},
+		{"newline after blanks only", {text("  "), text(""), newline}, "ss"},
+		{"newline after a number", {value{std::int32_t{5}}, text("  "), newline}, "isn"},
+		{"glue empties the newline and blanks before it", {text("A"), newline, text(" "), glue}, "s00g"},
+		{"a function end empties the function's last newline",
+		 {text("A"), call, text("B"), newline, call_end}, "s(s0)"},
+		{"glue reaches across a whole call", {text("A"), newline, call, call_end, glue}, "s0()g"},
+		{"glue stops at an unmatched call start", {text("A"), newline, call, glue}, "sn(g"},
+	};
+	for (const auto& c : cases) {
+		stream<100> output;
+		append_all(output, c.values);
+		EXPECT_EQ(kinds(output), c.kinds) << c.what;
+	}
+}
+
+TEST(StreamTest, TextOfALine)
+{
+	struct text_case {
+		const char* what;
+		std::initializer_list<value> values;
+		const char* text;
+	};
+	const text_case cases[] = {
+		{"glue joins lines", {text("A"), newline, glue, text("B")}, "AB"},
+		{"a line keeps its line feed", {text("Hello"), newline}, "Hello\n"},
+		{"runs of spaces become one", {text("A  "), text("  B")}, "A B"},
+		{"leading and final spaces go", {text("  lead "), text("trail ")}, "lead trail"},
+		{"the space after a line feed goes", {text("A"), newline, text(" B")}, "A\nB"},
+		{"other white space counts as space", {text("a\t\tb\r")}, "a\tb\r"},
+		{"function text runs on in the caller's line",
+		 {text("Hello "), call, text("world"), newline, call_end, text(", friend"), newline},
+		 "Hello world, friend\n"},
+		{"numbers and booleans",
+		 {value{std::int32_t{-1}}, text(" "), value{std::uint32_t{4294967295u}}, text(" "), value{1.5f}, text(" "),
+		  value{true}},
+		 "-1 4294967295 1.5 true"},
+	};
+	for (const auto& c : cases) {
+		stream<100> output;
+		append_all(output, c.values);
+		EXPECT_EQ(output.get(), c.text) << c.what;
+		EXPECT_EQ(output.size(), 0u) << c.what;
+	}
+}
+
+TEST(StreamTest, TextIsTakenFromTheLastMarker)
+{
+	stream<100> output;
+	append_all(output, {text("before"), newline, marker, text("in "), value{std::int32_t{3}}});
+	EXPECT_EQ(output.queued(), 3u);
+	EXPECT_EQ(output.get(), "in 3");
+	EXPECT_EQ(output.size(), 2u);
+	EXPECT_EQ(output.queued(), 2u);   // no marker: from the start
+	EXPECT_EQ(output.get(), "before\n");
+	EXPECT_EQ(output.last_char(), '\n');
+}
+
+TEST(StreamTest, TextIntoTheStringTable)
+{
+	string_table strings(100);
+	stream<100> output;
+	append_all(output, {marker, text("A  "), text(" ")});
+	EXPECT_STREQ(output.get_alloc(strings, nullptr, final_space::keep), "A ");
+	EXPECT_EQ(output.last_char(), ' ');
+	append_all(output, {marker, text("A "), value{std::int32_t{12}}, text(" ")});
+	const char* dropped = output.get_alloc(strings, nullptr, final_space::drop);
+	EXPECT_STREQ(dropped, "A 12");
+	EXPECT_TRUE(strings.contains(dropped));
+
+	output.append(marker);
+	EXPECT_STREQ(output.get_alloc(strings, nullptr, final_space::drop), "");
+	EXPECT_EQ(output.last_char(), 'e');   // an empty text records e ...
+	output.append(marker);
+	EXPECT_EQ(output.get(), "");
+	EXPECT_EQ(output.last_char(), 'e');   // ... which an empty get leaves alone
+
+	append_all(output, {marker, value{false}});
+	EXPECT_EQ(failure_of([&] { output.get_alloc(strings, nullptr, final_space::drop); }),
+	          "Can't determine length of this value type");
+	EXPECT_EQ(output.size(), 2u);
+}
+
+TEST(StreamTest, ListsNeedAListTable)
+{
+	stream<100> output;
+	output.append(value{list_id{0}});
+	EXPECT_EQ(failure_of([&] { output.get(); }), "to stringify lists, we need a list_table");
+}
+
+TEST(StreamTest, SavePoint)
+{
+	stream<100> output;
+	append_all(output, {text("A"), newline});
+	output.save();
+	EXPECT_EQ(failure_of([&] { output.save(); }), "Can not save over existing save point!");
+	EXPECT_TRUE(output.ends_with(value_type::newline, output.save_point()));
+	append_all(output, {text("B"), newline});
+	output.restore();
+	EXPECT_EQ(kinds(output), "sn");
+	EXPECT_EQ(failure_of([&] { output.restore(); }), "No save point to restore!");
+
+	output.save();
+	append_all(output, {glue, text("B")});   // glue empties the newline before the save point
+	EXPECT_FALSE(output.ends_with(value_type::newline, output.save_point()));
+	output.forget();
+	EXPECT_EQ(output.get(), "AB");
+}
+
+TEST(StreamTest, TakingTextBehindTheSavePointFails)
+{
+	stream<100> output;
+	append_all(output, {marker, text("A")});
+	output.save();
+	output.append(text("B"));
+	const char* message = "Trying to access output stream prior to save point!";
+	EXPECT_EQ(failure_of([&] { output.get(); }), message);
+	EXPECT_EQ(failure_of([&] { output.queued(); }), message);
+	string_table strings(100);
+	EXPECT_EQ(failure_of([&] { output.get_alloc(strings, nullptr, final_space::drop); }), message);
+
+	output.append(marker);   // a marker after the save point is fine
+	output.append(text("C"));
+	EXPECT_EQ(output.get(), "C");
+}
+
+TEST(StreamTest, TextPastSave)
+{
+	struct past_case {
+		std::initializer_list<value> values;
+		bool printable;
+	};
+	const past_case cases[] = {
+		{{}, false},
+		{{text(" \t "), glue, marker}, false},
+		{{text(" x")}, true},
+		{{value{value_type::void_result}}, true},
+		{{value{std::int32_t{0}}}, true},
+		{{value{false}}, true},
+	};
+	for (const auto& c : cases) {
+		stream<100> output;
+		output.append(text("A"));
+		EXPECT_FALSE(output.text_past_save());   // no save point
+		output.save();
+		append_all(output, c.values);
+		EXPECT_EQ(output.text_past_save(), c.printable) << kinds(output);
+	}
+}
+
+TEST(StreamTest, QueriesAndTruncation)
+{
+	stream<100> output;
+	EXPECT_FALSE(output.ends_with(value_type::string));
+	EXPECT_EQ(failure_of([&] { output.peek(); }), "Attempting to peek empty stream!");
+	append_all(output, {text("A"), newline, marker, text("B")});
+	EXPECT_TRUE(output.ends_with(value_type::string));
+	EXPECT_TRUE(output.ends_with(value_type::newline, 2));
+	EXPECT_FALSE(output.ends_with(value_type::string, 5));
+	EXPECT_EQ(output.find_first(value_type::marker), 2u);
+	EXPECT_EQ(output.find_first(value_type::string, 1), 3u);
+	EXPECT_EQ(output.find_first(value_type::glue), basic_stream::npos);
+	EXPECT_EQ(output.peek().type(), value_type::string);
+	output.truncate(2);
+	EXPECT_EQ(kinds(output), "sn");
+	output.truncate(9);
+	EXPECT_TRUE(output.empty());
+}
+
+TEST(StreamTest, StorageGrowsOrFails)
+{
+	stream<100> output;
+	for (int i = 0; i < 101; ++i)
+		output.append(text("x"));
+	EXPECT_EQ(output.capacity(), 150u);
+
+	basic_stream without_storage;
+	EXPECT_EQ(failure_of([&] { without_storage.append(text("x")); }), "Stack overflow!");
+	value room[2];
+	without_storage.initialize(room, 2);
+	EXPECT_EQ(failure_of([&] { without_storage.initialize(room, 2); }),
+	          "Try to double initialize a basic_stream.To extend the size use overflow()");
+	append_all(without_storage, {text("a"), text("b")});
+	EXPECT_EQ(failure_of([&] { without_storage.append(text("c")); }), "Stack overflow!");
+}
+
+TEST(StreamTest, MarkingKeepsTheStringsOfTheStream)
+{
+	string_table strings(100);
+	list_table lists;
+	char* held = strings.duplicate("held");
+	strings.duplicate("dropped");
+	stream<100> output;
+	output.append(value{held, string_origin::allocated});
+	strings.clear_marks();
+	output.mark(strings, lists);
+	strings.collect();
+	EXPECT_EQ(strings.size(), 1u);
+	EXPECT_TRUE(strings.contains(held));
+}
+
+} // namespace
