@@ -9,6 +9,7 @@
 #include "runtime/impl/story_file.h"
 #include "runtime/impl/string_operations.h"
 #include "runtime/impl/unary_operations.h"
+#include "runtime/runner_interface.h"
 
 #include <stdexcept>
 #include <utility>
@@ -41,6 +42,12 @@ bool is_list_kind(value_type kind)
 operations::operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
     std::uint32_t& rng, choice_count choices)
     : _lists(lists), _strings(strings), _story(story), _globals(globals), _rng(rng), _choices(std::move(choices))
+{
+}
+
+operations::operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
+    std::uint32_t& rng, const runner_interface& runner)
+    : operations(lists, strings, story, globals, rng, [&runner] { return runner.num_choices(); })
 {
 }
 

@@ -18,15 +18,19 @@
 // It lives as long as its runner.
 //
 // The runner makes its dispatcher like this (all members of the runner):
-//   _operations(globals.lists(), globals.strings(), *_story, globals, _rng,
-//               [this] { return num_choices(); })
+//   _operations(globals.lists(), globals.strings(), story, globals, _rng, *this)
 // and hands every operator command to `_operations.execute(command, _eval_stack)`.
+// Tests may give any function for the number of choices instead of a runner.
 
 #include "runtime/impl/command.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>
 #include <functional>
+
+namespace ink::runtime {
+class runner_interface;
+}
 
 namespace ink::runtime::internal {
 
@@ -46,6 +50,9 @@ public:
     // constructed yet.
     operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
         std::uint32_t& rng, choice_count choices);
+    // The same, asking `runner` for its number of choices.
+    operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
+        std::uint32_t& rng, const runner_interface& runner);
 
     // Runs operator `command` (38 to 74) on `stack`. Failures are
     // std::runtime_error with the runtime's messages, for example
