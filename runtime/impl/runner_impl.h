@@ -1,0 +1,251 @@
+#pragma once
+// `runner_impl`: plays a story by stepping through its instructions.
+//
+// The runner reads the story's instruction bytes in place. `_ip` is the
+// address of the next instruction, or null once the story has stopped (the
+// end, content that ran out, a reset or a failed step). Everything the story
+// changes lives in restorable collections: the output stream, the call
+// stacks (`_stack` for temporaries and frames, `_ref_stack` mirroring its
+// frames and carrying reference-parameter write-backs), the evaluation stack,
+// the thread list with its done positions, the container stack, the choices
+// and the tags, plus the globals' variables and visit counts. `save` marks
+// all of them at once, `restore` returns to the mark, `forget` accepts what
+// happened since.
+//
+// That is what decides where a line ends: at a newline the runner saves and
+// looks ahead. Printable content or a new tag after the newline means the
+// line ended there (restore); glue after it means the line goes on (forget).
+// Every offered choice moves the save point to just after itself, so when
+// the content stops with choices the runner is restored to the last choice.
+//
+// Tags live in one array, `_tags`, in five consecutive regions (global, knot,
+// line, choice, pending); `_tag_bounds[L]` is where region L starts and
+// `_tag_bounds[5]` is the number of tags.
+//
+// The code is split by concept: runner_impl.cpp (construction, reset, the
+// host's getters, marking), runner_step.cpp (the instruction dispatch and the
+// commands' own work), runner_lines.cpp (lines, look-ahead, tags, choosing),
+// runner_calls.cpp (tunnels, functions, threads, done, externals) and
+// runner_jump.cpp (containers and jumps).
+
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "runtime/choice.h"
+#include "runtime/impl/array.h"
+#include "runtime/impl/command.h"
+#include "runtime/impl/container_stack.h"
+#include "runtime/impl/functions.h"
+#include "runtime/impl/operations.h"
+#include "runtime/impl/registered_runner.h"
+#include "runtime/impl/restorable_array.h"
+#include "runtime/impl/stack.h"
+#include "runtime/impl/stream.h"
+#include "runtime/impl/threads.h"
+#include "runtime/impl/value.h"
+#include "runtime/runner_interface.h"
+#include "runtime/story.h"
+
+namespace ink::runtime::internal {
+
+class globals_impl;
+class story_impl;
+
+// A tag's text: a story string or a string-table string (not owned).
+using snap_tag = const char*;
+
+enum class tag_level : std::uint32_t {
+  global = 0,   // tags of the story's first line
+  knot = 1,     // tags of the first line of the knot last entered
+  line = 2,     // tags of the current line
+  choice = 3,   // tags of the offered choices
+  pending = 4,  // collected since last assigned
+};
+
+// What `clear_tags` drops: everything, the knot level and up to (but not
+// including) the pending tags, or the line level and everything after it.
+enum class tag_clear : std::uint32_t { all = 0, knot = 1, line = 2 };
+
+// Whether a jump records the visit it implies, and whether a knot at the
+// destination becomes the current knot.
+enum class record_visits : bool { no = false, yes = true };
+enum class track_knot : bool { no = false, yes = true };
+
+class runner_impl final : public ink::runtime::runner_interface, public registered_runner {
+public:
+  static constexpr std::uint32_t none = ~std::uint32_t{0};
+  // Starting sizes; each grows on demand.
+  static constexpr std::uint32_t output_capacity = 100;
+  static constexpr std::uint32_t stack_capacity = 20;
+  static constexpr std::uint32_t choice_capacity = 10;
+  static constexpr std::uint32_t tag_capacity = 10;
+
+  runner_impl(const story_impl& story, globals store);
+  runner_impl(const runner_impl&) = delete;
+  runner_impl& operator=(const runner_impl&) = delete;
+  ~runner_impl() override;
+
+  // ---- runner_interface ----
+  void set_rng_seed(std::uint32_t seed) override { _rng = seed; }
+  using runner_interface::move_to;
+  bool move_to(std::uint32_t name_hash) override;
+  bool can_continue() const override { return _ip != nullptr && _choices.empty(); }
+  const char* getline_alloc() override;
+  std::unique_ptr<snapshot> create_snapshot() const override;
+  void getline(std::ostream& out) override;
+  std::string getline() override;
+  void getall(std::ostream& out) override;
+  std::string getall() override;
+  const snap_choice* begin() const override { return _choices.begin(); }
+  const snap_choice* end() const override { return _choices.end(); }
+  void choose(std::uint32_t index) override;
+  bool has_tags() const override { return num_tags() != 0; }
+  std::uint32_t num_tags() const override { return tag_count(tag_level::line); }
+  const char* get_tag(std::uint32_t index) const override { return tag_at(tag_level::line, index); }
+  bool has_global_tags() const override { return num_global_tags() != 0; }
+  std::uint32_t num_global_tags() const override { return tag_count(tag_level::global); }
+  const char* get_global_tag(std::uint32_t index) const override { return tag_at(tag_level::global, index); }
+  bool has_knot_tags() const override { return num_knot_tags() != 0; }
+  std::uint32_t num_knot_tags() const override { return tag_count(tag_level::knot); }
+  const char* get_knot_tag(std::uint32_t index) const override { return tag_at(tag_level::knot, index); }
+  std::uint32_t get_current_knot() const override;
+  runner_statistics statistics() const override;
+  using runner_interface::bind;
+  void bind(std::uint32_t name_hash, std::unique_ptr<function_base> function) override;
+  void set_trace(std::ostream* out) override { _trace = out; }
+  const char* get_choice_tag(const snap_choice& choice, std::uint32_t index) const override;
+
+  // ---- registered_runner ----
+  void mark_used(string_table& strings, list_table& lists) const override;
+  bool run_global_decl() override;
+
+  // ---- Execution (public for tests of single instructions) ----
+  // Executes the instruction at `_ip`; a failure resets the runner and
+  // propagates.
+  void step();
+  void reset();
+  ip_t position() const { return _ip; }
+  std::uint32_t random(std::uint32_t bound);
+  std::uint32_t rng_state() const { return _rng; }
+  const basic_eval_stack& evaluation_stack() const { return _eval_stack; }
+  const container_stack& containers() const { return _container_stack; }
+  bool is_saved() const { return _saved; }
+  bool evaluation_mode() const { return _evaluation_mode; }
+  // The fallback choice, when the passage offered one.
+  const snap_choice* fallback_choice() const { return _fallback_choice_set ? &_fallback_choice : nullptr; }
+
+private:
+  // ---- runner_step.cpp ----
+  void execute();
+  void dispatch(Command command, std::uint8_t flags, ip_t instruction);
+  std::uint8_t read_byte();
+  std::uint32_t read_parameter();
+  void produce(const value& literal);
+  void print_list(std::uint32_t id);
+  void append_newline();
+  void divert(std::uint32_t target, std::uint8_t flags);
+  void divert_to_variable(std::uint32_t name, std::uint8_t flags);
+  bool condition_holds(std::uint8_t flags, CommandFlag condition);
+  void offer_choice(std::uint32_t target, std::uint8_t flags);
+  snap_choice& new_choice_record(std::uint8_t flags);
+  const char* take_choice_text();
+  void start_string();
+  void end_string();
+  void end_tag();
+  void push_count(std::int32_t count) { _eval_stack.push(value{count}); }
+  void sequence();
+  void seed();
+  void push_variable(std::uint32_t name);
+  void define_temporary(std::uint32_t name, std::uint8_t flags);
+  void set_variable(std::uint32_t name, std::uint8_t flags);
+  const value* lookup_variable(std::uint32_t name) const;
+  void set_temporary(std::uint32_t name, value data, bool redefine);
+  void set_global(std::uint32_t name, value data, bool redefine);
+  std::uint32_t variable_target(std::uint32_t name, const char* missing) const;
+  ip_t address_of(std::uint32_t offset, const char* past_end) const;
+  std::uint32_t offset_of(ip_t address) const;
+  void trace_command(Command command, std::uint8_t flags) const;
+  void trace_parameter(Command command, std::uint8_t flags, std::uint32_t parameter) const;
+
+  // ---- runner_lines.cpp ----
+  void advance_line();
+  bool line_step();
+  void attach_tags(std::uint32_t output_before);
+  bool resolve_lookahead();
+  bool at_newline();
+  bool has_choices() const { return !_choices.empty() || _fallback_choice_set; }
+  // A string, tag or choice text is being collected in the output.
+  bool collecting_text() const { return _output.find_first(value_type::marker) != basic_stream::npos; }
+  void save();
+  void restore();
+  void forget();
+  void add_tag(tag_level level, snap_tag text);
+  void assign_tags(std::initializer_list<tag_level> levels);
+  void clear_tags(tag_clear kind);
+  std::int32_t bound(tag_level level) const { return _tag_bounds.get(static_cast<std::uint32_t>(level)); }
+  void raise_bounds(std::uint32_t from, std::int32_t by);
+  std::uint32_t tag_count(tag_level level) const;
+  const char* tag_at(tag_level level, std::uint32_t index) const;
+  const snap_choice& choice_to_take(std::uint32_t index) const;
+
+  // ---- runner_calls.cpp ----
+  void start_frame(value_type kind, std::uint32_t target);
+  void start_tunnel(std::uint32_t target) { start_frame(value_type::tunnel_frame, target); }
+  void start_function(std::uint32_t target);
+  void call_function(std::uint32_t parameter, std::uint8_t flags);
+  void tunnel(std::uint32_t parameter, std::uint8_t flags);
+  frame_type execute_return();
+  void implied_return();
+  void start_thread();
+  void done(bool record);
+  void set_done_position(ip_t position);
+  std::uint32_t current_thread() const { return _threads.current(); }
+  void call_external(std::uint32_t name, std::uint8_t argument_count);
+  bool looking_past_line_end() const;
+  bool in_function() const;
+
+  // ---- runner_jump.cpp ----
+  void enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction);
+  void leave_container(std::uint32_t id);
+  void jump(ip_t destination, record_visits record, track_knot knot);
+
+  globals_impl& store() const { return *_store; }
+  list_table& lists() const;
+  string_table& strings() const;
+
+  std::uint32_t _current_knot = none;          // id of the knot container last entered
+  std::uint32_t _backup_current_knot = none;   // taken by save
+  std::uint32_t _entered_knot = 0;             // a knot was entered and its tags not yet assigned
+  bool _entered_global = false;                // a line started at the story's first instruction
+  const story_impl& _story;                    // not owned; outlives the runner
+  globals _globals;                            // keeps the shared store alive
+  globals_impl* _store;                        // the same store, typed
+  operations _operations;
+  ip_t _ip = nullptr;
+  ip_t _backup_ip = nullptr;                   // taken by save
+  ip_t _done_ip = nullptr;                     // done position while no thread runs
+  stream<output_capacity> _output;
+  stack<stack_capacity> _stack;
+  stack<stack_capacity> _ref_stack;
+  bool _evaluation_mode = false;
+  bool _string_mode = false;
+  eval_stack<stack_capacity> _eval_stack;
+  bool _saved_evaluation_mode = false;         // taken by save
+  threads _threads;
+  managed_restorable_array<snap_choice, choice_capacity> _choices;
+  snap_choice _fallback_choice;
+  bool _fallback_choice_set = false;
+  managed_restorable_array<snap_tag, tag_capacity> _tags;
+  fixed_restorable_array<std::int32_t, 6> _tag_bounds{0, -1};
+  functions _externals;
+  container_stack _container_stack;
+  bool _is_falling = false;                    // inside a run of fall-through diverts
+  bool _saved = false;                         // a save is in effect
+  std::uint32_t _rng = 0;                      // state of the 31-bit generator
+  std::ostream* _trace = nullptr;              // instruction trace, when attached
+};
+
+}  // namespace ink::runtime::internal

@@ -1,0 +1,141 @@
+// Containers and jumps: START_CONTAINER and END_CONTAINER keep the container
+// stack right while execution runs straight on; `jump` rebuilds it for any
+// other change of position from the story's container map, which lists every
+// START_CONTAINER and END_CONTAINER in address order.
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+#include "runtime/impl/globals_impl.h"
+#include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_impl.h"
+
+namespace ink::runtime::internal {
+
+namespace {
+
+constexpr std::uint8_t counts_visits = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
+                                       CommandFlag::CONTAINER_MARKER_TRACK_TURNS;
+// Bytes of a START_CONTAINER instruction (command, flags, 4-byte id).
+constexpr std::uint32_t container_instruction_size = 6;
+
+// The story's container map read in place: entry i is the address of a
+// container instruction and its container id. The loader has checked that
+// the entries lie inside the instruction section in rising order.
+class container_map {
+public:
+  explicit container_map(const story_file& story)
+      : _entries(story.containers()), _count(story.container_count()), _instructions(story.instructions()) {}
+
+  std::uint32_t count() const { return _count; }
+  ip_t address(std::uint32_t i) const { return _instructions + word(i, 0); }
+  std::uint32_t id(std::uint32_t i) const { return word(i, 4); }
+  // The first entry whose address is at or after `address`.
+  std::uint32_t first_at_or_after(ip_t at) const {
+    std::uint32_t low = 0, high = _count;
+    while (low < high) {
+      const std::uint32_t middle = low + (high - low) / 2;
+      if (std::less<>{}(address(middle), at))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
+private:
+  std::uint32_t word(std::uint32_t i, std::uint32_t at) const {
+    const std::uint8_t* bytes = _entries + static_cast<std::size_t>(i) * story_file::map_entry_size + at;
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  }
+
+  const std::uint8_t* _entries;
+  std::uint32_t _count;
+  ip_t _instructions;
+};
+
+}  // namespace
+
+void runner_impl::enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction) {
+  _container_stack.push({id, offset_of(instruction)});
+  if ((flags & counts_visits) != 0) store().visit(id, true);
+  if (has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+    _current_knot = id;
+    _entered_knot = 1;
+  }
+}
+
+void runner_impl::leave_container(std::uint32_t id) {
+  if (_container_stack.top().id != id) throw std::runtime_error("Leaving container we are not in!");
+  _container_stack.pop();
+  if (!_container_stack.empty()) return;
+  // Left the outermost container: a thread ends, a function returns
+  // nothing, or the story's last content is done.
+  _is_falling = false;
+  if (!_threads.empty())
+    done(false);
+  else if (in_function())
+    implied_return();
+  else if (_ip == _story.end())
+    done(true);
+}
+
+void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) {
+  if (destination == _ip) return;
+  const container_map map(_story);
+  const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
+  std::uint32_t kept = _container_stack.size();
+  std::uint32_t next = 0;
+  if (backward) {
+    // Keep the containers open at the bottom of the stack that enclose the
+    // destination too; the map lists them in the same order.
+    kept = 0;
+    auto open = _container_stack.begin();
+    for (std::uint32_t i = 0; i < map.count() && std::less<>{}(map.address(i), destination) &&
+                              open != _container_stack.end();
+         ++i) {
+      if (map.id(i) != (*open).id) continue;
+      ++kept;
+      ++open;
+      next = i + 1;
+    }
+    while (_container_stack.size() > kept) _container_stack.pop();
+  } else if (_ip != nullptr) {
+    next = map.first_at_or_after(_ip);
+  }
+  // Walk the container instructions between here and the destination.
+  for (; next < map.count() && std::less<>{}(map.address(next), destination); ++next) {
+    if (!_container_stack.empty() && _container_stack.top().id == map.id(next)) {
+      _container_stack.pop();
+      kept = std::min(kept, _container_stack.size());
+    } else {
+      _container_stack.push({map.id(next), offset_of(map.address(next))});
+    }
+  }
+  _ip = destination;
+  if (next < map.count() && map.address(next) == destination &&
+      *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
+    // Landing on a container's start enters it here, without its own visit
+    // recording: only the visit below counts.
+    const std::uint32_t id = map.id(next);
+    if (knot == track_knot::yes && has_flag(_story.container_flags_of(destination), CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+      _current_knot = id;
+      _entered_knot = 1;
+    }
+    _ip += container_instruction_size;
+    _container_stack.push({id, offset_of(destination)});
+    if (backward && kept == _container_stack.size() - 1) ++kept;
+  }
+  if (record == record_visits::no || _container_stack.empty()) return;
+  const ContainerData& innermost = _container_stack.top();
+  const ip_t start = _story.instructions() + innermost.offset;
+  if (_container_stack.size() <= kept &&
+      !has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST))
+    return;  // already open before the jump
+  if (std::less<>{}(destination, start)) throw std::runtime_error("Container stack order is broken");
+  store().visit(innermost.id, destination - start <= container_instruction_size);
+}
+
+}  // namespace ink::runtime::internal

@@ -1,0 +1,504 @@
+// The step: decoding one instruction and the work of the commands that the
+// step itself executes (operators go to `_operations`; calls and threads are
+// in runner_calls.cpp, containers in runner_jump.cpp).
+
+#include <bit>
+#include <cctype>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <stdexcept>
+
+#include "runtime/impl/globals_impl.h"
+#include "runtime/impl/list_table.h"
+#include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_impl.h"
+#include "runtime/impl/string_table.h"
+
+namespace ink::runtime::internal {
+
+namespace {
+
+const value newline_value{value_type::newline};
+const value glue_value{value_type::glue};
+const value void_value{value_type::void_result};
+const value marker_value{value_type::marker};
+
+}  // namespace
+
+void runner_impl::step() {
+  try {
+    execute();
+  } catch (...) {
+    reset();
+    throw;
+  }
+}
+
+std::uint8_t runner_impl::read_byte() {
+  if (_ip >= _story.end()) throw std::runtime_error("Unexpected EOF in Ink execution");
+  return *_ip++;
+}
+
+std::uint32_t runner_impl::read_parameter() {
+  if (_story.end() - _ip < 4) throw std::runtime_error("Unexpected EOF in Ink execution");
+  std::uint32_t parameter = static_cast<std::uint32_t>(_ip[0]) | static_cast<std::uint32_t>(_ip[1]) << 8 |
+                            static_cast<std::uint32_t>(_ip[2]) << 16 | static_cast<std::uint32_t>(_ip[3]) << 24;
+  _ip += 4;
+  return parameter;
+}
+
+void runner_impl::execute() {
+  if (_ip == nullptr) throw std::runtime_error("Can not step! Do not have a valid pointer");
+  const ip_t instruction = _ip;
+  const std::uint8_t byte = read_byte();
+  const std::uint8_t flags = read_byte();
+  if (!is_command(byte)) throw std::runtime_error("Unrecognized command!");
+  const auto command = static_cast<Command>(byte);
+  if (_trace) trace_command(command, flags);
+  // A run of fall-through diverts (and the container ends between them)
+  // keeps the done position they set; anything else ends the run.
+  if (_is_falling && !(command == Command::DIVERT && has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH)) &&
+      command != Command::END_CONTAINER) {
+    _is_falling = false;
+    set_done_position(nullptr);
+  }
+  if (is_operator(command))
+    _operations.execute(command, _eval_stack);
+  else
+    dispatch(command, flags, instruction);
+  if (_trace) *_trace << '\n';
+}
+
+void runner_impl::dispatch(Command command, std::uint8_t flags, ip_t instruction) {
+  const std::uint32_t parameter = has_parameter(command) ? read_parameter() : 0;
+  if (_trace && has_parameter(command)) trace_parameter(command, flags, parameter);
+  switch (command) {
+    case Command::STR:
+      produce(value{_story.string_at(parameter), string_origin::story});
+      break;
+    case Command::INT:
+      if (_evaluation_mode) _eval_stack.push(value{static_cast<std::int32_t>(parameter)});
+      break;
+    case Command::BOOL:
+      produce(value{parameter != 0});
+      break;
+    case Command::FLOAT:
+      if (_evaluation_mode) _eval_stack.push(value{std::bit_cast<float>(parameter)});
+      break;
+    case Command::VALUE_POINTER:
+      if (!_evaluation_mode)
+        throw std::runtime_error("never conciderd what should happend here! (value pointer print)");
+      _eval_stack.push(value{value_pointer{parameter, static_cast<std::int8_t>(flags) - 1}});
+      break;
+    case Command::DIVERT_VAL:
+      if (!_evaluation_mode) throw std::runtime_error("Can not push divert value into the output stream!");
+      _eval_stack.push(value{divert_target{parameter}});
+      break;
+    case Command::LIST:
+      print_list(parameter);
+      break;
+    case Command::NEWLINE:
+      append_newline();
+      break;
+    case Command::GLUE:
+      produce(glue_value);
+      break;
+    case Command::VOID:
+      if (_evaluation_mode) _eval_stack.push(void_value);
+      break;
+    case Command::TAG:
+      add_tag(tag_level::pending, _story.string_at(parameter));
+      break;
+    case Command::DIVERT:
+      divert(parameter, flags);
+      break;
+    case Command::DIVERT_TO_VARIABLE:
+      divert_to_variable(parameter, flags);
+      break;
+    case Command::TUNNEL:
+      tunnel(parameter, flags);
+      break;
+    case Command::FUNCTION:
+      call_function(parameter, flags);
+      break;
+    case Command::DONE:
+      done(true);
+      break;
+    case Command::END:
+      _ip = nullptr;
+      break;
+    case Command::TUNNEL_RETURN:
+    case Command::FUNCTION_RETURN:
+      execute_return();
+      break;
+    case Command::DEFINE_TEMP:
+      define_temporary(parameter, flags);
+      break;
+    case Command::SET_VARIABLE:
+      set_variable(parameter, flags);
+      break;
+    case Command::START_EVAL:
+      _evaluation_mode = true;
+      break;
+    case Command::END_EVAL:
+      _evaluation_mode = false;
+      break;
+    case Command::OUTPUT:
+      _output.append(_eval_stack.pop());
+      break;
+    case Command::POP:
+      _eval_stack.pop();
+      break;
+    case Command::DUPLICATE:
+      _eval_stack.push(value{_eval_stack.top()});
+      break;
+    case Command::PUSH_VARIABLE_VALUE:
+      push_variable(parameter);
+      break;
+    case Command::VISIT:
+      push_count(store().visits_of(_container_stack.top().id) - 1);
+      break;
+    case Command::TURN:
+      push_count(store().turn_count());
+      break;
+    case Command::READ_COUNT:
+      push_count(store().visits_of(parameter));
+      break;
+    case Command::SEQUENCE:
+      sequence();
+      break;
+    case Command::SEED:
+      seed();
+      break;
+    case Command::START_STR:
+      start_string();
+      break;
+    case Command::END_STR:
+      end_string();
+      break;
+    case Command::START_TAG:
+      _output.append(marker_value);
+      break;
+    case Command::END_TAG:
+      end_tag();
+      break;
+    case Command::CHOICE:
+      offer_choice(parameter, flags);
+      break;
+    case Command::THREAD:
+      start_thread();
+      break;
+    case Command::START_CONTAINER:
+      enter_container(parameter, flags, instruction);
+      break;
+    case Command::END_CONTAINER:
+      leave_container(parameter);
+      break;
+    case Command::CALL_EXTERNAL:
+      call_external(parameter, flags);
+      break;
+    default:
+      throw std::runtime_error("Unrecognized command!");
+  }
+}
+
+// A literal that is pushed in evaluation mode and printed otherwise.
+void runner_impl::produce(const value& literal) {
+  if (_evaluation_mode)
+    _eval_stack.push(literal);
+  else
+    _output.append(literal);
+}
+
+void runner_impl::print_list(std::uint32_t id) {
+  const list_id list{static_cast<std::int32_t>(id)};
+  if (id > static_cast<std::uint32_t>(INT32_MAX) || !lists().is_instance(list))
+    throw std::runtime_error("List id out of range!");
+  if (_evaluation_mode) {
+    _eval_stack.push(value{list});
+    return;
+  }
+  const std::size_t length = lists().text_length(list);
+  char* text = strings().create(length + 1);
+  char* end = lists().write_text(text, list);
+  *end = '\0';
+  _output.append(value{text, string_origin::allocated});
+}
+
+void runner_impl::append_newline() {
+  if (_evaluation_mode) {
+    _eval_stack.push(newline_value);
+  } else if (!_output.ends_with(value_type::newline)) {
+    _output.append(newline_value);
+  }
+}
+
+// Pops the condition of a conditional command; true when there is none.
+bool runner_impl::condition_holds(std::uint8_t flags, CommandFlag condition) {
+  if (!has_flag(flags, condition)) return true;
+  return _eval_stack.pop().to_bool(&lists());
+}
+
+ip_t runner_impl::address_of(std::uint32_t offset, const char* past_end) const {
+  if (offset >= static_cast<std::uint32_t>(_story.end() - _story.instructions())) throw std::runtime_error(past_end);
+  return _story.instructions() + offset;
+}
+
+std::uint32_t runner_impl::offset_of(ip_t address) const {
+  return static_cast<std::uint32_t>(address - _story.instructions());
+}
+
+void runner_impl::divert(std::uint32_t target, std::uint8_t flags) {
+  if (!condition_holds(flags, CommandFlag::DIVERT_HAS_CONDITION)) return;
+  if (has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH) && !_is_falling) {
+    set_done_position(_ip);
+    _is_falling = true;
+  }
+  const auto instruction_bytes = static_cast<std::uint32_t>(_story.end() - _story.instructions());
+  if (_is_falling && target == instruction_bytes) {
+    // Falling off the end of the story: the content is done.
+    if (in_function())
+      implied_return();
+    else
+      done(false);
+    return;
+  }
+  const ip_t destination = address_of(target, "Diverting past end of story data!");
+  const bool conditional = has_flag(flags, CommandFlag::DIVERT_HAS_CONDITION);
+  jump(destination, record_visits::yes, conditional ? track_knot::no : track_knot::yes);
+}
+
+void runner_impl::divert_to_variable(std::uint32_t name, std::uint8_t flags) {
+  if (!condition_holds(flags, CommandFlag::DIVERT_HAS_CONDITION)) return;
+  const std::uint32_t target = variable_target(name, "Jump destiniation needs to be defined!");
+  if (_trace) *_trace << "target " << target << ' ';
+  const ip_t destination = address_of(target, "Diverted past end of story data!");
+  const bool conditional = has_flag(flags, CommandFlag::DIVERT_HAS_CONDITION);
+  jump(destination, record_visits::yes, conditional ? track_knot::no : track_knot::yes);
+}
+
+// The 32-bit payload of a variable holding a jump target, whatever its kind.
+std::uint32_t runner_impl::variable_target(std::uint32_t name, const char* missing) const {
+  const value* held = lookup_variable(name);
+  if (held == nullptr) throw std::runtime_error(missing);
+  return held->first_word();
+}
+
+void runner_impl::offer_choice(std::uint32_t target, std::uint8_t flags) {
+  const ip_t destination = address_of(target, "Diverting past end of story data!");
+  if (has_flag(flags, CommandFlag::CHOICE_IS_ONCE_ONLY)) {
+    std::uint32_t id = 0;
+    if (!_story.container_at(destination, id))
+      throw std::runtime_error("Destination for choice block does not have counting flags.");
+    if (store().visits_of(id) != 0) return;
+  }
+  if (!condition_holds(flags, CommandFlag::CHOICE_HAS_CONDITION)) return;
+  _output.append(marker_value);
+  value content[2];
+  int popped = 0;
+  if (has_flag(flags, CommandFlag::CHOICE_HAS_START_CONTENT)) content[popped++] = _eval_stack.pop();
+  if (has_flag(flags, CommandFlag::CHOICE_HAS_CHOICE_ONLY_CONTENT)) content[popped++] = _eval_stack.pop();
+  while (popped > 0) _output.append(content[--popped]);
+
+  const auto first_tag = static_cast<std::uint32_t>(bound(tag_level::pending));
+  assign_tags({tag_level::choice});
+  snap_choice& record = new_choice_record(flags);
+  record.path = target;
+  record.thread = current_thread();
+  record.tags = {first_tag, static_cast<std::uint32_t>(bound(tag_level::pending))};
+  record.text = take_choice_text();
+  // The look-ahead restarts after every choice, so that a passage that stops
+  // here is restored to just after its last choice.
+  if (_saved) forget();
+  save();
+}
+
+snap_choice& runner_impl::new_choice_record(std::uint8_t flags) {
+  if (has_flag(flags, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT)) {
+    _fallback_choice = snap_choice{};
+    _fallback_choice_set = true;
+    _fallback_choice.index = static_cast<std::int32_t>(_choices.size());
+    return _fallback_choice;
+  }
+  _choices.push_back(snap_choice{});
+  snap_choice& record = _choices.back();
+  record.index = static_cast<std::int32_t>(_choices.size());
+  return record;
+}
+
+// The choice's text from the output since its marker, tidied: no leading
+// white space, no white space after a line feed, no repeated line feeds and
+// runs of white space (and white space at the end) dropped.
+const char* runner_impl::take_choice_text() {
+  char* text = nullptr;
+  if (_output.queued() == 2 && _output.peek().type() == value_type::string) {
+    text = strings().duplicate(_output.peek().get_string());
+    _output.truncate(2);
+  } else {
+    text = const_cast<char*>(_output.get_alloc(strings(), &lists(), final_space::drop));
+  }
+  char* write = text;
+  for (const char* read = text; *read != '\0'; ++read) {
+    const auto c = static_cast<unsigned char>(*read);
+    const bool kept_any = write != text;
+    if (std::isspace(c)) {
+      if (!kept_any) continue;
+      if (read != text && read[-1] == '\n') continue;
+      if (c == '\n') {
+        if (write[-1] != '\n') *write++ = '\n';
+        continue;
+      }
+      const auto next = static_cast<unsigned char>(read[1]);
+      if (next == '\0' || std::isspace(next)) continue;
+    }
+    *write++ = *read;
+  }
+  *write = '\0';
+  return text;
+}
+
+void runner_impl::start_string() {
+  if (!_evaluation_mode) throw std::runtime_error("Can not enter string mode while not in evaluation mode!");
+  _evaluation_mode = false;
+  _string_mode = true;
+  _output.append(marker_value);
+}
+
+void runner_impl::end_string() {
+  if (_evaluation_mode) throw std::runtime_error("Must be in evaluation mode");
+  _evaluation_mode = true;
+  _string_mode = false;
+  const char* text = _output.get_alloc(strings(), &lists(), final_space::keep);
+  _eval_stack.push(value{text, string_origin::allocated});
+}
+
+void runner_impl::end_tag() { add_tag(tag_level::pending, _output.get_alloc(strings(), &lists(), final_space::drop)); }
+
+std::uint32_t runner_impl::random(std::uint32_t bound) {
+  _rng = (_rng * 1103515245u + 12345u) & 0x7FFFFFFFu;
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * _rng) >> 31);
+}
+
+void runner_impl::sequence() {
+  const std::uint32_t bound = _eval_stack.pop().first_word();
+  _eval_stack.pop();
+  push_count(static_cast<std::int32_t>(random(bound)));
+}
+
+void runner_impl::seed() {
+  _rng = _eval_stack.pop().first_word();
+  _eval_stack.push(void_value);
+}
+
+// ---- Variables ----
+
+const value* runner_impl::lookup_variable(std::uint32_t name) const {
+  const value* temporary = _stack.find(name);
+  if (temporary == nullptr) return store().find_variable(name);
+  if (temporary->type() != value_type::value_pointer) return temporary;
+  const value_pointer reference = temporary->get_value_pointer();
+  if (reference.ci != 0) throw std::runtime_error("only Global pointer are allowd on the _stack!");
+  return store().find_variable(reference.name);
+}
+
+void runner_impl::push_variable(std::uint32_t name) {
+  const value* held = lookup_variable(name);
+  if (held == nullptr) throw std::runtime_error("Could not find variable!");
+  _eval_stack.push(value{*held});
+}
+
+void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
+  set_temporary(name, _eval_stack.pop(), has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE));
+}
+
+void runner_impl::set_variable(std::uint32_t name, std::uint8_t flags) {
+  const value data = _eval_stack.pop();
+  if (!has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE))
+    set_global(name, data, false);
+  else if (_stack.find(name) != nullptr)
+    set_temporary(name, data, true);
+  else
+    set_global(name, data, true);
+}
+
+void runner_impl::set_temporary(std::uint32_t name, value data, bool redefine) {
+  if (data.type() == value_type::value_pointer) {
+    if (redefine) throw std::runtime_error("value pointer can only use to initelize variable!");
+    const value_pointer reference = data.get_value_pointer();
+    if (reference.ci != 0) {
+      // A reference to a temporary of the caller: work on a copy and write
+      // it back when the function returns.
+      const value* referenced = _stack.find_in_caller(static_cast<std::uint32_t>(reference.ci), reference.name);
+      if (referenced != nullptr) {
+        const value copy = *referenced;
+        _ref_stack.set(name, data);
+        data = copy;
+      } else {
+        data = value{value_pointer{reference.name, 0}};
+      }
+    }
+  } else if (redefine) {
+    const value* existing = _stack.find(name);
+    if (existing == nullptr) throw std::runtime_error("Could not find variable!");
+    if (existing->type() == value_type::value_pointer) {
+      const value_pointer reference = existing->get_value_pointer();
+      if (reference.ci != 0) throw std::runtime_error("Only global pointer are allowed on _stack!");
+      set_global(reference.name, data, true);
+      return;
+    }
+    data = existing->redefine(data, lists());
+  }
+  _stack.set(name, data);
+}
+
+void runner_impl::set_global(std::uint32_t name, value data, bool redefine) {
+  if (redefine) {
+    const value* existing = store().find_variable(name);
+    if (existing == nullptr) throw std::runtime_error("Could not find variable!");
+    data = existing->redefine(data, lists());
+  }
+  store().assign_variable(name, data);
+}
+
+// ---- Trace ----
+
+void runner_impl::trace_command(Command command, std::uint8_t flags) const {
+  *_trace << "cmd " << command_name(command) << " flags ";
+  write_flag_names(*_trace, flags);
+  *_trace << ' ';
+}
+
+void runner_impl::trace_parameter(Command command, std::uint8_t flags, std::uint32_t parameter) const {
+  auto hash = [this](std::uint32_t h) -> std::ostream& {
+    return *_trace << "0x" << std::hex << std::setw(8) << std::setfill('0') << h << std::dec << std::setfill(' ');
+  };
+  switch (command) {
+    case Command::STR: *_trace << "str \"" << _story.string_at(parameter) << '"'; break;
+    case Command::INT: *_trace << "int " << static_cast<std::int32_t>(parameter); break;
+    case Command::BOOL: *_trace << "bool " << (parameter != 0 ? "true" : "false"); break;
+    case Command::FLOAT: *_trace << "float " << std::bit_cast<float>(parameter); break;
+    case Command::VALUE_POINTER: *_trace << "value_pointer "; hash(parameter); break;
+    case Command::LIST: *_trace << "list " << parameter; break;
+    case Command::DIVERT: *_trace << "target " << parameter; break;
+    case Command::DIVERT_TO_VARIABLE: *_trace << "variable "; hash(parameter); break;
+    case Command::DEFINE_TEMP:
+    case Command::SET_VARIABLE:
+      *_trace << "variable_name "; hash(parameter);
+      *_trace << " is_redef " << (has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE) ? "yes" : "no");
+      break;
+    case Command::PUSH_VARIABLE_VALUE:
+      *_trace << "variable_name "; hash(parameter);
+      *_trace << " val \"" << static_cast<const void*>(lookup_variable(parameter)) << '"';
+      break;
+    case Command::CHOICE: *_trace << "path " << parameter; break;
+    case Command::CALL_EXTERNAL:
+      *_trace << "function_name "; hash(parameter);
+      *_trace << " numArguments " << static_cast<unsigned>(flags);
+      break;
+    default: *_trace << parameter; break;
+  }
+  *_trace << ' ';
+}
+
+}  // namespace ink::runtime::internal
