@@ -1,0 +1,230 @@
+// fernhollow-play end to end: small stories made with the story-file writer
+// are played by the real program, with standard input fed from the test, and
+// its whole output, error output and exit status are compared.
+
+#include "support/program_run.h"
+
+#include "compiler/story_writer.h"
+#include "runtime/impl/command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fernhollow::test {
+namespace {
+
+using ink::compiler::label;
+using ink::compiler::story_writer;
+using ink::runtime::internal::Command;
+using ink::runtime::internal::CommandFlag;
+
+constexpr const char* usage = "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n";
+
+void line(story_writer& w, std::string_view text)
+{
+    w.emit(Command::STR, w.add_string(text));
+    w.emit(Command::NEWLINE);
+}
+
+// A choice whose text is `text`, continuing at `target`.
+void choice(story_writer& w, std::string_view text, label target)
+{
+    w.emit(Command::START_EVAL);
+    w.emit(Command::START_STR);
+    w.emit(Command::STR, w.add_string(text));
+    w.emit(Command::END_STR);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::CHOICE, target, CommandFlag::CHOICE_HAS_START_CONTENT);
+}
+
+// A knot that prints one line and ends the story.
+void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text)
+{
+    w.place(start);
+    w.begin_container(name, CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    line(w, text);
+    w.emit(Command::END);
+    w.end_container();
+}
+
+// Two lines, the second with two tags, then a choice between two knots.
+std::vector<unsigned char> crossroads_story()
+{
+    story_writer w;
+    const label left = w.make_label();
+    const label right = w.make_label();
+    w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    line(w, "You reach a crossroads.");
+    w.emit(Command::TAG, w.add_string("place: crossroads"));
+    w.emit(Command::TAG, w.add_string("mood"));
+    line(w, "Two roads lead on.");
+    choice(w, "Go left", left);
+    choice(w, "Go right", right);
+    w.emit(Command::DONE);
+    ending_knot(w, left, "left", "The left road ends at a mill.");
+    ending_knot(w, right, "right", "The right road ends at the sea.");
+    w.end_container();
+    return w.bytes();
+}
+
+// One line computed with the story's random numbers: RANDOM(1, 6).
+std::vector<unsigned char> dice_story()
+{
+    story_writer w;
+    w.begin_container("root");
+    w.emit(Command::START_EVAL);
+    w.emit_int(1);
+    w.emit_int(6);
+    w.emit(Command::RANDOM);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    return w.bytes();
+}
+
+// A line, then an integer division by zero.
+std::vector<unsigned char> failing_story()
+{
+    story_writer w;
+    w.begin_container("root");
+    line(w, "Before the fault.");
+    w.emit(Command::START_EVAL);
+    w.emit_int(1);
+    w.emit_int(0);
+    w.emit(Command::DIVIDE);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    return w.bytes();
+}
+
+program_result play(const std::vector<unsigned char>& story, std::vector<std::string> options, const std::string& input)
+{
+    const temporary_file file(story);
+    options.insert(options.begin(), file.path());
+    return run_program(FERNHOLLOW_PLAY_PROGRAM, options, input);
+}
+
+constexpr const char* crossroads_opening =
+    "You reach a crossroads.\n"
+    "Two roads lead on.\n"
+    "# tags: place: crossroads, mood\n"
+    "\n"
+    "1: Go left\n"
+    "2: Go right\n"
+    "?> ";
+
+TEST(FernhollowPlay, PrintsLinesTagsAndChoicesAndFollowsTheChosenOne)
+{
+    const program_result result = play(crossroads_story(), {}, "2\n");
+    EXPECT_EQ(result.output, std::string(crossroads_opening) + "The right road ends at the sea.\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(FernhollowPlay, AsksAgainUntilTheInputNamesAnOfferedChoice)
+{
+    const program_result result = play(crossroads_story(), {}, "left\n0\n3\n\n 1 \n");
+    EXPECT_EQ(result.output, std::string(crossroads_opening) + "?> ?> ?> ?> The left road ends at a mill.\n");
+    EXPECT_EQ(result.errors,
+        "Please choose a number from 1 to 2.\n"
+        "Please choose a number from 1 to 2.\n"
+        "Please choose a number from 1 to 2.\n"
+        "Please choose a number from 1 to 2.\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(FernhollowPlay, StopsQuietlyWhenTheInputRunsOut)
+{
+    const program_result result = play(crossroads_story(), {}, "");
+    EXPECT_EQ(result.output, crossroads_opening);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(FernhollowPlay, StartsAtTheKnotNamedOnTheCommandLine)
+{
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--knot", "left"}, {"--knot=left"}}) {
+        const program_result result = play(crossroads_story(), options, "");
+        EXPECT_EQ(result.output, "The left road ends at a mill.\n");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(FernhollowPlay, UnknownKnotIsAnError)
+{
+    const program_result result = play(crossroads_story(), {"--knot", "nowhere"}, "");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "error: the story has no knot named \"nowhere\"\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(FernhollowPlay, SeedMakesRandomNumbersReplay)
+{
+    // From state 1 the generator's next state is 1103527590, which picks 4 of 1 to 6.
+    const program_result result = play(dice_story(), {"--seed", "1"}, "");
+    EXPECT_EQ(result.output, "4\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(play(dice_story(), {"--seed=1"}, "").output, "4\n");
+}
+
+TEST(FernhollowPlay, RuntimeErrorsEndThePlayWithStatusOne)
+{
+    const program_result result = play(failing_story(), {}, "");
+    EXPECT_EQ(result.errors, "error: Division by zero\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(FernhollowPlay, UnreadableStoryFilesAreReported)
+{
+    const program_result missing = run_program(FERNHOLLOW_PLAY_PROGRAM, {"/nonexistent/story.bin"}, "");
+    EXPECT_EQ(missing.errors, "error: Failed to open file: /nonexistent/story.bin\n");
+    EXPECT_EQ(missing.status, 1);
+
+    const temporary_file garbage(std::string("not a story"));
+    const program_result corrupt = run_program(FERNHOLLOW_PLAY_PROGRAM, {garbage.path()}, "");
+    EXPECT_EQ(corrupt.errors.rfind("error: ", 0), 0u) << corrupt.errors;
+    EXPECT_EQ(corrupt.output, "");
+    EXPECT_EQ(corrupt.status, 1);
+}
+
+TEST(FernhollowPlay, BadCommandLinesGetAMessageAndTheUsageLine)
+{
+    struct BadLine {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const BadLine cases[] = {
+        {{}, "no story file given"},
+        {{"a.bin", "b.bin"}, "one story file only, but also got b.bin"},
+        {{"a.bin", "--verbose"}, "unknown option --verbose"},
+        {{"a.bin", "--seed"}, "--seed needs a value"},
+        {{"a.bin", "--seed", "x1"}, "--seed needs a whole number from 0 to 4294967295, not \"x1\""},
+        {{"a.bin", "--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295, not \"-1\""},
+        {{"a.bin", "--seed=4294967296"}, "--seed needs a whole number from 0 to 4294967295, not \"4294967296\""},
+        {{"a.bin", "--knot", "x", "--knot", "y"}, "--knot given twice"},
+    };
+    for (const BadLine& c : cases) {
+        const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, c.arguments, "");
+        EXPECT_EQ(result.errors, "fernhollow-play: " + c.message + "\n" + usage);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST(FernhollowPlay, HelpPrintsTheUsageLine)
+{
+    const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--help"}, "");
+    EXPECT_EQ(result.output, usage);
+    EXPECT_EQ(result.status, 0);
+}
+
+} // namespace
+} // namespace fernhollow::test
