@@ -35,6 +35,7 @@
 #include <string>
 
 #include "runtime/choice.h"
+#include "runtime/globals_interface.h"
 #include "runtime/impl/array.h"
 #include "runtime/impl/command.h"
 #include "runtime/impl/container_stack.h"
