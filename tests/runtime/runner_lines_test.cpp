@@ -1,34 +1,323 @@
-// Lines, the look-ahead that decides where a line ends, tags at their levels.
+// Lines, the look-ahead that decides where a line ends, tags at their levels,
+// choices listed and taken, moving to a knot.
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "runner_play.h"
 
 namespace ink::test {
 namespace {
 
-using runtime::internal::Command;
-using runtime::internal::CommandFlag;
+using runtime::internal::name_hash;
 
-// The usual frame of a fixture: a root container around `body`.
-template <typename Body>
-story_writer story_of(Body body) {
+TEST(RunnerLines, WholeTranscripts) {
+  struct example {
+    const char* name;
+    story_writer story;
+    const char* expected;
+  };
+  example examples[] = {
+      {"one line", story_of([](story_writer& w) {
+         line(w, "Hello");
+         w.emit(Command::END);
+       }),
+       "Hello\n"},
+      {"glue after a newline joins the lines", story_of([](story_writer& w) {
+         line(w, "A");
+         w.emit(Command::GLUE);
+         line(w, "B");
+         w.emit(Command::END);
+       }),
+       "AB\n"},
+      {"two lines", story_of([](story_writer& w) {
+         line(w, "A");
+         line(w, "B");
+         w.emit(Command::END);
+       }),
+       "A\nB\n"},
+      {"repeated newlines print once", story_of([](story_writer& w) {
+         line(w, "A");
+         w.emit(Command::NEWLINE);
+         w.emit(Command::NEWLINE);
+         line(w, "B");
+         w.emit(Command::END);
+       }),
+       "A\nB\n"},
+      {"a number and a bool print, int and void outside evaluation do not", story_of([](story_writer& w) {
+         w.emit_int(5);
+         w.emit_float(1.5f);
+         w.emit(Command::VOID);
+         text(w, "x");
+         w.emit(Command::BOOL, 1u);
+         push_int(w, 7);
+         w.emit(Command::START_EVAL);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       }),
+       "xtrue7\n"},
+      {"content running out ends the story", story_of([](story_writer& w) { line(w, "A"); }), "A\n"},
+  };
+  for (example& e : examples) EXPECT_EQ(play(e.story), e.expected) << e.name;
+}
+
+TEST(RunnerLines, LinesArePulledOneAtATime) {
+  auto w = story_of([](story_writer& w) {
+    line(w, "A");
+    line(w, "B");
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_TRUE(runner.can_continue());
+  EXPECT_EQ(runner.getline(), "A\n");
+  EXPECT_TRUE(runner.can_continue());
+  EXPECT_EQ(runner.getline(), "B\n");
+  EXPECT_FALSE(runner.can_continue());
+  EXPECT_FALSE(played.runner().is_saved());
+}
+
+TEST(RunnerLines, GetallAndAllocatedLines) {
+  auto w = story_of([](story_writer& w) {
+    line(w, "A ");
+    line(w, "B");
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w);
+  EXPECT_STREQ(played.handle->getline_alloc(), "A\n");
+  played_story again = load_played(w);
+  EXPECT_EQ(again.handle->getall(), "A\nB\n");
+}
+
+// A tag after a line's newline belongs to the next line; the first line's
+// tags are global tags too.
+TEST(RunnerLines, TagsAtTheirLevels) {
+  auto w = story_of([](story_writer& w) {
+    tag(w, "g");
+    line(w, "A");
+    tag(w, "t1");
+    tag(w, "t2");
+    line(w, "B");
+    line(w, "C");
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_EQ(runner.getline(), "A\n");
+  ASSERT_EQ(runner.num_tags(), 1u);
+  EXPECT_STREQ(runner.get_tag(0), "g");
+  ASSERT_EQ(runner.num_global_tags(), 1u);
+  EXPECT_STREQ(runner.get_global_tag(0), "g");
+  EXPECT_EQ(runner.getline(), "B\n");
+  ASSERT_EQ(runner.num_tags(), 2u);
+  EXPECT_STREQ(runner.get_tag(0), "t1");
+  EXPECT_STREQ(runner.get_tag(1), "t2");
+  EXPECT_EQ(runner.get_tag(2), nullptr);
+  EXPECT_EQ(runner.getline(), "C\n");
+  EXPECT_FALSE(runner.has_tags());
+  EXPECT_TRUE(runner.has_global_tags());
+  EXPECT_EQ(runner.get_global_tag(1), nullptr);
+  EXPECT_EQ(runner.get_knot_tag(0), nullptr);
+}
+
+TEST(RunnerLines, TagEvaluatedFromText) {
+  auto w = story_of([](story_writer& w) {
+    text(w, "A");
+    w.emit(Command::START_TAG);
+    text(w, "made ");
+    w.emit(Command::END_TAG);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w);
+  EXPECT_EQ(played.handle->getline(), "A\n");
+  ASSERT_EQ(played.handle->num_tags(), 1u);
+  EXPECT_STREQ(played.handle->get_tag(0), "made");
+}
+
+// Two knots, each starting with a tagged line: entering the second replaces
+// the knot tags of the first; a knot whose first line has no tag leaves none.
+TEST(RunnerLines, KnotTagsReplacedOnEnteringAKnot) {
   story_writer w;
+  auto k1 = w.make_label(), k2 = w.make_label(), k3 = w.make_label();
+  w.begin_container("root");
+  w.emit(Command::DIVERT, k1);
+  w.end_container();
+  const auto knot = CommandFlag::CONTAINER_MARKER_IS_KNOT | CommandFlag::CONTAINER_MARKER_TRACK_VISITS;
+  w.place(k1);
+  w.begin_container("k1", knot);
+  tag(w, "one");
+  line(w, "In one");
+  line(w, "Still one");
+  w.emit(Command::DIVERT, k2);
+  w.end_container();
+  w.place(k2);
+  w.begin_container("k2", knot);
+  tag(w, "two");
+  line(w, "In two");
+  w.emit(Command::DIVERT, k3);
+  w.end_container();
+  w.place(k3);
+  w.begin_container("k3", knot);
+  line(w, "In three");
+  w.emit(Command::END);
+  w.end_container();
+
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_EQ(runner.getline(), "In one\n");
+  ASSERT_EQ(runner.num_knot_tags(), 1u);
+  EXPECT_STREQ(runner.get_knot_tag(0), "one");
+  EXPECT_STREQ(runner.get_tag(0), "one");
+  EXPECT_EQ(runner.get_current_knot(), name_hash("k1"));
+  EXPECT_EQ(runner.getline(), "Still one\n");
+  EXPECT_FALSE(runner.has_tags());
+  EXPECT_STREQ(runner.get_knot_tag(0), "one");
+  EXPECT_EQ(runner.getline(), "In two\n");
+  ASSERT_EQ(runner.num_knot_tags(), 1u);
+  EXPECT_STREQ(runner.get_knot_tag(0), "two");
+  EXPECT_EQ(runner.get_current_knot(), name_hash("k2"));
+  EXPECT_EQ(runner.getline(), "In three\n");
+  EXPECT_FALSE(runner.has_knot_tags());
+  EXPECT_EQ(runner.get_current_knot(), name_hash("k3"));
+}
+
+story_writer two_choices() {
+  story_writer w;
+  auto one = w.make_label(), two = w.make_label();
   w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-  body(w);
+  line(w, "Hello");
+  choice(w, "One", one);
+  tag(w, "second");
+  choice(w, "Two", two);
+  w.emit(Command::DONE);
+  w.place(one);
+  line(w, "Chose one");
+  w.emit(Command::END);
+  w.place(two);
+  line(w, "Chose two");
+  w.emit(Command::END);
   w.end_container();
   return w;
 }
 
-void text(story_writer& w, const char* s) { w.emit(Command::STR, w.add_string(s)); }
+TEST(RunnerLines, ChoicesListedAndTaken) {
+  EXPECT_EQ(play(two_choices(), {1}), "Hello\n?\n1: One\n2: Two\n> 1\nChose one\n");
+  EXPECT_EQ(play(two_choices(), {2}), "Hello\n?\n1: One\n2: Two\n> 2\nChose two\n");
 
-TEST(RunnerLines, OneLineAndEnd) {
-  auto w = story_of([](story_writer& w) {
-    text(w, "Hello");
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
-  });
-  EXPECT_EQ(play(w), "Hello\n");
+  played_story played = load_played(two_choices());
+  auto& runner = *played.handle;
+  EXPECT_EQ(runner.getline(), "Hello\n");
+  EXPECT_FALSE(runner.can_continue());
+  ASSERT_EQ(runner.num_choices(), 2u);
+  EXPECT_EQ(runner.get_choice(0)->index, 1);
+  EXPECT_EQ(runner.get_choice(1)->index, 2);
+  EXPECT_EQ(runner.get_choice(0)->thread, runtime::internal::runner_impl::none);
+  EXPECT_EQ(runner.get_choice_tag(*runner.get_choice(0), 0), nullptr);
+  EXPECT_STREQ(runner.get_choice_tag(*runner.get_choice(1), 0), "second");
+  EXPECT_THROW(runner.get_choice(2), std::runtime_error);
+  EXPECT_EQ(played.globals().turn_count(), 0);
+  try {
+    runner.choose(2);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Choice index out of range");
+  }
+  EXPECT_EQ(played.globals().turn_count(), 0);
+  runner.choose(1);
+  EXPECT_EQ(played.globals().turn_count(), 1);
+  EXPECT_TRUE(runner.can_continue());
+  EXPECT_EQ(runner.getline(), "Chose two\n");
+  try {
+    runner.choose(0);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "No choice and no Fallbackchoice!! can not choose");
+  }
+}
+
+// Choice text is tidied: leading and repeated white space go.
+TEST(RunnerLines, ChoiceTextFromSeveralValues) {
+  story_writer w;
+  auto target = w.make_label();
+  w.begin_container("root");
+  w.emit(Command::START_EVAL);
+  w.emit(Command::START_STR);
+  text(w, "  Go  ");
+  w.emit(Command::END_STR);
+  w.emit(Command::START_STR);
+  text(w, " north ");
+  w.emit(Command::END_STR);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::CHOICE, target,
+         CommandFlag::CHOICE_HAS_START_CONTENT | CommandFlag::CHOICE_HAS_CHOICE_ONLY_CONTENT);
+  w.emit(Command::DONE);
+  w.place(target);
+  w.emit(Command::END);
+  w.end_container();
+  EXPECT_EQ(play(w), "\n?\n1: Go north\n");  // the empty line before the choices
+}
+
+// With only an invisible default choice offered, taking a line takes it.
+TEST(RunnerLines, InvisibleDefaultChoiceTakenAtOnce) {
+  story_writer w;
+  auto first = w.make_label(), second = w.make_label();
+  w.begin_container("root");
+  line(w, "A");
+  w.emit(Command::CHOICE, first, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
+  w.emit(Command::CHOICE, second, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
+  w.emit(Command::DONE);
+  w.place(first);
+  line(w, "first default");
+  w.emit(Command::END);
+  w.place(second);
+  line(w, "second default");
+  w.emit(Command::END);
+  w.end_container();
+
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_EQ(runner.getline(), "A\n");
+  EXPECT_TRUE(runner.can_continue());
+  EXPECT_EQ(runner.num_choices(), 0u);
+  EXPECT_EQ(runner.getline(), "second default\n");
+  EXPECT_FALSE(runner.can_continue());
+}
+
+TEST(RunnerLines, MoveToAKnotByName) {
+  story_writer w;
+  w.begin_container("root");
+  line(w, "Start");
+  w.emit(Command::END);
+  w.end_container();
+  const std::uint32_t id = w.begin_container("Fall", CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
+                                                         CommandFlag::CONTAINER_MARKER_IS_KNOT);
+  line(w, "Falling");
+  w.emit(Command::END);
+  w.end_container();
+
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_FALSE(runner.move_to("Nowhere"));
+  EXPECT_TRUE(runner.can_continue());
+  EXPECT_TRUE(runner.move_to("Fall"));
+  EXPECT_EQ(played.globals().visits_of(id), 0);  // moving records no visit
+  EXPECT_EQ(runner.getall(), "Falling\n");
+  EXPECT_EQ(runner.get_current_knot(), name_hash("Fall"));
+}
+
+TEST(RunnerLines, StatisticsReportCapacities) {
+  played_story played = load_played(two_choices());
+  played.handle->getline();
+  const runtime::runner_statistics stats = played.handle->statistics();
+  EXPECT_EQ(stats.output.capacity, 100u);
+  EXPECT_EQ(stats.stack.capacity, 20u);
+  EXPECT_EQ(stats.container_stack.capacity, 20u);
+  EXPECT_EQ(stats.choices.size, 2u);
+  EXPECT_EQ(stats.output.size, 0u);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace ink::test {
 
+using ink::compiler::label;
+
 struct played_story {
   std::unique_ptr<runtime::internal::story_impl> story;
   runtime::globals store;
@@ -68,6 +70,46 @@ inline std::string transcript(runtime::runner_interface& runner, std::vector<std
     out += "> " + std::to_string(taken) + "\n";
     runner.choose(taken - 1);
   }
+}
+
+// ---- Writing fixtures ----
+
+using runtime::internal::Command;
+using runtime::internal::CommandFlag;
+
+// A story whose instructions `body` writes inside a root container.
+template <typename Body>
+story_writer story_of(Body body) {
+  story_writer w;
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  body(w);
+  w.end_container();
+  return w;
+}
+
+inline void text(story_writer& w, const char* s) { w.emit(Command::STR, w.add_string(s)); }
+inline void line(story_writer& w, const char* s) {
+  text(w, s);
+  w.emit(Command::NEWLINE);
+}
+inline void tag(story_writer& w, const char* s) { w.emit(Command::TAG, w.add_string(s)); }
+// Pushes a string evaluated in string mode, as a choice's content.
+inline void push_text(story_writer& w, const char* s) {
+  w.emit(Command::START_EVAL);
+  w.emit(Command::START_STR);
+  text(w, s);
+  w.emit(Command::END_STR);
+  w.emit(Command::END_EVAL);
+}
+// A choice showing `s` that continues at `target`.
+inline void choice(story_writer& w, const char* s, label target, std::uint8_t flags = 0) {
+  push_text(w, s);
+  w.emit(Command::CHOICE, target, flags | CommandFlag::CHOICE_HAS_START_CONTENT);
+}
+inline void push_int(story_writer& w, std::int32_t n) {
+  w.emit(Command::START_EVAL);
+  w.emit_int(n);
+  w.emit(Command::END_EVAL);
 }
 
 inline std::string play(const story_writer& writer, std::vector<std::uint32_t> choices = {}) {
