@@ -6,7 +6,6 @@
 
 #include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
-#include "runtime/impl/story_impl.h"
 
 namespace ink::runtime::internal {
 
@@ -170,9 +169,5 @@ void globals_impl::restore() {
 }
 
 void globals_impl::forget() { _variables.forget(); }
-
-// ---- Made by the story ----
-
-globals story_impl::make_globals() { return globals(block(), std::make_unique<globals_impl>(*this)); }
 
 }  // namespace ink::runtime::internal
