@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -22,7 +23,7 @@ constexpr float kSdfPixelDistanceScale = 64.0f;
 constexpr int kBitmapThreshold = 80;    // coverage below this is off in FONT_BITMAP
 constexpr int kDefaultFirstCodepoint = 32;
 constexpr int kDefaultCodepointCount = 95;  // 32 ..= 126
-constexpr int kLargestAtlas = 16384;        // pixels per side
+constexpr int kLargestAtlas = 8192;         // pixels per side (128 MiB as gray-alpha)
 
 // Copies an stb_truetype bitmap into memory that UnloadFontData can free().
 unsigned char *take_bitmap(unsigned char *bitmap, int width, int height)
@@ -79,6 +80,33 @@ GlyphInfo make_glyph(const stbtt_fontinfo &info, float scale, int ascent, int co
     glyph.offsetY += static_cast<int>(static_cast<float>(ascent) * scale);
     blank_space_image(glyph, fontSize);
     return glyph;
+}
+
+std::uint32_t big_endian(const unsigned char *bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// stb_truetype trusts the file: it reads wherever the font's table
+// directory points. Checking that the directory and every table it lists lie
+// inside the data turns a truncated file into a refusal instead of a read
+// past the buffer.
+bool tables_fit(const unsigned char *data, int size, int offset)
+{
+    const auto total = static_cast<std::uint64_t>(size);
+    if (offset < 0 || static_cast<std::uint64_t>(offset) + 12 > total) return false;
+    const std::uint64_t table_count = big_endian(data + offset + 4, 2);
+    const std::uint64_t directory_end = static_cast<std::uint64_t>(offset) + 12 + 16 * table_count;
+    if (table_count == 0 || directory_end > total) return false;
+    for (std::uint64_t t = 0; t < table_count; ++t) {
+        const unsigned char *record = data + offset + 12 + 16 * t;
+        const std::uint64_t start = big_endian(record + 8, 4);
+        const std::uint64_t length = big_endian(record + 12, 4);
+        if (start + length > total) return false;
+    }
+    return true;
 }
 
 // Side of the first square atlas worth trying: the padded glyph area with
@@ -163,21 +191,23 @@ Image gray_alpha_atlas(const std::vector<unsigned char> &gray, int side)
 GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, int *codepoints, int codepointCount,
                         int type)
 {
-    if (fileData == nullptr || dataSize <= 0 || fontSize <= 0) return nullptr;
+    if (fileData == nullptr || dataSize < 16 || fontSize <= 0) return nullptr;  // 16: a collection's header
     stbtt_fontinfo info;
     const int offset = stbtt_GetFontOffsetForIndex(fileData, 0);
-    if (offset < 0 || stbtt_InitFont(&info, fileData, offset) == 0) {
+    if (!tables_fit(fileData, dataSize, offset) || stbtt_InitFont(&info, fileData, offset) == 0) {
         TraceLog(LOG_WARNING, "FONT: Failed to process TTF font data");
         return nullptr;
     }
     const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(fontSize));
     int ascent = 0, descent = 0, line_gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-    const int count = codepointCount > 0 ? codepointCount : kDefaultCodepointCount;
+    // A list without a count is ignored rather than read for 95 entries.
+    const bool listed = codepoints != nullptr && codepointCount > 0;
+    const int count = listed ? codepointCount : kDefaultCodepointCount;
     auto *glyphs = static_cast<GlyphInfo *>(std::calloc(static_cast<size_t>(count), sizeof(GlyphInfo)));
     if (glyphs == nullptr) return nullptr;
     for (int i = 0; i < count; ++i) {
-        const int codepoint = codepoints != nullptr ? codepoints[i] : kDefaultFirstCodepoint + i;
+        const int codepoint = listed ? codepoints[i] : kDefaultFirstCodepoint + i;
         glyphs[i] = make_glyph(info, scale, ascent, codepoint, fontSize, type);
     }
     return glyphs;

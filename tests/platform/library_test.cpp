@@ -216,6 +216,18 @@ TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps)
     UnloadFontData(chosen, 2);
 }
 
+TEST_F(RealFont, TruncatedDataIsRefusedAndAListWithoutACountIgnored)
+{
+    for (const int kept : {16, 1000, size / 2, size - 1})
+        EXPECT_EQ(LoadFontData(data.get(), kept, 32, nullptr, 0, FONT_SDF), nullptr) << kept << " bytes";
+    int one[] = {'A'};
+    GlyphInfo *defaults = LoadFontData(data.get(), size, 16, one, 0, FONT_SDF);
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults[0].value, 32);
+    EXPECT_EQ(defaults[94].value, 126);
+    UnloadFontData(defaults, 95);
+}
+
 TEST(LoadFontData, RejectsMissingOrForeignData)
 {
     EXPECT_EQ(LoadFontData(nullptr, 100, 32, nullptr, 0, FONT_SDF), nullptr);
