@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,18 @@ inline void push_int(story_writer& w, std::int32_t n) {
   w.emit(Command::START_EVAL);
   w.emit_int(n);
   w.emit(Command::END_EVAL);
+}
+
+// The message of the error that taking the next line raises, or "" when it
+// raises none; a failed step must also leave the runner without a position.
+inline std::string failure_of_getline(runtime::runner_interface& runner) {
+  try {
+    runner.getline();
+  } catch (const std::runtime_error& e) {
+    if (runner.can_continue()) return std::string("runner not reset after: ") + e.what();
+    return e.what();
+  }
+  return "";
 }
 
 inline std::string play(const story_writer& writer, std::vector<std::uint32_t> choices = {}) {
