@@ -116,6 +116,7 @@ bool globals_impl::set_variable(std::uint32_t name_hash, const interface_value& 
   if (new_value.type() == interface_type::string) {
     if (!store_string(name_hash, previous, new_value.get_string())) return false;
   } else {
+    if (new_value.type() == interface_type::list && new_value.get_list() == nullptr) return false;
     value replacement = previous;
     if (!replacement.from_interface_value(new_value)) return false;
     if (replacement.type() == value_type::list && !_lists.is_instance(replacement.get_list()))

@@ -337,7 +337,10 @@ int list_table::flag_value(list_flag flag) const {
   return _flag_values[global_index(flag)];
 }
 
-int list_table::global_index(list_flag flag) const { return list_start(flag.list_index) + flag.position; }
+int list_table::global_index(list_flag flag) const {
+  if (!is_list(flag.list_index)) throw std::runtime_error("List flag out of range!");
+  return list_start(flag.list_index) + flag.position;
+}
 
 int list_table::find_list_index(std::string_view name) const {
   const std::string_view list_part = name.substr(0, name.find('.'));

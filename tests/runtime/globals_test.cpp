@@ -220,8 +220,9 @@ TEST_F(GlobalsTest, HostReadsAndChangesAListThroughItsHandle) {
   EXPECT_TRUE(globals.set_variable(inventory, interface_value(handle)));
   EXPECT_EQ(globals.lists().to_string(globals.find_variable(inventory)->get_list()), "x, z, w");
   EXPECT_EQ(globals.lists().to_string(list_id{0}), "x, z") << "the initial list itself is unchanged";
-  // A list cannot replace a number.
+  // A list cannot replace a flag, and a missing handle replaces nothing.
   EXPECT_FALSE(globals.set_variable(name_hash("x"), interface_value(handle)));
+  EXPECT_FALSE(globals.set_variable(inventory, interface_value(static_cast<list_interface*>(nullptr))));
 }
 
 // ---- Variables from the host ----

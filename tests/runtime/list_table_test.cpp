@@ -114,6 +114,7 @@ TEST(ListTableDefinitions, ReadsListsFlagsAndValues) {
   EXPECT_STREQ(table.flag_name(flag_at(1, 1)), "w");
   EXPECT_EQ(table.flag_value(flag_at(1, 1)), 3);
   EXPECT_EQ(table.global_index(flag_at(1, 1)), 3);
+  EXPECT_THROW(table.global_index(flag_at(2, 0)), std::runtime_error);
 }
 
 TEST(ListTableDefinitions, StoryWithoutListsIsNotValid) {
