@@ -1,0 +1,372 @@
+// Runner benchmarks on generated stories:
+// - `step` on an arithmetic loop (instructions per second), and the same loop
+//   in Lua 5.4 in the same run, with our time per loop iteration as a ratio
+//   to Lua's (goal: at most 3);
+// - `getline` on a long passage of short lines with glue and tags (lines per
+//   second, heap allocations per line; goal: none);
+// - one `choose` and the advance to the next choices, on a passage whose 10
+//   choices come from 10 threads.
+// Heap allocations are counted by replacing the global operator new.
+
+// The replaced operator delete frees what the replaced operator new got from
+// malloc; GCC cannot see that pairing across the replacement and warns at
+// every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "compiler/story_writer.h"
+#include "runtime/globals_interface.h"
+#include "runtime/impl/command.h"
+#include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_impl.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+namespace {
+
+// Calls of the global operator new since the program started. The benchmarks
+// run on one thread, so a plain counter is enough.
+std::uint64_t heap_allocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    ++heap_allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace {
+
+using ink::compiler::label;
+using ink::compiler::story_writer;
+using ink::runtime::internal::Command;
+using ink::runtime::internal::CommandFlag;
+using ink::runtime::internal::name_hash;
+using ink::runtime::internal::runner_impl;
+using ink::runtime::internal::story_impl;
+
+constexpr std::int32_t loop_iterations = 10000;
+constexpr int passage_groups = 500;  // each gives two lines: one with a tag, one glued
+constexpr int thread_choices = 10;
+
+// A story and one runner on it, as the story view holds them.
+struct Played {
+    story_impl story;
+    ink::runtime::runner handle;
+    runner_impl& runner;
+
+    explicit Played(std::vector<std::uint8_t> bytes)
+        : story(std::move(bytes)), handle(story.make_runner()), runner(static_cast<runner_impl&>(*handle))
+    {
+        runner.set_rng_seed(1);
+    }
+};
+
+// ~ temp i = 0, sum = 0
+// - (loop) ~ sum = sum + i * 3 % 7
+//          ~ i = i + 1
+//          { i < N: -> loop }
+// then prints sum. 16 instructions per iteration.
+std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations)
+{
+    story_writer w;
+    const std::uint32_t i = name_hash("i");
+    const std::uint32_t sum = name_hash("sum");
+    w.begin_container("loop_story");
+    w.emit(Command::START_EVAL);
+    w.emit_int(0);
+    w.emit(Command::DEFINE_TEMP, i);
+    w.emit_int(0);
+    w.emit(Command::DEFINE_TEMP, sum);
+    const label loop = w.here_label();
+    w.emit(Command::PUSH_VARIABLE_VALUE, sum);
+    w.emit(Command::PUSH_VARIABLE_VALUE, i);
+    w.emit_int(3);
+    w.emit(Command::MULTIPLY);
+    w.emit_int(7);
+    w.emit(Command::MOD);
+    w.emit(Command::ADD);
+    w.emit(Command::DEFINE_TEMP, sum);
+    w.emit(Command::PUSH_VARIABLE_VALUE, i);
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::DEFINE_TEMP, i);
+    w.emit(Command::PUSH_VARIABLE_VALUE, i);
+    w.emit_int(iterations);
+    w.emit(Command::LESS_THAN);
+    w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+    w.emit(Command::PUSH_VARIABLE_VALUE, sum);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    return w.bytes();
+}
+
+constexpr const char* lua_arithmetic_loop = R"(
+local n = ...
+local i, sum = 0, 0
+repeat
+  sum = sum + i * 3 % 7
+  i = i + 1
+until not (i < n)
+return sum
+)";
+
+// One Lua state holding the loop as a function.
+class LuaLoop {
+public:
+    LuaLoop() : _state(luaL_newstate())
+    {
+        if (_state == nullptr || luaL_loadstring(_state, lua_arithmetic_loop) != LUA_OK) {
+            throw std::runtime_error("cannot load the Lua loop");
+        }
+        _function = luaL_ref(_state, LUA_REGISTRYINDEX);
+    }
+    ~LuaLoop() { lua_close(_state); }
+    LuaLoop(const LuaLoop&) = delete;
+    LuaLoop& operator=(const LuaLoop&) = delete;
+
+    lua_Integer run(lua_Integer iterations)
+    {
+        lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
+        lua_pushinteger(_state, iterations);
+        lua_call(_state, 1, 1);
+        const lua_Integer sum = lua_tointeger(_state, -1);
+        lua_pop(_state, 1);
+        return sum;
+    }
+
+private:
+    lua_State* _state;
+    int _function = LUA_NOREF;
+};
+
+// Runs the loop story from its start to its end one step at a time; returns
+// the number of instructions executed.
+std::uint64_t step_through(runner_impl& runner)
+{
+    runner.move_to(name_hash("loop_story"));
+    std::uint64_t steps = 0;
+    while (runner.position() != nullptr) {
+        runner.step();
+        ++steps;
+    }
+    return steps;
+}
+
+// Both loops must compute the same sum, or the comparison means nothing.
+void check_same_sum(Played& played, LuaLoop& lua)
+{
+    played.runner.move_to(name_hash("loop_story"));
+    const std::string ours = played.runner.getline();
+    const std::string theirs = std::to_string(lua.run(loop_iterations)) + "\n";
+    if (ours != theirs) throw std::runtime_error("the story's loop gives " + ours + ", Lua's " + theirs);
+}
+
+void BM_StepArithmeticLoop(benchmark::State& state)
+{
+    Played played(arithmetic_story(loop_iterations));
+    step_through(played.runner);
+    std::uint64_t steps = 0;
+    const std::uint64_t allocations_before = heap_allocations;
+    for (auto _ : state) {
+        steps += step_through(played.runner);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(steps));
+    state.counters["ns_per_loop_iteration"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * loop_iterations,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_step"] =
+        static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(steps);
+}
+BENCHMARK(BM_StepArithmeticLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_LuaArithmeticLoop(benchmark::State& state)
+{
+    LuaLoop lua;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lua.run(loop_iterations));
+    }
+    state.counters["ns_per_loop_iteration"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * loop_iterations,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LuaArithmeticLoop)->Unit(benchmark::kMicrosecond);
+
+// CPU time of this thread in nanoseconds: unlike the wall clock it does not
+// count the time other processes take the processor away, so the ratio
+// below holds on a busy machine too.
+double thread_cpu_nanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Our loop and Lua's, alternated within one benchmark so both see the same
+// machine state; reports our CPU time per loop iteration as a ratio to Lua's.
+void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
+{
+    Played played(arithmetic_story(loop_iterations));
+    LuaLoop lua;
+    check_same_sum(played, lua);
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        const double start = thread_cpu_nanoseconds();
+        step_through(played.runner);
+        const double middle = thread_cpu_nanoseconds();
+        benchmark::DoNotOptimize(lua.run(loop_iterations));
+        const double end = thread_cpu_nanoseconds();
+        ours += middle - start;
+        theirs += end - middle;
+        state.SetIterationTime((end - start) / 1e9);
+    }
+    const double iterations = static_cast<double>(state.iterations()) * loop_iterations;
+    state.counters["ours_ns_per_loop_iteration"] = ours / iterations;
+    state.counters["lua_ns_per_loop_iteration"] = theirs / iterations;
+    state.counters["ratio_to_lua"] = ours / theirs;
+}
+BENCHMARK(BM_ArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A knot of short lines: every group is a line with a tag, then a line
+// whose newline glue takes back ("Glued" + " on").
+std::vector<std::uint8_t> passage_story(int groups)
+{
+    story_writer w;
+    w.begin_container("passage", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    const std::uint32_t tag = w.add_string("speaker: narrator");
+    const std::uint32_t text = w.add_string("A short line.");
+    const std::uint32_t glued = w.add_string("Glued");
+    const std::uint32_t on = w.add_string(" on.");
+    for (int group = 0; group < groups; ++group) {
+        w.emit(Command::TAG, tag);
+        w.emit(Command::STR, text);
+        w.emit(Command::NEWLINE);
+        w.emit(Command::STR, glued);
+        w.emit(Command::NEWLINE);
+        w.emit(Command::GLUE);
+        w.emit(Command::STR, on);
+        w.emit(Command::NEWLINE);
+    }
+    w.emit(Command::END);
+    w.end_container();
+    return w.bytes();
+}
+
+std::uint64_t read_passage(runner_impl& runner)
+{
+    runner.move_to(name_hash("passage"));
+    std::uint64_t lines = 0;
+    while (runner.can_continue()) {
+        benchmark::DoNotOptimize(runner.getline());
+        ++lines;
+    }
+    return lines;
+}
+
+void BM_GetlineShortLinesWithGlueAndTags(benchmark::State& state)
+{
+    Played played(passage_story(passage_groups));
+    read_passage(played.runner);
+    std::uint64_t lines = 0;
+    const std::uint64_t allocations_before = heap_allocations;
+    for (auto _ : state) {
+        lines += read_passage(played.runner);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(lines));
+    state.counters["allocations_per_line"] =
+        static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(lines);
+}
+BENCHMARK(BM_GetlineShortLinesWithGlueAndTags)->Unit(benchmark::kMicrosecond);
+
+// "hub" prints a line and starts 10 threads; thread k offers "Option k",
+// which leads back to "hub". A thread records where it was left with a
+// fall-through divert to the end of the story, which also ends the thread.
+std::vector<std::uint8_t> threaded_choices_story(int choices)
+{
+    story_writer w;
+    const label hub = w.make_label();
+    const label story_end = w.make_label();
+    std::vector<label> options;
+    for (int k = 0; k < choices; ++k) options.push_back(w.make_label());
+    w.begin_container("root");
+    w.place(hub);
+    w.begin_container("hub", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    w.emit(Command::STR, w.add_string("The hub."));
+    w.emit(Command::NEWLINE);
+    for (const label& option : options) {
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, option);
+    }
+    w.emit(Command::DONE);
+    w.end_container();
+    for (int k = 0; k < choices; ++k) {
+        w.place(options[static_cast<std::size_t>(k)]);
+        w.begin_container("option" + std::to_string(k), CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+        w.emit(Command::START_EVAL);
+        w.emit(Command::START_STR);
+        w.emit(Command::STR, w.add_string("Option " + std::to_string(k)));
+        w.emit(Command::END_STR);
+        w.emit(Command::END_EVAL);
+        w.emit(Command::CHOICE, hub, CommandFlag::CHOICE_HAS_START_CONTENT);
+        w.emit(Command::DIVERT, story_end, CommandFlag::DIVERT_IS_FALLTHROUGH);
+        w.emit(Command::DONE);
+        w.end_container();
+    }
+    w.end_container();
+    w.place(story_end);
+    return w.bytes();
+}
+
+void advance_to_choices(runner_impl& runner)
+{
+    while (runner.can_continue()) {
+        benchmark::DoNotOptimize(runner.getline());
+    }
+}
+
+void BM_ChooseAmongTenThreadedChoices(benchmark::State& state)
+{
+    Played played(threaded_choices_story(thread_choices));
+    played.runner.move_to(name_hash("root"));
+    advance_to_choices(played.runner);
+    if (played.runner.num_choices() != thread_choices) {
+        throw std::runtime_error("the hub offers " + std::to_string(played.runner.num_choices()) + " choices");
+    }
+    std::uint32_t next = 0;
+    const std::uint64_t allocations_before = heap_allocations;
+    for (auto _ : state) {
+        played.runner.choose(next);
+        advance_to_choices(played.runner);
+        next = (next + 1) % thread_choices;
+    }
+    state.counters["allocations_per_choice"] =
+        static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ChooseAmongTenThreadedChoices)->Unit(benchmark::kMicrosecond);
+
+} // namespace
