@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/runner_interface.h"
 #include "support/story_fixture.h"
 
 namespace ink::runtime::internal {
@@ -377,6 +378,76 @@ TEST_F(GlobalsTest, CollectionKeepsValuesARestoreBringsBack) {
   globals.restore();
   EXPECT_TRUE(strings.contains(before));
   EXPECT_STREQ(globals.find_variable(text)->get_string(), "before the look-ahead");
+}
+
+}  // namespace
+}  // namespace ink::runtime::internal
+
+// ---- With a real runner ----
+
+namespace ink::runtime::internal {
+namespace {
+
+// "global decl" sets score = 10 and inventory = the initial list (x, z);
+// the root prints score and the inventory on one line each and ends.
+story_writer story_with_global_decl() {
+  story_writer w = fixture_writer();
+  w.begin_container("global decl");
+  w.emit(Command::START_EVAL);
+  w.emit_int(10);
+  w.emit(Command::SET_VARIABLE, name_hash("score"));
+  w.emit(Command::LIST, std::uint32_t{0});
+  w.emit(Command::SET_VARIABLE, name_hash("inventory"));
+  w.emit(Command::END_EVAL);
+  w.emit(Command::END);
+  w.end_container();
+  return w;
+}
+
+story_writer printing_story() {
+  story_writer w = story_with_global_decl();
+  w.begin_container("show");
+  for (const char* name : {"score", "inventory"}) {
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+  }
+  w.emit(Command::END);
+  w.end_container();
+  return w;
+}
+
+TEST(GlobalsWithARunner, TheFirstRunnerRunsGlobalDeclOnce) {
+  const auto story = ink::test::load_story(printing_story());
+  ink::runtime::globals store = story->make_globals();
+  observed score_changes;
+  store->observe("score", std::ref(score_changes));
+  EXPECT_FALSE(store->get_variable("score").has_value());
+
+  ink::runtime::runner first = story->make_runner(store);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(store->get_variable("score")->get_int32(), 10);
+  EXPECT_EQ(score_changes.calls, std::vector<std::string>{"10 from nothing"});
+
+  ASSERT_TRUE(store->set_variable("score", interface_value(std::int32_t{42})));
+  ink::runtime::runner second = story->make_runner(store);
+  EXPECT_EQ(store->get_variable("score")->get_int32(), 42) << "a second runner ran global decl again";
+  EXPECT_EQ(score_changes.calls.size(), 2u);
+}
+
+TEST(GlobalsWithARunner, VariablesSurviveTheCollectionAfterEachLine) {
+  const auto story = ink::test::load_story(printing_story());
+  ink::runtime::globals store = story->make_globals();
+  ink::runtime::runner runner = story->make_runner(store);
+  ASSERT_TRUE(runner->move_to(name_hash("show")));
+  EXPECT_EQ(runner->getline(), "10\n");
+  EXPECT_EQ(runner->getline(), "x, z\n");
+  auto* lists = &static_cast<globals_impl*>(store.get())->lists();
+  const value* inventory = static_cast<globals_impl*>(store.get())->find_variable(name_hash("inventory"));
+  ASSERT_NE(inventory, nullptr);
+  EXPECT_EQ(lists->to_string(inventory->get_list()), "x, z");
 }
 
 }  // namespace
