@@ -70,6 +70,33 @@ std::vector<unsigned char> crossroads_story()
     return w.bytes();
 }
 
+// A knot that asks "Where now?" (with no newline before its choices) and
+// offers to stay, which comes back to it, or to leave, which prints one line
+// made of two pieces joined by glue and ends.
+std::vector<unsigned char> loop_story()
+{
+    story_writer w;
+    const label hub = w.make_label();
+    const label leave = w.make_label();
+    w.begin_container("root");
+    w.place(hub);
+    w.begin_container("hub", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    w.emit(Command::STR, w.add_string("Where now?"));
+    choice(w, "Stay", hub);
+    choice(w, "Leave", leave);
+    w.emit(Command::DONE);
+    w.end_container();
+    w.place(leave);
+    w.begin_container("leave", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    line(w, "You leave");
+    w.emit(Command::GLUE);
+    line(w, " at dawn.");
+    w.emit(Command::END);
+    w.end_container();
+    w.end_container();
+    return w.bytes();
+}
+
 // One line computed with the story's random numbers: RANDOM(1, 6).
 std::vector<unsigned char> dice_story()
 {
@@ -125,6 +152,15 @@ TEST(FernhollowPlay, PrintsLinesTagsAndChoicesAndFollowsTheChosenOne)
 {
     const program_result result = play(crossroads_story(), {}, "2\n");
     EXPECT_EQ(result.output, std::string(crossroads_opening) + "The right road ends at the sea.\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(FernhollowPlay, OffersChoicesAgainAfterEachTurnAndEndsLinesThatLackANewline)
+{
+    const std::string round = "Where now?\n\n1: Stay\n2: Leave\n?> ";
+    const program_result result = play(loop_story(), {}, "1\n1\n2\n");
+    EXPECT_EQ(result.output, round + round + round + "You leave at dawn.\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 0);
 }
