@@ -24,6 +24,11 @@ Affine2D Affine2D::after(const Affine2D &first) const
 
 Affine2D Affine2D::inverse() const
 {
+    if (b == 0.0f && c == 0.0f) {
+        // No rotation: plain reciprocals keep the usual camera exact to the last bit.
+        if (a == 0.0f || d == 0.0f) return {};
+        return {1.0f / a, 0.0f, 0.0f, 1.0f / d, -tx / a, -ty / d};
+    }
     const float determinant = a * d - b * c;
     if (determinant == 0.0f) return {};
     const float ia = d / determinant;

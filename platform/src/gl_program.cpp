@@ -9,15 +9,27 @@
 namespace platform {
 namespace {
 
-std::string info_log(unsigned object, bool is_program)
+// The driver's message about a shader stage or a program, as text.
+using InfoLength = void (*)(GLuint, GLenum, GLint *);
+using InfoText = void (*)(GLuint, GLsizei, GLsizei *, GLchar *);
+
+std::string info_log(unsigned object, InfoLength length_of, InfoText text_of)
 {
     GLint length = 0;
-    if (is_program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    length_of(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    if (is_program) glGetProgramInfoLog(object, length, nullptr, text.data());
-    else glGetShaderInfoLog(object, length, nullptr, text.data());
+    text_of(object, length, nullptr, text.data());
     return text.data();
+}
+
+std::string shader_log(unsigned shader)
+{
+    return info_log(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
+std::string program_log(unsigned program)
+{
+    return info_log(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 unsigned compile_stage(GLenum stage, const std::string &source)
@@ -31,7 +43,7 @@ unsigned compile_stage(GLenum stage, const std::string &source)
     const char *kind = stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT";
     if (compiled != GL_TRUE) {
         TraceLog(LOG_WARNING, "SHADER: [ID %i] Failed to compile %s shader code", shader, kind);
-        TraceLog(LOG_WARNING, "SHADER: [ID %i] Compile error: %s", shader, info_log(shader, false).c_str());
+        TraceLog(LOG_WARNING, "SHADER: [ID %i] Compile error: %s", shader, shader_log(shader).c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -62,7 +74,7 @@ unsigned link_program(unsigned vertex, unsigned fragment)
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
         TraceLog(LOG_WARNING, "SHADER: [ID %i] Failed to link shader program", program);
-        TraceLog(LOG_WARNING, "SHADER: [ID %i] Link error: %s", program, info_log(program, true).c_str());
+        TraceLog(LOG_WARNING, "SHADER: [ID %i] Link error: %s", program, program_log(program).c_str());
         glDeleteProgram(program);
         return 0;
     }

@@ -48,7 +48,7 @@ TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace)
 
 TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue)
 {
-    ASSERT_TRUE(run_frames_until([] { return false; }, 3) == false);
+    run_frames(3);  // let the window appear before typing into it
     xdotool("mousemove --sync 600 300");
     xdotool("key Escape");
     EXPECT_TRUE(run_frames_until([] { return WindowShouldClose(); }, 300));
@@ -63,10 +63,13 @@ TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown)
     ASSERT_TRUE(run_frames_until([] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }, 300));
     EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
     int pressed_frames = 0;
-    run_frames_until([&] { pressed_frames += IsMouseButtonPressed(MOUSE_BUTTON_LEFT) ? 1 : 0; return false; }, 10);
+    for (int frame = 0; frame < 10; ++frame) {
+        run_frames(1);
+        pressed_frames += IsMouseButtonPressed(MOUSE_BUTTON_LEFT) ? 1 : 0;
+    }
     EXPECT_EQ(pressed_frames, 0) << "holding the button is not pressing it again";
     xdotool("mouseup 1");
-    run_frames_until([] { return false; }, 3);
+    run_frames(3);
     EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
     SetMouseCursor(MOUSE_CURSOR_POINTING_HAND);
     SetMouseCursor(MOUSE_CURSOR_DEFAULT);
@@ -76,7 +79,7 @@ TEST_F(WindowBasics, FramesArePacedToTheTargetRate)
 {
     SetTargetFPS(60);
     const double start = GetTime();
-    run_frames_until([] { return false; }, 6);
+    run_frames(6);
     EXPECT_GE(GetFrameTime(), 1.0f / 60.0f - 0.0005f);
     EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 0.003);
 }
@@ -96,9 +99,9 @@ TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif)
     xdotool("key F12");
     ASSERT_TRUE(run_frames_until([] { return std::filesystem::exists("screenshot000.png"); }, 300));
     xdotool("keydown Control_L key F12 keyup Control_L");
-    run_frames_until([] { return false; }, 40);  // long enough for a few recorded frames
+    run_frames(40);  // long enough for a few recorded frames
     xdotool("keydown Control_L key F12 keyup Control_L");
-    run_frames_until([] { return false; }, 10);
+    run_frames(10);
     EXPECT_TRUE(std::filesystem::exists("screenrec001.gif"));
     CloseWindow();
     EXPECT_TRUE(is_gif("screenrec001.gif"));

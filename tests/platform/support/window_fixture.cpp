@@ -48,6 +48,11 @@ bool WindowTest::run_frames_until(const std::function<bool()> &done, int limit)
     return false;
 }
 
+void WindowTest::run_frames(int count)
+{
+    run_frames_until([] { return false; }, count);
+}
+
 Frame WindowTest::read_frame()
 {
     Frame frame;

@@ -37,6 +37,7 @@ protected:
     // Runs empty frames until `done` answers true or `limit` frames have passed;
     // answers whether `done` did.
     static bool run_frames_until(const std::function<bool()> &done, int limit);
+    static void run_frames(int count);
     // Everything drawn so far in this frame, read back now.
     static Frame read_frame();
     // Runs xdotool with `arguments`; fails the test when it does not succeed.
