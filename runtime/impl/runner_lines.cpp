@@ -262,15 +262,19 @@ void runner_impl::choose(std::uint32_t index) {
   store().new_turn();
   const ip_t done_position = chosen.thread == none ? _done_ip : _threads.done_position(chosen.thread);
   if (done_position == nullptr) throw std::runtime_error("No 'done' point recorded before finishing choice output");
+  const ip_t destination = address_of(chosen.path, "Diverting past end of story data!");
   // Back to where the choice's thread finished, then drop what the other
-  // threads left behind.
-  jump(done_position, record_visits::no, track_knot::no);
+  // threads left behind. When the chosen branch starts right there (a
+  // choice's content container directly after the "done"), resuming would
+  // already enter that container and the jump to it would then count no
+  // visit: go to the branch straight from here instead.
+  if (done_position != destination) jump(done_position, record_visits::no, track_knot::no);
   _done_ip = nullptr;
   _stack.collapse_to_thread(chosen.thread);
   _ref_stack.collapse_to_thread(chosen.thread);
   _threads.reset();
   _eval_stack.clear();
-  jump(address_of(chosen.path, "Diverting past end of story data!"), record_visits::yes, track_knot::no);
+  jump(destination, record_visits::yes, track_knot::no);
   _fallback_choice_set = false;
   _choices.clear();
   _entered_knot = 0;
