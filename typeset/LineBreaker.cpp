@@ -30,6 +30,10 @@ void release_chain(std::shared_ptr<LinebreakNode> node) {
 
 } // namespace
 
+LineMetrics LineMetrics::for_font_size(float line_width, float font_size, float hyphen_width) {
+    return LineMetrics{line_width, font_size / 3.0f, font_size / 6.0f, font_size / 9.0f, hyphen_width};
+}
+
 LineBreaker::LineBreaker(const std::vector<Fragment>& fragments,
                          const std::vector<RunningTotal>& totals, LineMetrics metrics)
     : fragments_(fragments), totals_(totals), metrics_(metrics) {

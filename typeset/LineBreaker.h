@@ -43,6 +43,9 @@ struct LineMetrics {
     float stretch = 0.0f;       // how far one glue may grow
     float shrink = 0.0f;        // how far one glue may shrink
     float hyphen_width = 0.0f;  // added to a line that ends at a hyphenation point
+
+    // Glue for text of `font_size`: space a third of it, stretch a sixth, shrink a ninth.
+    static LineMetrics for_font_size(float line_width, float font_size, float hyphen_width);
 };
 
 class LineBreaker {
@@ -60,8 +63,11 @@ public:
     // The lines of the best chain ending at the most recent feasible break.
     std::vector<LayoutLine> finish() const;
 
-    // Nodes from which a line may still start (for measurements).
+    // Nodes from which a line may still start.
     std::size_t active_count() const { return active_.size(); }
+
+    // The most recently created node; the start node until a break is found.
+    const LinebreakNode& last_node() const { return *last_node_; }
 
 private:
     struct Candidate {

@@ -24,8 +24,7 @@ bool is_separator(char byte) {
 }
 
 LineMetrics line_metrics(float line_width, float font_size, const GlyphWidths& widths) {
-    return LineMetrics{line_width, font_size / 3.0f, font_size / 6.0f, font_size / 9.0f,
-                       widths.of_codepoint(hyphen_codepoint)};
+    return LineMetrics::for_font_size(line_width, font_size, widths.of_codepoint(hyphen_codepoint));
 }
 
 float font_scale(const Font* font, float font_size) {

@@ -1,0 +1,252 @@
+// Layouts of real prose, checked by what must hold of any layout rather than
+// by stored answers: fragments cover the words, widths add up, every recorded
+// line can be justified, and the lines are those a slow search over every
+// pair of breaks finds.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestDictionary.h"
+#include "support/TestFont.h"
+#include "typeset/LineBreaker.h"
+#include "typeset/Typesetter.h"
+
+namespace typeset {
+namespace {
+
+const std::vector<std::string> paragraphs = {
+    "The lantern swung from the lowest bough of the oak, and its light fell in "
+    "uneven circles on the moss. Nobody in Fernhollow remembered who had hung it "
+    "there, though everyone agreed it had always been lit by nightfall.",
+
+    "  Marta counted the coins twice before she believed them: forty-two silver "
+    "pieces, three of them stamped with a crown she did not recognise. \"Where did "
+    "you find these?\" she asked, but the boy only shrugged and looked at the river.\n",
+
+    "Extraordinary circumstances demand unconventional preparations; nevertheless, "
+    "the apothecary's apprentice hesitated, weighing responsibility against "
+    "curiosity, intelligibility against incomprehensibility.",
+
+    "Rain.",
+
+    "The caf\xC3\xA9 by the bridge served nothing but tea \xE2\x80\x94 black, green, or "
+    "smoked over pine \xE2\x80\x94 and the owner\xE2\x80\x99s daughter wrote each order "
+    "on a slate with a stub of chalk that never seemed to grow any shorter.",
+
+    "Up the hill, past the mill,\tthrough the gate and over the stile; down the "
+    "lane where the hedges lean, and you will come to the house with the green "
+    "door, which is never locked and never quite shut.",
+};
+
+bool is_separator(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+struct Setting {
+    const char* font_name;
+    std::shared_ptr<const Font> font;
+    int (*advance)(int codepoint);
+    float line_width;
+    float font_size;
+};
+
+int varied_advance(int codepoint) {
+    return 10 + (codepoint * 7) % 21;
+}
+
+// The advance the font gives a byte: bytes outside 32..126 find no glyph and
+// take the advance of "?".
+int advance_of_byte(const Setting& setting, char byte) {
+    const int codepoint = static_cast<signed char>(byte);
+    return setting.advance(codepoint >= 32 && codepoint <= 126 ? codepoint : '?');
+}
+
+std::vector<Setting> settings() {
+    std::vector<Setting> all;
+    for (const float width : {400.0f, 250.0f, 150.0f, 600.0f}) {
+        all.push_back({"varied", testing::make_varied_font(), varied_advance, width, 14.0f});
+        all.push_back({"plain", testing::make_plain_font(), testing::plain_advance, width, 14.0f});
+    }
+    all.push_back({"varied", testing::make_varied_font(), varied_advance, 400.0f, 22.0f});
+    return all;
+}
+
+class LayoutCheck {
+public:
+    LayoutCheck(const Setting& setting, std::string_view text, const ParagraphLayout& layout)
+        : setting_(setting), text_(trim_paragraph(text)), layout_(layout),
+          scale_(setting.font_size / static_cast<float>(testing::test_base_size)),
+          metrics_(LineMetrics::for_font_size(setting.line_width, setting.font_size,
+                                              static_cast<float>(setting.advance('-')) * scale_)) {}
+
+    void fragments_cover_the_words() const {
+        std::size_t fragment = 0;
+        std::size_t k = 0;
+        while (k < text_.size()) {
+            if (is_separator(text_[k])) { ++k; continue; }
+            std::size_t end = k;
+            while (end < text_.size() && !is_separator(text_[end])) ++end;
+            fragment = covers_word(fragment, k, end);
+            k = end;
+        }
+        EXPECT_EQ(fragment, layout_.fragments.size()) << "fragments beyond the last word";
+    }
+
+    void widths_add_up() const {
+        for (const Fragment& fragment : layout_.fragments) {
+            float sum = 0.0f;
+            for (auto k = fragment.first; k <= fragment.last; ++k)
+                sum += static_cast<float>(advance_of_byte(setting_, text_[static_cast<std::size_t>(k)])) * scale_;
+            EXPECT_NEAR(fragment.width, sum, 1e-3f * sum);
+        }
+        std::int32_t first = 0;
+        for (const LayoutLine& line : layout_.lines) {
+            ASSERT_GE(line.last_fragment, first);
+            ASSERT_LT(line.last_fragment, static_cast<std::int32_t>(layout_.fragments.size()));
+            const Measure measure = measure_line(first, line.last_fragment);
+            EXPECT_NEAR(line.width, measure.width, 1e-3f * measure.width);
+            EXPECT_EQ(line.glue_count, measure.glues);
+            first = line.last_fragment + 1;
+        }
+    }
+
+    void every_line_is_feasible() const {
+        for (const LayoutLine& line : layout_.lines) {
+            const float ratio = adjustment_ratio(line.width, line.glue_count);
+            EXPECT_GE(ratio, -1.0f) << "line ending at fragment " << line.last_fragment;
+            EXPECT_LE(ratio, 1.0f) << "line ending at fragment " << line.last_fragment;
+        }
+    }
+
+    // Every break against every earlier break, no active list.
+    std::vector<LayoutLine> slow_search() const {
+        const std::int32_t count = static_cast<std::int32_t>(layout_.fragments.size());
+        std::vector<std::optional<Node>> nodes(static_cast<std::size_t>(count));
+        std::int32_t last = -1;
+        for (std::int32_t c = 0; c < count; ++c) {
+            Node best{std::numeric_limits<float>::max(), -2};
+            for (std::int32_t a = -1; a < c; ++a) {
+                if (a >= 0 && !nodes[static_cast<std::size_t>(a)]) continue;
+                const float demerits = line_demerits(a, c, a >= 0 ? nodes[static_cast<std::size_t>(a)]->demerits : 0.0f);
+                if (demerits < best.demerits) best = Node{demerits, a};
+            }
+            if (best.previous == -2) continue;
+            nodes[static_cast<std::size_t>(c)] = best;
+            last = c;
+        }
+        std::vector<LayoutLine> lines;
+        for (std::int32_t n = last; n >= 0; n = nodes[static_cast<std::size_t>(n)]->previous) {
+            const Measure measure = measure_line(nodes[static_cast<std::size_t>(n)]->previous + 1, n);
+            lines.insert(lines.begin(), LayoutLine{n, measure.glues, measure.width});
+        }
+        return lines;
+    }
+
+private:
+    struct Measure {
+        float width;
+        std::int32_t glues;
+    };
+    struct Node {
+        float demerits;
+        std::int32_t previous; // -1: the paragraph start
+    };
+
+    std::size_t covers_word(std::size_t fragment, std::size_t begin, std::size_t end) const {
+        auto expected_first = static_cast<std::int32_t>(begin);
+        while (true) {
+            if (fragment >= layout_.fragments.size()) {
+                ADD_FAILURE() << "no fragment for byte " << expected_first;
+                return fragment;
+            }
+            const Fragment& piece = layout_.fragments[fragment++];
+            EXPECT_EQ(piece.first, expected_first);
+            const bool ends_word = piece.last == static_cast<std::int32_t>(end) - 1;
+            EXPECT_EQ(piece.hyphenated, !ends_word) << "fragment " << fragment - 1;
+            if (ends_word || piece.last >= static_cast<std::int32_t>(end)) return fragment;
+            expected_first = piece.last + 1;
+        }
+    }
+
+    // Fragments first..last as one line: boxes (and the hyphen at its end) and glues.
+    Measure measure_line(std::int32_t first, std::int32_t last) const {
+        Measure measure{0.0f, 0};
+        for (auto j = first; j <= last; ++j) {
+            measure.width += layout_.fragments[static_cast<std::size_t>(j)].width;
+            if (j > first && !layout_.fragments[static_cast<std::size_t>(j) - 1].hyphenated) ++measure.glues;
+        }
+        if (layout_.fragments[static_cast<std::size_t>(last)].hyphenated) measure.width += metrics_.hyphen_width;
+        return measure;
+    }
+
+    float adjustment_ratio(float width, std::int32_t glues) const {
+        const float natural = static_cast<float>(glues) * metrics_.space + width;
+        const float difference = metrics_.line_width - natural;
+        const float give = difference <= 0.0f ? metrics_.shrink : metrics_.stretch;
+        return difference / (static_cast<float>(glues) * give);
+    }
+
+    // Demerits of the chain through a to c, or infinity when the line a..c is infeasible.
+    float line_demerits(std::int32_t a, std::int32_t c, float before) const {
+        const Measure line = measure_line(a + 1, c);
+        const float ratio = adjustment_ratio(line.width, line.glues);
+        if (!(ratio >= -1.0f && ratio <= 1.0f)) return std::numeric_limits<float>::infinity();
+        const float badness = std::fabs(ratio) * std::fabs(ratio) * std::fabs(ratio) * 100.0f;
+        const float penalty = layout_.fragments[static_cast<std::size_t>(c)].hyphenated ? 100000.0f : 0.0f;
+        float demerits = penalty * penalty + (badness + 10.0f) * (badness + 10.0f);
+        if (a >= 0 && layout_.fragments[static_cast<std::size_t>(a)].hyphenated) demerits += 300000.0f;
+        return demerits + before;
+    }
+
+    const Setting& setting_;
+    std::string_view text_;
+    const ParagraphLayout& layout_;
+    float scale_;
+    LineMetrics metrics_;
+};
+
+TEST(LayoutInvariants, RealParagraphs) {
+    const auto dictionary = testing::real_dictionary();
+    ASSERT_NE(dictionary, nullptr);
+    for (const Setting& setting : settings()) {
+        const Typesetter typesetter(setting.font, dictionary);
+        for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+            SCOPED_TRACE(std::string(setting.font_name) + " font, width " + std::to_string(setting.line_width) +
+                         ", size " + std::to_string(setting.font_size) + ", paragraph " + std::to_string(p));
+            const auto layout = typesetter.typeset(paragraphs[p], setting.line_width, setting.font_size);
+            const LayoutCheck check(setting, paragraphs[p], layout);
+            check.fragments_cover_the_words();
+            check.widths_add_up();
+            check.every_line_is_feasible();
+            EXPECT_EQ(layout.lines, check.slow_search());
+        }
+    }
+}
+
+TEST(LayoutInvariants, TheProseReallyBreaksIntoLines) {
+    // Guards the table above against checking only trivial layouts.
+    const auto dictionary = testing::real_dictionary();
+    const Typesetter typesetter(testing::make_varied_font(), dictionary);
+    std::size_t lines = 0;
+    std::size_t hyphenated_line_ends = 0;
+    for (const float width : {250.0f, 400.0f, 600.0f}) {
+        for (const auto& text : paragraphs) {
+            const auto layout = typesetter.typeset(text, width, 14.0f);
+            lines += layout.lines.size();
+            for (const auto& line : layout.lines)
+                hyphenated_line_ends += layout.fragments[static_cast<std::size_t>(line.last_fragment)].hyphenated;
+        }
+    }
+    EXPECT_GE(lines, 20u);
+    EXPECT_GE(hyphenated_line_ends, 1u);
+}
+
+} // namespace
+} // namespace typeset

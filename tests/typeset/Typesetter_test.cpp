@@ -1,0 +1,186 @@
+#include "typeset/Typesetter.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestDictionary.h"
+#include "support/TestFont.h"
+#include "typeset/LineBreaker.h"
+
+namespace typeset {
+namespace {
+
+// With the plain test font at size 14 every printable byte but "-", "?" and
+// " " is 7 px wide; bytes without a glyph measure as "?", 10.5 px.
+constexpr float size = 14.0f;
+constexpr float letter = 7.0f;
+constexpr float fallback = 10.5f;
+
+using Fragments = std::vector<Fragment>;
+using Lines = std::vector<LayoutLine>;
+
+Typesetter plain_typesetter(SharedHyphenDictionary dictionary = {}) {
+    return Typesetter(testing::make_plain_font(), std::move(dictionary));
+}
+
+TEST(Typesetter, GlueAndScaleAtSizeFourteen) {
+    const auto metrics = LineMetrics::for_font_size(400.0f, size, 3.5f);
+    EXPECT_FLOAT_EQ(metrics.space, 4.6666667f);
+    EXPECT_FLOAT_EQ(metrics.stretch, 2.3333333f);
+    EXPECT_FLOAT_EQ(metrics.shrink, 1.5555556f);
+    // scale 14 / 32 = 0.4375 of each advance
+    const auto layout = plain_typesetter().typeset("a", 400.0f, size);
+    ASSERT_EQ(layout.fragments.size(), 1u);
+    EXPECT_EQ(layout.fragments[0].width, 16 * 0.4375f);
+}
+
+TEST(Typesetter, CutsWordsFromTheTrimmedText) {
+    const struct {
+        const char* name;
+        std::string text;
+        Fragments fragments;
+    } cases[] = {
+        {"empty", "", {}},
+        {"only trimmable white space", "  \t\r\n ", {}},
+        {"only a vertical tab", "\v", {}},
+        {"leading spaces and a trailing line feed", "  ab cd\n",
+         {{0, 1, 2 * letter, false}, {3, 4, 2 * letter, false}}},
+        {"a run of separators", "ab \t  cd", {{0, 1, 2 * letter, false}, {6, 7, 2 * letter, false}}},
+        {"vertical tab and form feed separate", "ab\vcd\fe",
+         {{0, 1, 2 * letter, false}, {3, 4, 2 * letter, false}, {6, 6, letter, false}}},
+        {"a vertical tab is not trimmed", "\vab\f", {{1, 2, 2 * letter, false}}},
+        {"a one-byte word", "x", {{0, 0, letter, false}}},
+        {"punctuation stays with its word", "yes, no.", {{0, 3, 4 * letter, false}, {5, 7, 3 * letter, false}}},
+        {"each byte of a UTF-8 character measures as the fallback", "caf\xC3\xA9",
+         {{0, 4, 3 * letter + 2 * fallback, false}}},
+        {"a control byte is part of a word", "a\x01" "b", {{0, 2, 2 * letter + fallback, false}}},
+    };
+    const auto typesetter = plain_typesetter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(typesetter.typeset(c.text, 400.0f, size).fragments, c.fragments);
+    }
+}
+
+TEST(Typesetter, TrimsOnlySpacesTabsAndLineEnds) {
+    const struct {
+        std::string text;
+        std::string trimmed;
+    } cases[] = {
+        {"  ab \r\n", "ab"},
+        {"\tab\tcd\t", "ab\tcd"},
+        {"\vab\f", "\vab\f"},
+        {" \n ", " \n "}, // nothing else: kept whole
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trim_paragraph(c.text), c.trimmed);
+}
+
+TEST(Typesetter, HyphenationPointsCutAWordIntoFragments) {
+    const auto layout = plain_typesetter(testing::real_dictionary()).typeset("hyphenation", 400.0f, size);
+    const Fragments expected{
+        {0, 1, 2 * letter, true}, {2, 5, 4 * letter, true}, {6, 10, 5 * letter, false}};
+    EXPECT_EQ(layout.fragments, expected);
+}
+
+TEST(Typesetter, EveryWordIsOneFragmentWithoutDictionary) {
+    const auto layout = plain_typesetter().typeset("hyphenation typesetting", 400.0f, size);
+    const Fragments expected{{0, 10, 11 * letter, false}, {12, 22, 11 * letter, false}};
+    EXPECT_EQ(layout.fragments, expected);
+}
+
+// Words of four letters are 28 px; with one glue the natural width of
+// "abcd efgh" is 56 + 4.6667. The line is recorded only when its glue need
+// not stretch more than 2.3333 or shrink more than 1.5556 px.
+TEST(Typesetter, ALineIsRecordedOnlyWithinItsGlue) {
+    const struct {
+        float line_width;
+        bool recorded;
+    } cases[] = {
+        {63.0f, true},     // stretched almost fully
+        {63.01f, false},   // would have to stretch further
+        {60.6667f, true},  // natural
+        {59.12f, true},    // shrunk almost fully
+        {59.10f, false},   // too tight
+        {400.0f, false},   // a paragraph that fits with room to spare has no records
+    };
+    const auto typesetter = plain_typesetter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line_width);
+        const auto layout = typesetter.typeset("abcd efgh", c.line_width, size);
+        EXPECT_EQ(layout.fragments.size(), 2u);
+        if (c.recorded) {
+            EXPECT_EQ(layout.lines, (Lines{{1, 1, 8 * letter}}));
+        } else {
+            EXPECT_TRUE(layout.lines.empty());
+        }
+    }
+}
+
+TEST(Typesetter, TheSpaceGlyphAndSeparatorRunsPlayNoPart) {
+    const auto typesetter = plain_typesetter();
+    const auto single = typesetter.typeset("abcd efgh", 63.0f, size);
+    const auto run = typesetter.typeset("abcd \t \v efgh", 63.0f, size);
+    EXPECT_EQ(single.lines, run.lines);
+    EXPECT_EQ(run.lines.size(), 1u);
+}
+
+TEST(Typesetter, AWordAloneOnALineIsNeverRecorded) {
+    // Exactly as wide as the line, but a line without glue cannot be justified.
+    EXPECT_TRUE(plain_typesetter().typeset("abcdefgh", 8 * letter, size).lines.empty());
+}
+
+TEST(Typesetter, FullLinesAreRecordedAndAShortLastLineIsNot) {
+    // Ten words of 4 letters; at width 95 only three of them make a feasible
+    // line: 84 px of boxes and two glues stretched from 4.67 to 5.5 px.
+    const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj";
+    const auto layout = plain_typesetter().typeset(text, 95.0f, size);
+    ASSERT_EQ(layout.fragments.size(), 10u);
+    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}, {8, 2, 12 * letter}};
+    EXPECT_EQ(layout.lines, expected); // "jjjj" stays on the unrecorded last line
+}
+
+TEST(Typesetter, AWordWiderThanTheLineEndsTheSearch) {
+    // The long word makes every line through it too tight; nothing after it
+    // can be reached, so the records stop before it.
+    const std::string text = "aaaa bbbb cccc dddd eeee ffff " + std::string(20, 'x') + " gggg hhhh iiii";
+    const auto layout = plain_typesetter().typeset(text, 95.0f, size);
+    EXPECT_EQ(layout.fragments.size(), 10u);
+    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}};
+    EXPECT_EQ(layout.lines, expected);
+}
+
+TEST(Typesetter, ALineEndingInsideAWordCountsItsHyphen) {
+    // "xx" may break between its letters. At width 90 the only first line
+    // ends after the first x, with the hyphen (3.5 px) in its width; the next
+    // line starts with the rest of the word and keeps all its glue.
+    const auto typesetter = plain_typesetter(testing::pattern_dictionary("x1x"));
+    const std::string text = "aaaa bbbb cc" "xx" "dd eeee ffff gggg";
+    const auto layout = typesetter.typeset(text, 90.0f, size);
+    ASSERT_EQ(layout.fragments.size(), 7u);
+    EXPECT_TRUE(layout.fragments[2].hyphenated);
+    const Lines expected{{2, 2, 11 * letter + 3.5f}, {5, 2, 11 * letter}};
+    EXPECT_EQ(layout.lines, expected);
+}
+
+TEST(Typesetter, FontWithoutGlyphsMeasuresNothing) {
+    const Typesetter typesetter(std::make_shared<const Font>(), {});
+    const auto layout = typesetter.typeset("some words here", 400.0f, size);
+    ASSERT_EQ(layout.fragments.size(), 3u);
+    for (const auto& fragment : layout.fragments) EXPECT_EQ(fragment.width, 0.0f);
+}
+
+TEST(Typesetter, CallsAreIndependent) {
+    const auto typesetter = plain_typesetter(testing::real_dictionary());
+    const std::string text = "The lantern swung in the hollow, and the fern uncurled.";
+    const auto first = typesetter.typeset(text, 120.0f, size);
+    typesetter.typeset("something else entirely", 50.0f, 20.0f);
+    const auto again = typesetter.typeset(text, 120.0f, size);
+    EXPECT_EQ(first.fragments, again.fragments);
+    EXPECT_EQ(first.lines, again.lines);
+}
+
+} // namespace
+} // namespace typeset

@@ -1,0 +1,47 @@
+#include "support/TestFont.h"
+
+#include <vector>
+
+namespace typeset::testing {
+namespace {
+
+// Keeps the glyph array alive for as long as the Font value handed out.
+struct OwnedFont {
+    std::vector<GlyphInfo> glyphs;
+    Font font{};
+};
+
+} // namespace
+
+std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
+    auto owned = std::make_shared<OwnedFont>();
+    for (int codepoint = 32; codepoint <= 126; ++codepoint) {
+        GlyphInfo glyph{};
+        glyph.value = codepoint;
+        glyph.advanceX = advance(codepoint);
+        owned->glyphs.push_back(glyph);
+    }
+    owned->font.baseSize = test_base_size;
+    owned->font.glyphCount = static_cast<int>(owned->glyphs.size());
+    owned->font.glyphs = owned->glyphs.data();
+    return std::shared_ptr<const Font>(owned, &owned->font);
+}
+
+int plain_advance(int codepoint) {
+    switch (codepoint) {
+    case '-': return 8;
+    case '?': return 24;
+    case ' ': return 40;
+    default: return 16;
+    }
+}
+
+std::shared_ptr<const Font> make_plain_font() {
+    return make_font(plain_advance);
+}
+
+std::shared_ptr<const Font> make_varied_font() {
+    return make_font([](int codepoint) { return 10 + (codepoint * 7) % 21; });
+}
+
+} // namespace typeset::testing
