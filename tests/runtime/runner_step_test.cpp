@@ -1,0 +1,281 @@
+// Single instructions: literals, variables, the random generator, the trace,
+// and every failure a step can raise (each resets the runner).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner_play.h"
+
+namespace ink::test {
+namespace {
+
+using runtime::internal::name_hash;
+
+// Runs `body` at the start of the story, outside any container.
+template <typename Body>
+story_writer bare(Body body) {
+  story_writer w;
+  body(w);
+  return w;
+}
+
+void ev(story_writer& w) { w.emit(Command::START_EVAL); }
+void end_ev(story_writer& w) { w.emit(Command::END_EVAL); }
+
+TEST(RunnerStep, FailuresResetTheRunner) {
+  struct example {
+    const char* expected;
+    story_writer story;
+  };
+  example examples[] = {
+      {"Unexpected EOF in Ink execution", bare([](story_writer& w) {
+         const std::uint8_t cut_int[] = {static_cast<std::uint8_t>(Command::INT), 0, 1, 2};
+         w.emit_raw(cut_int);
+       })},
+      {"Unexpected EOF in Ink execution", bare([](story_writer& w) {
+         const std::uint8_t lone_command[] = {static_cast<std::uint8_t>(Command::NEWLINE)};
+         w.emit(Command::START_EVAL);
+         w.emit_raw(lone_command);
+       })},
+      {"Unrecognized command!", bare([](story_writer& w) {
+         const std::uint8_t unknown[] = {78, 0};
+         w.emit_raw(unknown);
+       })},
+      {"requested command was not found!", bare([](story_writer& w) { w.emit(Command::TILDE); })},
+      {"never conciderd what should happend here! (value pointer print)",
+       bare([](story_writer& w) { w.emit(Command::VALUE_POINTER, name_hash("x"), 1); })},
+      {"Can not push divert value into the output stream!",
+       bare([](story_writer& w) { w.emit(Command::DIVERT_VAL, 0u); })},
+      {"Diverting past end of story data!", bare([](story_writer& w) { w.emit(Command::DIVERT, 100000u); })},
+      {"Jump destiniation needs to be defined!",
+       bare([](story_writer& w) { w.emit(Command::DIVERT_TO_VARIABLE, name_hash("nowhere")); })},
+      {"Diverted past end of story data!", bare([](story_writer& w) {
+         push_int(w, 100000);
+         w.emit(Command::DEFINE_TEMP, name_hash("far"));
+         w.emit(Command::DIVERT_TO_VARIABLE, name_hash("far"));
+       })},
+      {"Could not find variable!",
+       bare([](story_writer& w) { ev(w); w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("missing")); })},
+      {"Could not find variable!", bare([](story_writer& w) {
+         push_int(w, 1);
+         w.emit(Command::SET_VARIABLE, name_hash("missing"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+       })},
+      {"Could not find variable!", bare([](story_writer& w) {
+         push_int(w, 1);
+         w.emit(Command::DEFINE_TEMP, name_hash("missing"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+       })},
+      {"Can not enter string mode while not in evaluation mode!",
+       bare([](story_writer& w) { w.emit(Command::START_STR); })},
+      {"Must be in evaluation mode", bare([](story_writer& w) { ev(w); w.emit(Command::END_STR); })},
+      {"value pointer can only use to initelize variable!", bare([](story_writer& w) {
+         push_int(w, 1);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"));
+         ev(w);
+         w.emit(Command::VALUE_POINTER, name_hash("x"), 0);
+         end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+       })},
+      {"try to redefine value of other type", bare([](story_writer& w) {
+         push_int(w, 1);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"));
+         ev(w);
+         w.emit(Command::STR, w.add_string("text"));
+         end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+       })},
+      {"Stack is empty! No top()", bare([](story_writer& w) { ev(w); w.emit(Command::VISIT); })},
+      {"Leaving container we are not in!", story_of([](story_writer& w) {
+         const std::uint8_t end_of_another[] = {static_cast<std::uint8_t>(Command::END_CONTAINER), 0, 7, 0, 0, 0};
+         w.emit_raw(end_of_another);
+       })},
+      {"Destination for choice block does not have counting flags.", story_of([](story_writer& w) {
+         auto target = w.here_label();
+         w.emit(Command::CHOICE, target, CommandFlag::CHOICE_IS_ONCE_ONLY);
+       })},
+      {"Can not pop. No elements to pop!", bare([](story_writer& w) { w.emit(Command::OUTPUT); })},
+      {"Can not pop frame from empty callstack.", bare([](story_writer& w) { w.emit(Command::FUNCTION_RETURN); })},
+      // Operands pointing outside the story.
+      {"String offset 5000 lies outside the string section", bare([](story_writer& w) { w.emit(Command::STR, 5000u); })},
+      {"String offset 5000 lies outside the string section", bare([](story_writer& w) { w.emit(Command::TAG, 5000u); })},
+      {"Container id out of range!", bare([](story_writer& w) { ev(w); w.emit(Command::READ_COUNT, 5000u); })},
+      {"List id out of range!", bare([](story_writer& w) { w.emit(Command::LIST, 5u); })},
+      {"Diverting past end of story data!", bare([](story_writer& w) { w.emit(Command::CHOICE, 5000u); })},
+      {"Container not found -> can't fetch flag", bare([](story_writer& w) {
+         const std::uint8_t unknown_container[] = {static_cast<std::uint8_t>(Command::START_CONTAINER), 1, 0x88, 0x13, 0, 0};
+         w.emit_raw(unknown_container);
+       })},
+  };
+  for (example& e : examples) {
+    played_story played = load_played(e.story);
+    EXPECT_EQ(failure_of_getline(*played.handle), e.expected);
+    EXPECT_TRUE(played.runner().evaluation_stack().empty()) << e.expected;
+    EXPECT_TRUE(played.runner().containers().empty()) << e.expected;
+  }
+}
+
+TEST(RunnerStep, StepWithoutAPositionFails) {
+  played_story played = load_played(bare([](story_writer& w) { w.emit(Command::END); }));
+  played.handle->getline();
+  try {
+    played.runner().step();
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Can not step! Do not have a valid pointer");
+  }
+}
+
+// From state 1, draws with bounds 100, 100 and 6 give 51, 17 and 1; a
+// bound of 0 gives 0. "seq" drops the value below its bound.
+TEST(RunnerStep, RandomGeneratorFigures) {
+  auto w = bare([](story_writer& w) {
+    ev(w);
+    w.emit_int(1);
+    w.emit(Command::SEED);
+    w.emit(Command::POP);
+    for (std::int32_t bound : {100, 100, 6, 0}) {
+      w.emit_int(99);  // dropped
+      w.emit_int(bound);
+      w.emit(Command::SEQUENCE);
+      w.emit(Command::OUTPUT);
+      end_ev(w);
+      text(w, " ");
+      ev(w);
+    }
+    end_ev(w);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w, 12345);
+  EXPECT_EQ(played.handle->getline(), "51 17 1 0\n");
+  // Four draws: the bound-0 one advances the state too.
+  const std::uint32_t after_three = 662824084u;
+  EXPECT_EQ(played.runner().rng_state(), (after_three * 1103515245u + 12345u) & 0x7FFFFFFFu);
+
+  played_story direct = load_played(w, 1);
+  auto& runner = direct.runner();
+  EXPECT_EQ(runner.random(100), 51u);
+  EXPECT_EQ(runner.random(100), 17u);
+  EXPECT_EQ(runner.random(6), 1u);
+  EXPECT_EQ(runner.rng_state(), after_three);
+}
+
+// The operator "rnd" draws from the runner's generator: from state 1 the
+// bounds 1 and 6 give 4.
+TEST(RunnerStep, OperatorsShareTheGenerator) {
+  auto w = bare([](story_writer& w) {
+    ev(w);
+    w.emit_int(1);
+    w.emit_int(6);
+    w.emit(Command::RANDOM);
+    w.emit(Command::OUTPUT);
+    end_ev(w);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w, 1);
+  EXPECT_EQ(played.handle->getline(), "4\n");
+  EXPECT_EQ(played.runner().rng_state(), 1103527590u);
+}
+
+// Globals are declared by "global decl", read and assigned by the story and
+// seen by the host; redefinition keeps the kind.
+TEST(RunnerStep, GlobalAndTemporaryVariables) {
+  story_writer w;
+  w.begin_container("root");
+  push_int(w, 5);
+  w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  push_int(w, 2);
+  w.emit(Command::DEFINE_TEMP, name_hash("t"));
+  push_int(w, 3);
+  w.emit(Command::SET_VARIABLE, name_hash("t"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  ev(w);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("t"));
+  w.emit(Command::MULTIPLY);
+  w.emit(Command::OUTPUT);
+  end_ev(w);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  w.begin_container("global decl");
+  push_int(w, 1);
+  w.emit(Command::SET_VARIABLE, name_hash("score"));
+  w.emit(Command::END);
+  w.end_container();
+
+  played_story played = load_played(w);
+  std::vector<std::int32_t> seen;
+  played.store->observe("score", [&seen](const runtime::interface_value& v) { seen.push_back(v.get_int32()); });
+  EXPECT_EQ(seen, std::vector<std::int32_t>{1});
+  EXPECT_EQ(played.handle->getline(), "15\n");
+  EXPECT_EQ(played.store->get_variable("score")->get_int32(), 5);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 5}));
+}
+
+// A runner made on globals another runner initialised does not run the
+// declarations again; without "global decl" nothing is declared.
+TEST(RunnerStep, GlobalDeclarationsRunOnce) {
+  story_writer w;
+  w.begin_container("root");
+  w.emit(Command::END);
+  w.end_container();
+  w.begin_container("global decl");
+  ev(w);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  end_ev(w);
+  w.emit(Command::SET_VARIABLE, name_hash("n"));
+  w.emit(Command::END);
+  w.end_container();
+  auto story = load_story(w);
+  runtime::globals store = story->make_globals();
+  auto& typed = static_cast<runtime::internal::globals_impl&>(*store);
+  // n does not exist before the declarations: the first runner's attempt fails.
+  EXPECT_THROW(story->make_runner(store), std::runtime_error);
+  EXPECT_FALSE(typed.initialized());
+}
+
+TEST(RunnerStep, ListsPrintThroughTheListTable) {
+  story_writer w;
+  w.add_list("colours", {{"red", 1}, {"green", 2}, {"blue", 3}});
+  const std::int32_t id = w.add_initial_list({w.flag("colours", "blue"), w.flag("colours", "red")});
+  w.emit(Command::LIST, static_cast<std::uint32_t>(id));
+  w.emit(Command::NEWLINE);
+  ev(w);
+  w.emit(Command::LIST, static_cast<std::uint32_t>(id));
+  w.emit(Command::LIST_COUNT);
+  w.emit(Command::OUTPUT);
+  end_ev(w);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  EXPECT_EQ(play(w), "red, blue\n2\n");
+}
+
+TEST(RunnerStep, TraceWritesOneLinePerInstruction) {
+  auto w = bare([](story_writer& w) {
+    text(w, "Hi");
+    w.emit(Command::NEWLINE);
+    push_int(w, 3);
+    w.emit(Command::DEFINE_TEMP, 0xABCu);
+    w.emit(Command::END);
+  });
+  played_story played = load_played(w);
+  std::ostringstream trace;
+  played.handle->set_trace(&trace);
+  played.handle->getall();
+  played.handle->set_trace(nullptr);
+  const std::string text = trace.str();
+  EXPECT_NE(text.find("cmd vm_STR flags NO_FLAGS str \"Hi\" \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("cmd vm_INT flags NO_FLAGS int 3 \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("cmd vm_DEFINE_TEMP flags NO_FLAGS variable_name 0x00000abc is_redef no \n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("cmd end flags NO_FLAGS \n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace ink::test
