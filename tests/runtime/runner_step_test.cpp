@@ -216,28 +216,45 @@ TEST(RunnerStep, GlobalAndTemporaryVariables) {
   EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 5}));
 }
 
-// A runner made on globals another runner initialised does not run the
-// declarations again; without "global decl" nothing is declared.
+// The first runner on a global store runs "global decl"; a second runner on
+// the same store does not run it again.
 TEST(RunnerStep, GlobalDeclarationsRunOnce) {
   story_writer w;
   w.begin_container("root");
   w.emit(Command::END);
   w.end_container();
   w.begin_container("global decl");
-  ev(w);
-  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
-  w.emit_int(1);
-  w.emit(Command::ADD);
-  end_ev(w);
+  push_int(w, 1);
   w.emit(Command::SET_VARIABLE, name_hash("n"));
   w.emit(Command::END);
   w.end_container();
   auto story = load_story(w);
   runtime::globals store = story->make_globals();
-  auto& typed = static_cast<runtime::internal::globals_impl&>(*store);
-  // n does not exist before the declarations: the first runner's attempt fails.
+  int assignments = 0;
+  store->observe("n", [&assignments](const runtime::interface_value&) { ++assignments; });
+  runtime::runner first = story->make_runner(store);
+  runtime::runner second = story->make_runner(store);
+  EXPECT_EQ(assignments, 1);
+  EXPECT_EQ(store->get_variable("n")->get_int32(), 1);
+  EXPECT_TRUE(second->can_continue());
+}
+
+// Declarations that fail leave the store uninitialised and no runner behind.
+TEST(RunnerStep, FailingGlobalDeclarations) {
+  story_writer w;
+  w.begin_container("root");
+  w.emit(Command::END);
+  w.end_container();
+  w.begin_container("global decl");
+  ev(w);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("undeclared"));
+  end_ev(w);
+  w.emit(Command::END);
+  w.end_container();
+  auto story = load_story(w);
+  runtime::globals store = story->make_globals();
   EXPECT_THROW(story->make_runner(store), std::runtime_error);
-  EXPECT_FALSE(typed.initialized());
+  EXPECT_FALSE(static_cast<runtime::internal::globals_impl&>(*store).initialized());
 }
 
 TEST(RunnerStep, ListsPrintThroughTheListTable) {
