@@ -45,6 +45,11 @@ unsigned char *LoadFileData(const char *fileName, int *dataSize)
     auto *data = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size)));
     if (data == nullptr) return nullptr;
     const size_t read = std::fread(data, 1, static_cast<size_t>(size), file.get());
+    if (read == 0) {  // a directory, or a read error
+        std::free(data);
+        TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to read file", fileName);
+        return nullptr;
+    }
     if (read != static_cast<size_t>(size))
         TraceLog(LOG_WARNING, "FILEIO: [%s] File partially loaded (%i bytes out of %i)", fileName,
                  static_cast<int>(read), static_cast<int>(size));

@@ -102,6 +102,7 @@ const char *TextFormat(const char *text, ...)
     va_start(arguments, text);
     const int needed = std::vsnprintf(buffer, kBufferLength, text, arguments);
     va_end(arguments);
-    if (needed >= kBufferLength) std::memcpy(buffer + kBufferLength - 4, "...", 4);
+    if (needed < 0) buffer[0] = '\0';  // an encoding error leaves no usable text
+    else if (needed >= kBufferLength) std::memcpy(buffer + kBufferLength - 4, "...", 4);
     return buffer;
 }

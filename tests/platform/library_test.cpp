@@ -310,6 +310,9 @@ TEST(LoadFileData, ReadsWholeFilesAndReportsMissingOnes)
     EXPECT_EQ(LoadFileData(path.c_str(), &size), nullptr);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(LoadFileData(nullptr, &size), nullptr);
+    size = -1;
+    EXPECT_EQ(LoadFileData(std::filesystem::temp_directory_path().c_str(), &size), nullptr) << "a directory";
+    EXPECT_EQ(size, 0);
     FileData without_size(LoadFileData(PLATFORM_TEST_FONT, nullptr));
     EXPECT_NE(without_size, nullptr);
 }
