@@ -20,13 +20,14 @@ globals_impl* typed(const globals& store) {
 
 }  // namespace
 
-runner_impl::runner_impl(const story_impl& story, globals shared)
+runner_impl::runner_impl(const story_impl& story, globals shared, std::uint64_t step_limit)
     : _story(story),
       _globals(std::move(shared)),
       _store(typed(_globals)),
       _operations(_store->lists(), _store->strings(), story, *_store, _rng, *this),
       _ip(story.instructions()),
-      _rng(static_cast<std::uint32_t>(std::time(nullptr))) {
+      _rng(static_cast<std::uint32_t>(std::time(nullptr))),
+      _steps_left(step_limit) {
   if (lists().valid()) _output.set_list_table(&lists());
   store().add_runner(*this);
   try {

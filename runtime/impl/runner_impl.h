@@ -84,7 +84,11 @@ public:
   static constexpr std::uint32_t choice_capacity = 10;
   static constexpr std::uint32_t tag_capacity = 10;
 
-  runner_impl(const story_impl& story, globals store);
+  // Steps a runner may take in its life unless limited (by fuzzing, which
+  // must stop stories that loop for ever).
+  static constexpr std::uint64_t unlimited_steps = ~std::uint64_t{0};
+
+  runner_impl(const story_impl& story, globals store, std::uint64_t step_limit = unlimited_steps);
   runner_impl(const runner_impl&) = delete;
   runner_impl& operator=(const runner_impl&) = delete;
   ~runner_impl() override;
@@ -247,6 +251,7 @@ private:
   bool _saved = false;                         // a save is in effect
   std::uint32_t _rng = 0;                      // state of the 31-bit generator
   std::ostream* _trace = nullptr;              // instruction trace, when attached
+  std::uint64_t _steps_left;                   // steps before "Step limit reached!"
 };
 
 }  // namespace ink::runtime::internal

@@ -50,6 +50,8 @@ std::uint32_t runner_impl::read_parameter() {
 
 void runner_impl::execute() {
   if (_ip == nullptr) throw std::runtime_error("Can not step! Do not have a valid pointer");
+  if (_steps_left == 0) throw std::runtime_error("Step limit reached!");
+  --_steps_left;
   const ip_t instruction = _ip;
   const std::uint8_t byte = read_byte();
   const std::uint8_t flags = read_byte();
