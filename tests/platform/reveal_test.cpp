@@ -171,5 +171,30 @@ TEST_F(RevealTest, TintColoursTheGlyphs)
     EXPECT_EQ(best_blue, 0);
 }
 
+// More quads than the batch first makes room for (8192): the buffer grows
+// instead of drawing early, so the numbering does not start again.
+TEST_F(RevealTest, NumberingRunsOnPastAFullBuffer)
+{
+    constexpr int kQuads = 9000;
+    constexpr int kShown = 8500;
+    constexpr int kColumns = 100;  // one quad per 2 x 2 pixel cell, 100 cells a row
+    BeginDrawing();
+    ClearBackground({0, 0, 0, 255});
+    BeginMode2D({{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f});
+    begin_section(kShown);
+    for (int quad = 0; quad < kQuads; ++quad)
+        DrawRectangleRec({2.0f * (quad % kColumns), 2.0f * (quad / kColumns), 1.0f, 1.0f}, {255, 255, 255, 255});
+    EndShaderMode();
+    EndMode2D();
+    const Frame frame = read_frame();
+    EndDrawing();
+    int wrong = 0;
+    for (int quad = 0; quad < kQuads; ++quad) {
+        const bool lit = frame.at(2 * (quad % kColumns), 2 * (quad / kColumns)).r > 128;
+        wrong += lit != (quad < kShown) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace platform_test

@@ -30,6 +30,9 @@ void WindowTest::SetUp()
     SetTraceLogLevel(LOG_WARNING);
     InitWindow(kWidth, kHeight, kTitle);
     ASSERT_TRUE(IsWindowReady()) << "no window: is the test running under xvfb-run?";
+    // Paced like the player, so a limit in frames is also a limit in time
+    // (300 frames: 5 seconds) however fast the machine draws.
+    SetTargetFPS(60);
 }
 
 void WindowTest::TearDown()
