@@ -68,24 +68,36 @@ copy_dictionary() {
     fi
 }
 
-build_all() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build" --parallel "$jobs"
+configure() {
+    local tree=$1
+    shift
+    cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# Builds every target it can (ninja -k 0), so that one broken target does not
+# keep the tests of all the others from running; fails if any target failed.
+build_everything() {
+    cmake --build "$1" --parallel "$jobs" -- -k 0
+}
+
+# Marks the run failed and says why, since the tests of targets that did not
+# build are simply absent from CTest's count.
+note_build_failure() {
+    local -n failed=$1
+    failed=1
+    echo "setup: some targets failed to build (see above); their tests are missing below"
 }
 
 # The libraries and their tests under AddressSanitizer and UBSan first, then
 # the whole suite of the normal build, so the output ends with CTest's summary.
 run_tests() {
     local status=0
-    cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DFERNHOLLOW_SANITIZE=ON -DFERNHOLLOW_PLAYER=OFF -DFERNHOLLOW_BENCH=OFF
-    if cmake --build "$sanitize_build" --parallel "$jobs"; then
-        ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler' --output-on-failure \
-            --parallel "$jobs" || status=1
-    else
-        status=1
-    fi
-    build_all
+    configure "$sanitize_build" -DFERNHOLLOW_SANITIZE=ON -DFERNHOLLOW_PLAYER=OFF -DFERNHOLLOW_BENCH=OFF
+    build_everything "$sanitize_build" || note_build_failure status
+    ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler' --output-on-failure \
+        --parallel "$jobs" || status=1
+    configure "$build"
+    build_everything "$build" || note_build_failure status
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" || status=1
     return "$status"
 }
@@ -100,7 +112,8 @@ main() {
     fetch_font
     copy_dictionary
     if [[ "$command" == run ]]; then
-        build_all
+        configure "$build"
+        cmake --build "$build" --parallel "$jobs" --target fernhollow
         cd "$build/stage"
         exec ./fernhollow
     fi

@@ -95,6 +95,14 @@ TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
     const std::string out = e2e::read_file(options.stdout_file);
     EXPECT_EQ(out.rfind("load file status: 0\n", 0), 0u) << out;
     EXPECT_EQ(e2e::read_file(options.stderr_file).find("error:"), std::string::npos);
+
+    // The font's texture and the shader go while the window's graphics context still exists.
+    const std::size_t texture = out.find("Unloaded texture data");
+    const std::size_t shader = out.find("Unloaded shader program");
+    const std::size_t window_closed = out.find("Window closed successfully");
+    ASSERT_NE(window_closed, std::string::npos) << out;
+    EXPECT_LT(texture, shader) << out;
+    EXPECT_LT(shader, window_closed) << out;
 }
 
 TEST(Player, WithoutADisplayItReportsTheWindowFailure)
