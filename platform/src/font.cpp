@@ -169,7 +169,8 @@ void copy_glyph(const GlyphInfo &glyph, const Rectangle &rect, int side, unsigne
     if (source == nullptr) return;
     for (int row = 0; row < glyph.image.height; ++row) {
         unsigned char *target = gray + (static_cast<size_t>(rect.y) + row) * side + static_cast<size_t>(rect.x);
-        std::memcpy(target, source + static_cast<size_t>(row) * glyph.image.width, static_cast<size_t>(glyph.image.width));
+        const size_t width = static_cast<size_t>(glyph.image.width);
+        std::memcpy(target, source + static_cast<size_t>(row) * width, width);
     }
 }
 

@@ -1,5 +1,7 @@
 // One frame: begin, clear, camera mode, end (capture keys, swap, pacing, input).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -14,7 +16,7 @@ namespace {
 using platform::OpenWindow;
 
 constexpr int kGifFrameInterval = 10;   // record every 10th frame (6 per second at 60 fps)
-constexpr int kGifFrameDelay = 10;      // hundredths of a second each recorded frame shows
+constexpr int kGifShortestDelay = 2;   // hundredths of a second; viewers slow anything shorter
 
 void save_screenshot(OpenWindow &window, const std::string &path)
 {
@@ -42,6 +44,7 @@ void toggle_gif_recording(OpenWindow &window)
         return;
     }
     capture.recorded_frames = 0;
+    capture.last_recorded = glfwGetTime();
     ++capture.counter;
     TraceLog(LOG_INFO, "SYSTEM: Start animated GIF recording: %s", path.c_str());
 }
@@ -66,8 +69,15 @@ void record_gif_frame(OpenWindow &window)
     auto &capture = window.capture;
     if (!capture.gif) return;
     ++capture.recorded_frames;
-    if (capture.recorded_frames % kGifFrameInterval == 0)
-        capture.gif->add_frame(platform::read_screen(window.width, window.height), kGifFrameDelay);
+    if (capture.recorded_frames % kGifFrameInterval == 0) {
+        // Each frame shows for as long as it took to reach it, so the file
+        // plays at the speed the screen did.
+        const double now = glfwGetTime();
+        const auto elapsed = static_cast<int>(std::lround((now - capture.last_recorded) * 100.0));
+        const int delay = std::max(kGifShortestDelay, elapsed);
+        capture.last_recorded = now;
+        capture.gif->add_frame(platform::read_screen(window.width, window.height), delay);
+    }
     if ((capture.recorded_frames / 15) % 2 == 1) {
         const float top = static_cast<float>(window.height) - 30.0f;
         window.batch->use_default_shader();

@@ -105,7 +105,8 @@ void GifRecorder::add_frame(const std::vector<std::uint8_t> &rgba, int delay)
     std::vector<GifPixelType> row(static_cast<size_t>(width_));
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t *pixel = &rgba[static_cast<size_t>(y) * static_cast<size_t>(width_) * 4];
-        for (int x = 0; x < width_; ++x, pixel += 4) row[static_cast<size_t>(x)] = gif_palette_index(pixel[0], pixel[1], pixel[2]);
+        for (int x = 0; x < width_; ++x, pixel += 4)
+            row[static_cast<size_t>(x)] = gif_palette_index(pixel[0], pixel[1], pixel[2]);
         if (EGifPutLine(file_, row.data(), width_) != GIF_OK) return;
     }
 }

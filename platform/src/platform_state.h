@@ -32,6 +32,7 @@ struct FrameClock {
 struct CaptureState {
     int counter = 0;                   // next screenshot%03i / screenrec%03i number
     int recorded_frames = 0;           // frames since the recording started
+    double last_recorded = 0.0;        // GLFW time of the last frame written, seconds
     std::unique_ptr<GifRecorder> gif;  // non-null while recording
 };
 

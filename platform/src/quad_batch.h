@@ -6,7 +6,8 @@
 // quads that share a texture. The vertex buffer grows instead of flushing
 // early, so within one batch vertex k of the batch is always gl_VertexID k.
 // The batch is drawn (flushed) when the shader changes, when the camera mode
-// begins or ends, before a clear or a read-back, and at the end of the frame.
+// begins or ends, before a clear, a read-back or a texture's deletion, and at
+// the end of the frame.
 // That is what lets a shader number glyphs as gl_VertexID / 4 from the first
 // quad of its section. Requires a current OpenGL 3.3 context for its lifetime.
 #ifndef FERNHOLLOW_PLATFORM_QUAD_BATCH_H

@@ -17,9 +17,8 @@ std::vector<std::uint8_t> read_screen(int width, int height)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
     std::vector<std::uint8_t> top_down(bottom_up.size());
     for (int y = 0; y < height; ++y) {
-        const auto source = bottom_up.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(height - 1 - y));
-        std::copy(source, source + static_cast<std::ptrdiff_t>(row_bytes),
-                  top_down.begin() + static_cast<std::ptrdiff_t>(row_bytes * static_cast<size_t>(y)));
+        const std::uint8_t *source = bottom_up.data() + row_bytes * static_cast<size_t>(height - 1 - y);
+        std::copy(source, source + row_bytes, top_down.data() + row_bytes * static_cast<size_t>(y));
     }
     for (size_t alpha = 3; alpha < top_down.size(); alpha += 4) top_down[alpha] = 255;
     return top_down;

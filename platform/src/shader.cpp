@@ -87,7 +87,8 @@ int GetShaderLocation(Shader shader, const char *uniformName)
 {
     if (platform::current_window() == nullptr || shader.id == 0 || uniformName == nullptr) return -1;
     const int location = glGetUniformLocation(shader.id, uniformName);
-    if (location == -1) TraceLog(LOG_DEBUG, "SHADER: [ID %i] Failed to find shader uniform: %s", shader.id, uniformName);
+    if (location == -1)
+        TraceLog(LOG_DEBUG, "SHADER: [ID %i] Failed to find shader uniform: %s", shader.id, uniformName);
     return location;
 }
 

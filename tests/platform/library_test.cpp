@@ -327,7 +327,8 @@ TEST(NoWindow, WindowFunctionsAnswerEmptyAndDoNothing)
     EXPECT_EQ(GetFrameTime(), 0.0f);
     EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
     EXPECT_FALSE(IsKeyPressed(KEY_ESCAPE));
-    const Shader shader = LoadShader(PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.vs", PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.fs");
+    const Shader shader =
+        LoadShader(PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.vs", PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.fs");
     EXPECT_EQ(shader.id, 0u);
     EXPECT_EQ(shader.locs, nullptr);
     EXPECT_EQ(GetShaderLocation(shader, "shownCharacterCount"), -1);
