@@ -20,10 +20,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
