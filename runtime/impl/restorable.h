@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "runtime/impl/array.h"
+#include "runtime/impl/snapshot_record.h"
 
 namespace ink::runtime::internal {
 
@@ -125,6 +126,43 @@ public:
 			visit(_storage[i]);
 	}
 
+	// Record: pos, jump_pos, saved_pos, then every slot up to the largest
+	// position that is set (the hole included). Returns its length (`out`
+	// null: only measures).
+	template <typename Codec>
+	std::size_t snap(unsigned char* out, const Codec& codec) const
+	{
+		record_writer record(out);
+		record.put(_pos);
+		record.put(_jump_pos);
+		record.put(_saved_pos);
+		std::uint32_t count = record_slot_count(_pos, _saved_pos, _jump_pos);
+		for (std::uint32_t i = 0; i < count; ++i)
+			codec.write(record, _storage[i]);
+		return record.written();
+	}
+
+	// Reads a record from [in, end), growing the storage as needed; returns its length.
+	template <typename Codec>
+	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const Codec& codec)
+	{
+		record_reader record(in, end);
+		std::uint32_t pos = record.get<std::uint32_t>();
+		std::uint32_t jump_pos = record.get<std::uint32_t>();
+		std::uint32_t saved_pos = record.get<std::uint32_t>();
+		check_record_positions(saved_pos, jump_pos);
+		std::uint32_t count = record_slot_count(pos, saved_pos, jump_pos);
+		record.require(static_cast<std::size_t>(count) * codec.size());
+		while (_capacity < count)
+			overflow(_storage, _capacity);
+		for (std::uint32_t i = 0; i < count; ++i)
+			_storage[i] = codec.read(record);
+		_pos = pos;
+		_jump_pos = jump_pos;
+		_saved_pos = saved_pos;
+		return static_cast<std::size_t>(record.position() - in);
+	}
+
 	// Raw positions, for snapshot records and tests.
 	std::uint32_t pos() const { return _pos; }
 	std::uint32_t saved_pos() const { return _saved_pos; }
@@ -143,19 +181,6 @@ protected:
 		_capacity = capacity;
 	}
 
-	void set_positions(std::uint32_t pos, std::uint32_t jump_pos, std::uint32_t saved_pos)
-	{
-		_pos = pos;
-		_jump_pos = jump_pos;
-		_saved_pos = saved_pos;
-	}
-
-	// Grows until at least `slots` slots exist (snapshot loading).
-	void reserve(std::uint32_t slots)
-	{
-		while (_capacity < slots)
-			overflow(_storage, _capacity);
-	}
 
 private:
 	// The highest non-null slot of the logical stack, or npos.

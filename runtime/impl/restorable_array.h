@@ -18,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "runtime/impl/snapshot_record.h"
+
 namespace ink::runtime::internal {
 
 template <typename T>
@@ -67,6 +69,47 @@ public:
 		_saved = false;
 	}
 
+	// Record: saved flag, element count, null value, then for each index the
+	// committed and the pending element. Returns its length (`out` null:
+	// only measures).
+	template <typename Codec>
+	std::size_t snap(unsigned char* out, const Codec& codec) const
+	{
+		record_writer record(out);
+		record.put(static_cast<std::uint8_t>(_saved));
+		record.put(_size);
+		codec.write(record, _null_value);
+		for (std::uint32_t i = 0; i < _size; ++i) {
+			codec.write(record, _array[i]);
+			codec.write(record, _temp[i]);
+		}
+		return record.written();
+	}
+
+	// Reads a record from [in, end); returns its length. Elements beyond the
+	// record's count keep their committed value and lose pending changes.
+	template <typename Codec>
+	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const Codec& codec)
+	{
+		record_reader record(in, end);
+		bool saved = record.get<std::uint8_t>() != 0;
+		std::uint32_t count = record.get<std::uint32_t>();
+		T null_value = codec.read(record);
+		record.require(2 * static_cast<std::size_t>(count) * codec.size());
+		prepare_for_load(count);
+		if (_size < count)
+			throw std::runtime_error("New config does not allow for necessary size used by this snapshot!");
+		if (!(null_value == _null_value))
+			throw std::runtime_error("null value is different to snapshot!");
+		for (std::uint32_t i = 0; i < count; ++i) {
+			_array[i] = codec.read(record);
+			_temp[i] = codec.read(record);
+		}
+		std::fill(_temp + count, _temp + _size, _null_value);
+		_saved = saved;
+		return static_cast<std::size_t>(record.position() - in);
+	}
+
 	// Direct access to the halves, for snapshot records and tests.
 	const T& committed(std::uint32_t index) const { return _array[index]; }
 	const T& pending(std::uint32_t index) const { return _temp[index]; }
@@ -74,18 +117,14 @@ public:
 protected:
 	explicit basic_restorable_array(const T& null_value) : _null_value(null_value) {}
 
+	// Called before a record of `count` elements is read.
+	virtual void prepare_for_load(std::uint32_t /*count*/) {}
+
 	void attach(T* array, T* temp, std::uint32_t size)
 	{
 		_array = array;
 		_temp = temp;
 		_size = size;
-	}
-
-	void set_saved(bool saved) { _saved = saved; }
-	void put(std::uint32_t index, const T& committed, const T& pending)
-	{
-		_array[index] = committed;
-		_temp[index] = pending;
 	}
 
 private:
@@ -144,6 +183,14 @@ public:
 		std::fill(buffer.get() + size + kept, buffer.get() + 2 * static_cast<std::size_t>(size), _null);
 		_buffer = std::move(buffer);
 		this->attach(_buffer.get(), _buffer.get() + size, size);
+	}
+
+protected:
+	// A record read into an array without storage sizes it.
+	void prepare_for_load(std::uint32_t count) override
+	{
+		if (!has_storage())
+			resize(count);
 	}
 
 private:

@@ -67,6 +67,16 @@ void basic_eval_stack::mark(string_table& strings, list_table& lists) const
 	for_each_stored([&](const value& v) { mark_value(v, strings, lists); });
 }
 
+std::size_t basic_eval_stack::snap(unsigned char* out, const value_codec& values) const
+{
+	return restorable<value>::snap(out, values);
+}
+
+std::size_t basic_eval_stack::snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values)
+{
+	return restorable<value>::snap_load(in, end, values);
+}
+
 // ---- scanning the current frame ----
 
 // Walks the call stack from the top, stepping over finished thread regions
@@ -395,6 +405,26 @@ void basic_stack::forget()
 void basic_stack::mark(string_table& strings, list_table& lists) const
 {
 	for_each_stored([&](const entry& e) { mark_value(e.data, strings, lists); });
+}
+
+std::size_t basic_stack::snap(unsigned char* out, const value_codec& values) const
+{
+	record_writer counters(out);
+	counters.put(_thread_counter);
+	counters.put(_saved_thread_counter);
+	std::size_t written = counters.written();
+	return written + restorable<entry>::snap(out ? out + written : nullptr, entry_codec{values});
+}
+
+std::size_t basic_stack::snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values)
+{
+	record_reader counters(in, end);
+	std::uint32_t thread_counter = counters.get<std::uint32_t>();
+	std::uint32_t saved_thread_counter = counters.get<std::uint32_t>();
+	std::size_t read = restorable<entry>::snap_load(counters.position(), end, entry_codec{values});
+	_thread_counter = thread_counter;
+	_saved_thread_counter = saved_thread_counter;
+	return static_cast<std::size_t>(counters.position() - in) + read;
 }
 
 } // namespace ink::runtime::internal

@@ -28,6 +28,7 @@
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/restorable.h"
+#include "runtime/impl/snapshot_record.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
@@ -46,6 +47,23 @@ struct entry {
 
 	bool removed() const { return name == removed_name; }
 	bool is_marker() const { return name == frame_name; }
+};
+
+// Entries in records: the name hash, then the value's record.
+struct entry_codec {
+	value_codec values;
+
+	std::size_t size() const { return sizeof(std::uint32_t) + values.size(); }
+	void write(record_writer& out, const entry& e) const
+	{
+		out.put(e.name);
+		values.write(out, e.data);
+	}
+	entry read(record_reader& in) const
+	{
+		std::uint32_t name = in.get<std::uint32_t>();
+		return entry{name, values.read(in)};
+	}
 };
 
 template <>
@@ -92,6 +110,10 @@ public:
 	// Marks the run-time strings and lists of every stored value, those kept
 	// for a restore included.
 	void mark(string_table& strings, list_table& lists) const;
+
+	// Record: the collection's record of the values.
+	std::size_t snap(unsigned char* out, const value_codec& values) const;
+	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values);
 };
 
 class basic_stack : public restorable<entry>
@@ -130,6 +152,11 @@ public:
 	void forget();
 
 	void mark(string_table& strings, list_table& lists) const;
+
+	// Record: thread counter, its saved copy, then the collection's record
+	// of the entries.
+	std::size_t snap(unsigned char* out, const value_codec& values) const;
+	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values);
 
 	std::uint32_t thread_counter() const { return _thread_counter; }
 

@@ -78,9 +78,9 @@ void basic_stream::initialize(value* storage, std::uint32_t capacity)
 	_capacity = capacity;
 }
 
-void basic_stream::overflow(value*& /*storage*/, std::uint32_t& /*capacity*/)
+bool basic_stream::overflow(value*& /*storage*/, std::uint32_t& /*capacity*/)
 {
-	throw std::runtime_error("Stack overflow!");
+	return false;
 }
 
 // ---- appending ----
@@ -89,8 +89,8 @@ void basic_stream::append(const value& v)
 {
 	if (v.type() == value_type::newline && drops_newline())
 		return;
-	if (_size >= _capacity)
-		overflow(_data, _capacity);
+	if (_size >= _capacity && !overflow(_data, _capacity))
+		throw std::runtime_error("Stack overflow!");
 	_data[_size++] = v;
 	if (v.type() == value_type::glue || v.type() == value_type::function_end)
 		glue_backwards();
@@ -356,6 +356,40 @@ void basic_stream::mark(string_table& strings, list_table& lists) const
 		else if (v.type() == value_type::list)
 			lists.mark_used(v.get_list());
 	}
+}
+
+// ---- snapshot record ----
+
+std::size_t basic_stream::snap(unsigned char* out, const value_codec& values) const
+{
+	record_writer record(out);
+	record.put(_last_char);
+	record.put(_size);
+	record.put(_save);
+	for (std::uint32_t i = 0; i < _size; ++i)
+		values.write(record, _data[i]);
+	return record.written();
+}
+
+std::size_t basic_stream::snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values)
+{
+	record_reader record(in, end);
+	char last_char = record.get<char>();
+	std::uint32_t size = record.get<std::uint32_t>();
+	std::uint32_t save = record.get<std::uint32_t>();
+	if (save != npos && save > size)
+		throw std::runtime_error("Snapshot record holds a save point beyond the output");
+	record.require(static_cast<std::size_t>(size) * values.size());
+	while (_capacity < size && overflow(_data, _capacity)) {
+	}
+	if (_capacity < size)
+		throw std::runtime_error("output is to small to hold stored data");
+	for (std::uint32_t i = 0; i < size; ++i)
+		_data[i] = values.read(record);
+	_last_char = last_char;
+	_size = size;
+	_save = save;
+	return static_cast<std::size_t>(record.position() - in);
 }
 
 } // namespace ink::runtime::internal

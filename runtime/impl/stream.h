@@ -25,6 +25,7 @@
 #include <string>
 
 #include "runtime/impl/array.h"
+#include "runtime/impl/snapshot_record.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
@@ -81,6 +82,11 @@ public:
 
 	void mark(string_table& strings, list_table& lists) const;
 
+	// Record: last character, size, save point, then the values in use.
+	std::size_t snap(unsigned char* out, const value_codec& values) const;
+	// Reads a record from [in, end), growing the storage as needed; returns its length.
+	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values);
+
 	std::uint32_t size() const { return _size; }
 	std::uint32_t capacity() const { return _capacity; }
 	bool empty() const { return _size == 0; }
@@ -91,8 +97,9 @@ public:
 	char last_char() const { return _last_char; }
 
 protected:
-	// Must give more room (the plain stream has none to give).
-	virtual void overflow(value*& storage, std::uint32_t& capacity);
+	// Gives more room and answers true, or answers false when it cannot (the
+	// plain stream cannot).
+	virtual bool overflow(value*& storage, std::uint32_t& capacity);
 
 private:
 	bool drops_newline() const;
@@ -118,11 +125,12 @@ public:
 	stream() { initialize(_storage.data(), _storage.capacity()); }
 
 protected:
-	void overflow(value*& storage, std::uint32_t& capacity) override
+	bool overflow(value*& storage, std::uint32_t& capacity) override
 	{
 		_storage.extend();
 		storage = _storage.data();
 		capacity = _storage.capacity();
+		return true;
 	}
 
 private:

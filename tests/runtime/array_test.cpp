@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -206,6 +207,63 @@ TEST(RestorableArrayTest, AllocatedArrayResizeKeepsBothHalves)
 	array.restore();
 	EXPECT_EQ(array.get(3), none);
 	EXPECT_EQ(array.get(2), 20u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RestorableArrayTest, DonePositionRecordHoldsOffsetsAndRoundTrips)
+{
+	const std::uint8_t story[64] = {};
+	const address_codec addresses{story, story + sizeof story};
+	const auto unchanged = reinterpret_cast<const std::uint8_t*>(~std::uintptr_t{0});
+	allocated_restorable_array<const std::uint8_t*> done(nullptr, unchanged);
+	done.resize(3);
+	done.set(0, story + 10);
+	done.save();
+	done.set(2, story + 20);
+
+	std::vector<unsigned char> record(done.snap(nullptr, addresses));
+	ASSERT_EQ(record.size(), 1u + 4u + 8u + 3u * 16u);
+	done.snap(record.data(), addresses);
+	std::uint64_t first_committed;
+	std::memcpy(&first_committed, record.data() + 13, sizeof first_committed);
+	EXPECT_EQ(first_committed, 10u);   // an offset, not an address
+
+	allocated_restorable_array<const std::uint8_t*> loaded(nullptr, unchanged);
+	EXPECT_EQ(loaded.snap_load(record.data(), record.data() + record.size(), addresses), record.size());
+	EXPECT_EQ(loaded.size(), 3u);
+	EXPECT_TRUE(loaded.is_saved());
+	EXPECT_EQ(loaded.get(0), story + 10);
+	EXPECT_EQ(loaded.get(1), nullptr);
+	EXPECT_EQ(loaded.get(2), story + 20);
+	loaded.restore();
+	EXPECT_EQ(loaded.get(2), nullptr);
+}
+
+TEST(RestorableArrayTest, RecordFailures)
+{
+	fixed_restorable_array<int, 6> six(0, -1);
+	std::vector<unsigned char> record(six.snap(nullptr, number_codec<int>{}));
+	six.snap(record.data(), number_codec<int>{});
+	const unsigned char* end = record.data() + record.size();
+
+	fixed_restorable_array<int, 4> four(0, -1);
+	EXPECT_EQ(failure_of([&] { four.snap_load(record.data(), end, number_codec<int>{}); }),
+	          "New config does not allow for necessary size used by this snapshot!");
+	fixed_restorable_array<int, 6> other_null(0, -2);
+	EXPECT_EQ(failure_of([&] { other_null.snap_load(record.data(), end, number_codec<int>{}); }),
+	          "null value is different to snapshot!");
+	EXPECT_EQ(failure_of([&] { six.snap_load(record.data(), end - 1, number_codec<int>{}); }),
+	          "Snapshot record is truncated");
+
+	fixed_restorable_array<int, 8> eight(0, -1);
+	eight.save();
+	eight.set(7, 5);
+	eight.snap_load(record.data(), end, number_codec<int>{});   // six elements, not saved
+	EXPECT_EQ(eight.pending(7), -1);
+	EXPECT_FALSE(eight.is_saved());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -251,6 +252,79 @@ TEST(RestorableStackTest, ManagedStackGrowsWhileSaved)
 	EXPECT_EQ(contents(stack), "abcdefghiABCDEF");
 	stack.restore();
 	EXPECT_EQ(contents(stack), "abcdefghij");
+}
+
+} // namespace
+
+namespace {
+
+struct char_codec {
+	std::size_t size() const { return 1; }
+	void write(record_writer& out, char c) const { out.put(c); }
+	char read(record_reader& in) const { return in.get<char>(); }
+};
+
+template <typename Stack>
+std::vector<unsigned char> record_of(const Stack& stack)
+{
+	std::vector<unsigned char> record(stack.snap(nullptr, char_codec{}));
+	EXPECT_EQ(stack.snap(record.data(), char_codec{}), record.size());
+	return record;
+}
+
+TEST(RestorableStackTest, RecordsRoundTripWithTheHole)
+{
+	char_stack simple;
+	char_restorable nulling;
+	run(simple, worked_example);
+	run(nulling, worked_example);
+
+	std::vector<unsigned char> simple_record = record_of(simple);
+	// null, pos 4, saved 3, jump 1, then slots a b c x
+	EXPECT_EQ(simple_record.size(), 1u + 12u + 4u);
+	char_stack simple_copy;
+	EXPECT_EQ(simple_copy.snap_load(simple_record.data(), simple_record.data() + simple_record.size(), char_codec{}),
+	          simple_record.size());
+	run(simple_copy, {{'R', 0, "abc", 3, unset, unset, 3}});
+
+	std::vector<unsigned char> nulling_record = record_of(nulling);
+	EXPECT_EQ(nulling_record.size(), 12u + 4u);
+	char_restorable nulling_copy;
+	nulling_copy.snap_load(nulling_record.data(), nulling_record.data() + nulling_record.size(), char_codec{});
+	EXPECT_EQ(contents(nulling_copy), "ax");
+	nulling_copy.restore();
+	EXPECT_EQ(contents(nulling_copy), "abc");
+}
+
+TEST(RestorableStackTest, RecordFailures)
+{
+	char_stack stack;
+	stack.push('a');
+	std::vector<unsigned char> record = record_of(stack);
+	const unsigned char* end = record.data() + record.size();
+
+	struct other_null_stack : managed_restorable_stack<char, 10> {
+		other_null_stack() : managed_restorable_stack<char, 10>('-') {}
+	} other;
+	EXPECT_EQ(failure_of([&] { other.snap_load(record.data(), end, char_codec{}); }),
+	          "different null value compared to snapshot!");
+	EXPECT_EQ(failure_of([&] { stack.snap_load(record.data(), end - 1, char_codec{}); }),
+	          "Snapshot record is truncated");
+
+	// A hole above the save point could not be walked.
+	std::vector<unsigned char> bad(13, 0);
+	const std::uint32_t positions[] = {1, 1, 2};   // pos, saved_pos, jump_pos
+	std::memcpy(bad.data() + 1, positions, sizeof positions);
+	EXPECT_EQ(failure_of([&] { stack.snap_load(bad.data(), bad.data() + bad.size(), char_codec{}); }),
+	          "Snapshot record holds inconsistent stack positions");
+
+	// A fixed-capacity restorable cannot take more than it holds.
+	std::vector<unsigned char> big(12 + 9, 'z');
+	const std::uint32_t nine[] = {9, unset, unset};   // pos, jump_pos, saved_pos
+	std::memcpy(big.data(), nine, sizeof nine);
+	char_restorable small;
+	EXPECT_EQ(failure_of([&] { small.snap_load(big.data(), big.data() + big.size(), char_codec{}); }),
+	          "Restorable run out of memory!");
 }
 
 } // namespace

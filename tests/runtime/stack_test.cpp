@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/stack.h"
@@ -324,6 +325,58 @@ TEST(CallStackTest, MarkingKeepsStringsAStackStillHoldsEvenForARestore)
 	strings.collect();
 	EXPECT_EQ(strings.size(), 2u);
 	(void)dropped;
+}
+
+// ---- snapshot record ----
+
+TEST(CallStackTest, RecordRoundTripKeepsStringsThreadsAndTheSavePoint)
+{
+	static const char story_strings[] = "\0hello";
+	string_table strings(100);
+	const value_codec values{strings, story_strings};
+	char* made = strings.duplicate("made");
+
+	stack<20> s;
+	s.set(x, value{story_strings + 1, string_origin::story});
+	start_thread(s, 50);
+	s.save();
+	s.set(y, value{made, string_origin::allocated});
+	s.set(a, number(9));
+	s.pop();
+
+	std::vector<unsigned char> record(s.snap(nullptr, values));
+	// two counters, three positions, four slots of 24 bytes (a, popped above the save, is not kept)
+	ASSERT_EQ(record.size(), 8u + 12u + 4u * 24u);
+	s.snap(record.data(), values);
+
+	stack<2> loaded;   // grows to hold the record
+	EXPECT_EQ(loaded.snap_load(record.data(), record.data() + record.size(), values), record.size());
+	EXPECT_EQ(loaded.thread_counter(), 1u);
+	EXPECT_EQ(loaded.find(a), nullptr);
+	ASSERT_NE(loaded.find(y), nullptr);
+	EXPECT_EQ(loaded.find(y)->get_string(), made);
+	loaded.restore();
+	EXPECT_EQ(loaded.find(y), nullptr);
+	EXPECT_EQ(loaded.has_frame(), frame_type::thread);
+	EXPECT_EQ(loaded.fork_thread(), 1u);
+	loaded.collapse_to_thread(no_thread);
+	EXPECT_STREQ(loaded.find(x)->get_string(), "hello");
+}
+
+TEST(EvalStackTest, RecordRoundTrip)
+{
+	string_table strings(100);
+	const value_codec values{strings, ""};
+	eval_stack<20> stack;
+	stack.push(number(1));
+	stack.push(value{2.5f});
+	std::vector<unsigned char> record(stack.snap(nullptr, values));
+	EXPECT_EQ(record.size(), 12u + 2u * 20u);
+	stack.snap(record.data(), values);
+	eval_stack<20> loaded;
+	loaded.snap_load(record.data(), record.data() + record.size(), values);
+	EXPECT_EQ(loaded.pop().get_float(), 2.5f);
+	EXPECT_EQ(loaded.pop().get_int32(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/stream.h"
@@ -276,6 +277,35 @@ TEST(StreamTest, MarkingKeepsTheStringsOfTheStream)
 	strings.collect();
 	EXPECT_EQ(strings.size(), 1u);
 	EXPECT_TRUE(strings.contains(held));
+}
+
+TEST(StreamTest, RecordRoundTripAndItsLimit)
+{
+	string_table strings(100);
+	const value_codec values{strings, ""};
+	stream<100> output;
+	append_all(output, {text("A"), newline});
+	output.get();
+	append_all(output, {value{strings.duplicate("B"), string_origin::allocated}, newline});
+	output.save();
+	output.append(value{std::int32_t{7}});
+
+	std::vector<unsigned char> record(output.snap(nullptr, values));
+	ASSERT_EQ(record.size(), 1u + 8u + 3u * 20u);
+	output.snap(record.data(), values);
+
+	stream<1> loaded;   // grows
+	EXPECT_EQ(loaded.snap_load(record.data(), record.data() + record.size(), values), record.size());
+	EXPECT_EQ(loaded.last_char(), '\n');
+	EXPECT_EQ(loaded.save_point(), 2u);
+	EXPECT_TRUE(loaded.text_past_save());
+	loaded.restore();
+	EXPECT_EQ(loaded.get(), "B\n");
+
+	value room[2];
+	basic_stream small(room, 2);
+	EXPECT_EQ(failure_of([&] { small.snap_load(record.data(), record.data() + record.size(), values); }),
+	          "output is to small to hold stored data");
 }
 
 } // namespace
