@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -71,6 +72,31 @@ bool ends_with(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A staged tree of the test's own: the player and a copy of the staged assets.
+fs::path copy_of_stage(const std::string& name)
+{
+    const fs::path stage = kOutput / ("stage_" + name);
+    fs::remove_all(stage);
+    fs::create_directories(stage);
+    fs::copy(kStage / "fernhollow", stage / "fernhollow");
+    fs::copy(kStage / "assets", stage / "assets", fs::copy_options::recursive);
+    return stage;
+}
+
+// Presses Escape in the player's window until it exits (three tries, as a key
+// sent before the window has input focus is lost) and returns its status.
+std::optional<int> close_with_escape(e2e::ChildProcess& player, const WindowPlace& window)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        e2e::run_command("xdotool windowfocus --sync " + window.id + " 2>/dev/null");
+        e2e::run_command("xdotool key Escape");
+        if (const std::optional<int> status = player.wait_for_exit(5s)) {
+            return status;
+        }
+    }
+    return std::nullopt;
+}
+
 TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
 {
     const e2e::ChildOptions options = options_in(kStage, "first_frame");
@@ -89,9 +115,7 @@ TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
             << "at (" << probe.x << ", " << probe.y << ")";
     }
 
-    e2e::run_command("xdotool windowfocus --sync " + window->id + " 2>/dev/null");
-    e2e::run_command("xdotool key Escape");
-    EXPECT_EQ(player.wait_for_exit(10s), 0);
+    EXPECT_EQ(close_with_escape(player, *window), 0);
     const std::string out = e2e::read_file(options.stdout_file);
     EXPECT_EQ(out.rfind("load file status: 0\n", 0), 0u) << out;
     EXPECT_EQ(e2e::read_file(options.stderr_file).find("error:"), std::string::npos);
@@ -117,12 +141,7 @@ TEST(Player, WithoutADisplayItReportsTheWindowFailure)
 
 TEST(Player, WithoutItsFontItStopsWithAMessage)
 {
-    // A staged tree of its own, with everything but the font.
-    const fs::path stage = kOutput / "stage_without_font";
-    fs::remove_all(stage);
-    fs::create_directories(stage);
-    fs::copy(kStage / "fernhollow", stage / "fernhollow");
-    fs::copy(kStage / "assets", stage / "assets", fs::copy_options::recursive);
+    const fs::path stage = copy_of_stage("without_font");
     fs::remove(stage / "assets/font/JosefinSans-Regular.ttf");
 
     const e2e::ChildOptions options = options_in(stage, "no_font");
@@ -131,5 +150,60 @@ TEST(Player, WithoutItsFontItStopsWithAMessage)
     const std::string err = e2e::read_file(options.stderr_file);
     EXPECT_TRUE(ends_with(err, "error: Failed to read font file: assets/font/JosefinSans-Regular.ttf\n")) << err;
 }
+
+// Assets the player can do without: it reports them and still opens its
+// 1280 x 720 window with the panel.
+struct DamagedStage {
+    const char* name;
+    void (*damage)(const fs::path& assets);
+    const char* status_line;
+    const char* error_start;  // how standard error must begin
+};
+
+void PrintTo(const DamagedStage& stage, std::ostream* out)
+{
+    *out << stage.name;
+}
+
+class PlayerWithDamagedAssets : public testing::TestWithParam<DamagedStage> {};
+
+TEST_P(PlayerWithDamagedAssets, StillShowsThePanelAndClosesOnEscape)
+{
+    const DamagedStage& test = GetParam();
+    const fs::path stage = copy_of_stage(test.name);
+    test.damage(stage / "assets");
+
+    const e2e::ChildOptions options = options_in(stage, test.name);
+    e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
+    const std::optional<WindowPlace> window = find_player_window();
+    ASSERT_TRUE(window) << "no window appeared";
+    const fs::path png = kOutput / (std::string(test.name) + ".png");
+    const std::optional<e2e::Screenshot> shot = wait_for_first_frame(*window, png);
+    ASSERT_TRUE(shot) << "the panel never showed; see " << png;
+    EXPECT_EQ(shot->at(window->x + 1279, window->y + 719), kPanel) << "the window is not 1280 x 720";
+    EXPECT_EQ(close_with_escape(player, *window), 0);
+
+    EXPECT_EQ(e2e::read_file(options.stdout_file).rfind(test.status_line, 0), 0u);
+    const std::string err = e2e::read_file(options.stderr_file);
+    EXPECT_EQ(err.rfind(test.error_start, 0), 0u) << err;
+    EXPECT_EQ(err.find("error:"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerWithDamagedAssets,
+    testing::Values(
+        // raylib's default shader stands in: text would lose its reveal, but the player runs.
+        DamagedStage{"without_shaders", [](const fs::path& assets) { fs::remove_all(assets / "shader"); },
+                     "load file status: 0\n", ""},
+        DamagedStage{"without_configuration",
+                     [](const fs::path& assets) { fs::remove(assets / "lua/config.lua"); },
+                     "load file status: 1\n", "Couldn't load lua file lua/config.lua: cannot open"},
+        DamagedStage{"broken_configuration",
+                     [](const fs::path& assets) { std::ofstream(assets / "lua/config.lua") << "config = {"; },
+                     "load file status: 1\n", "Couldn't load lua file lua/config.lua: assets/lua/config.lua:1:"},
+        DamagedStage{"configuration_without_resolution",
+                     [](const fs::path& assets) { std::ofstream(assets / "lua/config.lua") << "config = {}"; },
+                     "load file status: 0\n", "Couldn't read config.resolution from lua/config.lua:"}),
+    [](const testing::TestParamInfo<DamagedStage>& info) { return std::string(info.param.name); });
 
 }  // namespace
