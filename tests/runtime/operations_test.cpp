@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -684,6 +685,81 @@ TEST_F(OperationsTest, RandomNumbersReplayFromASeed)
     rng = 1;
     EXPECT_TRUE(same(run(C::RANDOM, {B(true), I(6)}).result, I(4)));
     EXPECT_TRUE(same(run(C::RANDOM, {I(-5), I(-5)}).result, I(-5)));
+}
+
+// Every operator on every pair of a pool of operands, edge values and values
+// a corrupt story could bring (a flag of no list, a list id never made)
+// included: each run either pushes one operand-kind value or fails with one
+// of the runtime's messages, and never leaves the stack unbalanced. Under
+// the sanitizer build this also shows that no combination reads outside its
+// storage or computes an undefined result.
+TEST_F(OperationsTest, EveryOperatorOnEveryOperandPairFailsCleanlyOrGivesAnOperand)
+{
+    const list_id empty_list = lists.create();
+    const list_id some = lists.add_flag(lists.add_flag(empty_list, list_flag{0, 1}), list_flag{1, 0});
+    const value pool[] = {
+        B(false), B(true), U(0), U(4294967295u), I(0), I(-1), I(int_min), I(int_max), I(3),
+        F(0.0f), F(-2.5f), F(nan), F(3e9f), value(empty_list), value(some), value(list_id{12345}),
+        value(list_flag{0, 0}), value(list_flag{1, 1}), value(null_flag), value(list_flag{0, -1}),
+        value(list_flag{77, 3}), value(list_flag{0, 99}), value("A", string_origin::story),
+        value("", string_origin::story), value(" 12 ", string_origin::story), value(divert_target{0}),
+        value(divert_target{example.knot_offset}), value(value_type::newline), value(value_type::void_result),
+    };
+    const std::string known[] = {
+        "Operation for value not supported!", "requested command was not found!", "Division by zero",
+        "Integer overflow in division", "Can't get range of non list type!",
+        "flag value must be a integer or a list_flag", "failed to find container to read visit count!",
+        "failed to find container to read turn count!", "No list with name found!", "List id out of range!",
+        "List flag out of range!", "list operation was called but second argument is not a list or list_flag",
+        "list operation was called but second argument ist not a list or list_flag!",
+        "list operation was called but first argument is not a list or a list_flag!",
+        "try to use add function with list_flag results but first argument is not a list_flag!",
+        "try modify a list flag with a non intiger type!", "subtraction resulting in list_flag needs a list_flag as first arguments!",
+        "Try to subtract non integer value from list_flag.",
+        "list_flag construction needs the list name as string as first argument!",
+        "list_flag construction needs the flag numeric value as second argument!",
+        "Divert can not be evaluated to boolean",
+        "Type was not found in operational types or it has no conversion to boolean",
+    };
+    auto check = [&](Command command, std::initializer_list<value> operands) {
+        const Outcome got = run(command, operands);
+        if (!got.error.empty()) {
+            EXPECT_NE(std::find(std::begin(known), std::end(known), got.error), std::end(known))
+                << command_name(command) << ": " << got.error;
+            return;
+        }
+        const auto kind = static_cast<std::uint32_t>(got.result.type());
+        EXPECT_TRUE(kind >= 2 && kind <= 8) << command_name(command) << " gave kind " << kind;
+    };
+    // Operands each command pops: the binary operators run from "+" to
+    // "listInt", "~" and "choiceCnt" take none, "range" is checked below.
+    auto operand_count = [](Command command) {
+        if (command >= C::ADD && command <= C::LIST_INT) return 2;
+        if (command == C::TILDE || command == C::CHOICE_COUNT) return 0;
+        return 1;
+    };
+    for (auto number = static_cast<std::uint32_t>(first_operator) + 1; number <= static_cast<std::uint32_t>(last_operator); ++number) {
+        const auto command = static_cast<Command>(number);
+        if (operand_count(command) == 0) {
+            check(command, {});
+            continue;
+        }
+        for (const value& left : pool) {
+            if (operand_count(command) == 1) {
+                check(command, {left});
+                continue;
+            }
+            for (const value& right : pool) {
+                check(command, {left, right});
+            }
+        }
+    }
+    for (const value& list : pool) {
+        for (const value& lowest : pool) {
+            check(C::LIST_RANGE, {list, lowest, I(3)});
+            check(C::LIST_RANGE, {list, I(1), lowest});
+        }
+    }
 }
 
 TEST(OperationPromotion, TableIsSymmetricAndOnlyDivertsMeetDiverts)
