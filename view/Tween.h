@@ -51,7 +51,7 @@ struct TweenPoint {
 };
 
 // Whether a seek tells its seek callbacks.
-enum class Notify { no, yes };
+enum class TweenNotify { no, yes };
 
 template <typename T>
 class Tween {
@@ -81,13 +81,13 @@ public:
     }
 
     // Jumps to `progress` (clamped to [0, 1]; NaN becomes 0); returns the value.
-    T seek(float to_progress, Notify notify) {
+    T seek(float to_progress, TweenNotify notify) {
         if (to_progress > 1.0f) to_progress = 1.0f;
         if (!(to_progress > 0.0f)) to_progress = 0.0f;
         progress_ = to_progress;
         current_point_ = static_cast<std::uint16_t>(point_at(to_progress));
         value_ = interpolate(to_progress, current_point_);
-        if (notify == Notify::yes) dispatch(seek_callbacks_);
+        if (notify == TweenNotify::yes) dispatch(seek_callbacks_);
         return value_;
     }
 
@@ -95,7 +95,7 @@ public:
     // it (the quotient is infinite) and a step of 0 puts it at its start (NaN).
     void step(std::int32_t milliseconds) {
         const float fraction = static_cast<float>(milliseconds) / static_cast<float>(total_);
-        seek(progress_ + fraction * static_cast<float>(direction_), Notify::no);
+        seek(progress_ + fraction * static_cast<float>(direction_), TweenNotify::no);
         dispatch(step_callbacks_);
     }
 
@@ -109,7 +109,7 @@ public:
     const std::vector<TweenPoint<T>>& points() const { return points_; }
 
 private:
-    // The message the standard library of the original platform gives.
+    // What a missing keyframe reports, as a vector subscript out of range.
     static constexpr const char* subscript_error = "invalid vector subscript";
 
     static TweenPoint<T> keyframe(T value) {

@@ -1,6 +1,8 @@
 #include "typeset/Typesetter.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,41 @@ TEST(Typesetter, HyphenationPointsCutAWordIntoFragments) {
     const Fragments expected{
         {0, 1, 2 * letter, true}, {2, 5, 4 * letter, true}, {6, 10, 5 * letter, false}};
     EXPECT_EQ(layout.fragments, expected);
+}
+
+// Whatever bytes a word holds, its fragments must cover it exactly, in order,
+// and only its last fragment may end the word.
+TEST(Typesetter, OddBytesStillCoverEachWord) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<std::int32_t, std::int32_t>> words;
+    } cases[] = {
+        {"an embedded zero byte", "hyphen\0ation typesetting"s, {{0, 11}, {13, 23}}},
+        {"a lone continuation byte first", "\x80hyphenation"s, {{0, 11}}},
+        {"invalid lead bytes", "hyph\xFF\xFE" "enation"s, {{0, 12}}},
+        {"a truncated character last", "hyphenation\xC3"s, {{0, 11}}},
+        {"a word longer than any pattern", std::string(500, 'q') + " end", {{0, 499}, {501, 503}}},
+    };
+    const auto typesetter = plain_typesetter(testing::real_dictionary());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fragments = typesetter.typeset(c.text, 400.0f, size).fragments;
+        std::size_t next = 0;
+        for (const auto& [first, last] : c.words) {
+            std::int32_t expected_first = first;
+            while (next < fragments.size()) {
+                const Fragment& fragment = fragments[next++];
+                EXPECT_EQ(fragment.first, expected_first);
+                EXPECT_EQ(fragment.hyphenated, fragment.last != last);
+                if (fragment.last >= last) break;
+                expected_first = fragment.last + 1;
+            }
+            EXPECT_EQ(fragments[next - 1].last, last);
+        }
+        EXPECT_EQ(next, fragments.size());
+    }
 }
 
 TEST(Typesetter, EveryWordIsOneFragmentWithoutDictionary) {

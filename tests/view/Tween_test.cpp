@@ -78,7 +78,7 @@ TEST(TweenChoice, HoldThenRamp) {
 
 TEST(TweenChoice, ZeroLengthHoldIsTheSegmentAtTheStart) {
     auto tween = choice(0);
-    EXPECT_EQ(tween.seek(0.0f, Notify::no), 0.0f);
+    EXPECT_EQ(tween.seek(0.0f, TweenNotify::no), 0.0f);
     EXPECT_EQ(tween.current_point(), 0);
 }
 
@@ -145,7 +145,7 @@ TEST(TweenSeek, ClampsIntoTheUnitRange) {
     for (const auto& c : cases) {
         auto tween = reveal(37, 1200);
         SCOPED_TRACE(c.requested);
-        EXPECT_EQ(tween.seek(c.requested, Notify::no), c.value);
+        EXPECT_EQ(tween.seek(c.requested, TweenNotify::no), c.value);
         EXPECT_EQ(tween.progress(), c.progress);
     }
 }
@@ -178,9 +178,9 @@ TEST(TweenNotifications, StepAndSeekCallbacksRunAndLeaveWhenTheyAsk) {
     tween.step(50);
     tween.step(20);
     tween.step(10);
-    tween.seek(0.0f, Notify::no);  // steps and quiet seeks do not call seek callbacks
+    tween.seek(0.0f, TweenNotify::no);  // steps and quiet seeks do not call seek callbacks
     EXPECT_EQ(seeks, 0);
-    tween.seek(1.0f, Notify::yes);
+    tween.seek(1.0f, TweenNotify::yes);
     EXPECT_EQ(seeks, 1);
     EXPECT_EQ(seen_by_step, (std::vector<std::int32_t>{5, 7, 8}));
     EXPECT_EQ(one_shot_calls, 2); // removed after answering true on the second step
