@@ -27,8 +27,10 @@ LineMetrics line_metrics(float line_width, float font_size, const GlyphWidths& w
     return LineMetrics::for_font_size(line_width, font_size, widths.of_codepoint(hyphen_codepoint));
 }
 
+// A font whose loading failed has base size 0; it measures everything as 0
+// rather than as an infinity that would poison every sum.
 float font_scale(const Font* font, float font_size) {
-    if (font == nullptr) return 0.0f;
+    if (font == nullptr || font->baseSize <= 0) return 0.0f;
     return font_size / static_cast<float>(font->baseSize);
 }
 

@@ -202,11 +202,17 @@ TEST(Typesetter, ALineEndingInsideAWordCountsItsHyphen) {
     EXPECT_EQ(layout.lines, expected);
 }
 
-TEST(Typesetter, FontWithoutGlyphsMeasuresNothing) {
-    const Typesetter typesetter(std::make_shared<const Font>(), {});
-    const auto layout = typesetter.typeset("some words here", 400.0f, size);
-    ASSERT_EQ(layout.fragments.size(), 3u);
-    for (const auto& fragment : layout.fragments) EXPECT_EQ(fragment.width, 0.0f);
+TEST(Typesetter, FontsThatFailedToLoadMeasureNothing) {
+    const auto loaded = testing::make_plain_font(); // owns the glyphs `unloaded` points at
+    auto unloaded = std::make_shared<Font>(*loaded);
+    unloaded->baseSize = 0; // glyph data left behind, but no size to scale it by
+    const std::shared_ptr<const Font> fonts[] = {std::make_shared<const Font>(), unloaded, nullptr};
+    for (const auto& font : fonts) {
+        const Typesetter typesetter(font, {});
+        const auto layout = typesetter.typeset("some words here", 400.0f, size);
+        ASSERT_EQ(layout.fragments.size(), 3u);
+        for (const auto& fragment : layout.fragments) EXPECT_EQ(fragment.width, 0.0f);
+    }
 }
 
 TEST(Typesetter, CallsAreIndependent) {
