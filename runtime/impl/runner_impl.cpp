@@ -26,6 +26,7 @@ runner_impl::runner_impl(const story_impl& story, globals shared, std::uint64_t 
       _store(typed(_globals)),
       _operations(_store->lists(), _store->strings(), story, *_store, _rng, *this),
       _ip(story.instructions()),
+      _end(story.end()),
       _rng(static_cast<std::uint32_t>(std::time(nullptr))),
       _steps_left(step_limit) {
   if (lists().valid()) _output.set_list_table(&lists());

@@ -145,8 +145,8 @@ public:
 private:
   // ---- runner_step.cpp ----
   void execute();
-  void dispatch(Command command, std::uint8_t flags, ip_t instruction);
-  std::uint8_t read_byte();
+  void end_falling(Command command, std::uint8_t flags);
+  void dispatch(Command command, std::uint8_t flags, std::uint32_t parameter, ip_t instruction);
   std::uint32_t read_parameter();
   void produce(const value& literal);
   void print_list(std::uint32_t id);
@@ -230,6 +230,7 @@ private:
   globals_impl* _store;                        // the same store, typed
   operations _operations;
   ip_t _ip = nullptr;
+  ip_t _end;                                   // end of story data, where the instructions end
   ip_t _backup_ip = nullptr;                   // taken by save
   ip_t _done_ip = nullptr;                     // done position while no thread runs
   stream<output_capacity> _output;

@@ -78,7 +78,7 @@ void runner_impl::leave_container(std::uint32_t id) {
     done(false);
   else if (in_function())
     implied_return();
-  else if (_ip == _story.end())
+  else if (_ip == _end)
     done(true);
 }
 

@@ -26,6 +26,39 @@ const value marker_value{value_type::marker};
 
 }  // namespace
 
+[[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter() {
+  if (_end - _ip < 4) throw std::runtime_error("Unexpected EOF in Ink execution");
+  std::uint32_t parameter = static_cast<std::uint32_t>(_ip[0]) | static_cast<std::uint32_t>(_ip[1]) << 8 |
+                            static_cast<std::uint32_t>(_ip[2]) << 16 | static_cast<std::uint32_t>(_ip[3]) << 24;
+  _ip += 4;
+  return parameter;
+}
+
+// Decoding is kept in one function with the dispatch (inlined into it):
+// this is the interpreter's hot path.
+[[gnu::always_inline]] inline void runner_impl::execute() {
+  if (_ip == nullptr) throw std::runtime_error("Can not step! Do not have a valid pointer");
+  if (_steps_left == 0) throw std::runtime_error("Step limit reached!");
+  --_steps_left;
+  const ip_t instruction = _ip;
+  if (_end - _ip < 2) throw std::runtime_error("Unexpected EOF in Ink execution");
+  const std::uint8_t byte = _ip[0];
+  const std::uint8_t flags = _ip[1];
+  _ip += 2;
+  if (!is_command(byte)) throw std::runtime_error("Unrecognized command!");
+  const auto command = static_cast<Command>(byte);
+  if (_trace) trace_command(command, flags);
+  if (_is_falling) end_falling(command, flags);
+  if (is_operator(command)) {
+    _operations.execute(command, _eval_stack);
+  } else {
+    const std::uint32_t parameter = has_parameter(command) ? read_parameter() : 0;
+    if (_trace && has_parameter(command)) trace_parameter(command, flags, parameter);
+    dispatch(command, flags, parameter, instruction);
+  }
+  if (_trace) *_trace << '\n';
+}
+
 void runner_impl::step() {
   try {
     execute();
@@ -35,46 +68,17 @@ void runner_impl::step() {
   }
 }
 
-std::uint8_t runner_impl::read_byte() {
-  if (_ip >= _story.end()) throw std::runtime_error("Unexpected EOF in Ink execution");
-  return *_ip++;
+// A run of fall-through diverts (and the container ends between them) keeps
+// the done position they set; anything else ends the run.
+void runner_impl::end_falling(Command command, std::uint8_t flags) {
+  if (command == Command::DIVERT && has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH)) return;
+  if (command == Command::END_CONTAINER) return;
+  _is_falling = false;
+  set_done_position(nullptr);
 }
 
-std::uint32_t runner_impl::read_parameter() {
-  if (_story.end() - _ip < 4) throw std::runtime_error("Unexpected EOF in Ink execution");
-  std::uint32_t parameter = static_cast<std::uint32_t>(_ip[0]) | static_cast<std::uint32_t>(_ip[1]) << 8 |
-                            static_cast<std::uint32_t>(_ip[2]) << 16 | static_cast<std::uint32_t>(_ip[3]) << 24;
-  _ip += 4;
-  return parameter;
-}
-
-void runner_impl::execute() {
-  if (_ip == nullptr) throw std::runtime_error("Can not step! Do not have a valid pointer");
-  if (_steps_left == 0) throw std::runtime_error("Step limit reached!");
-  --_steps_left;
-  const ip_t instruction = _ip;
-  const std::uint8_t byte = read_byte();
-  const std::uint8_t flags = read_byte();
-  if (!is_command(byte)) throw std::runtime_error("Unrecognized command!");
-  const auto command = static_cast<Command>(byte);
-  if (_trace) trace_command(command, flags);
-  // A run of fall-through diverts (and the container ends between them)
-  // keeps the done position they set; anything else ends the run.
-  if (_is_falling && !(command == Command::DIVERT && has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH)) &&
-      command != Command::END_CONTAINER) {
-    _is_falling = false;
-    set_done_position(nullptr);
-  }
-  if (is_operator(command))
-    _operations.execute(command, _eval_stack);
-  else
-    dispatch(command, flags, instruction);
-  if (_trace) *_trace << '\n';
-}
-
-void runner_impl::dispatch(Command command, std::uint8_t flags, ip_t instruction) {
-  const std::uint32_t parameter = has_parameter(command) ? read_parameter() : 0;
-  if (_trace && has_parameter(command)) trace_parameter(command, flags, parameter);
+[[gnu::always_inline]] inline void runner_impl::dispatch(Command command, std::uint8_t flags, std::uint32_t parameter,
+                                                          ip_t instruction) {
   switch (command) {
     case Command::STR:
       produce(value{_story.string_at(parameter), string_origin::story});
@@ -243,7 +247,7 @@ bool runner_impl::condition_holds(std::uint8_t flags, CommandFlag condition) {
 }
 
 ip_t runner_impl::address_of(std::uint32_t offset, const char* past_end) const {
-  if (offset >= static_cast<std::uint32_t>(_story.end() - _story.instructions())) throw std::runtime_error(past_end);
+  if (offset >= static_cast<std::uint32_t>(_end - _story.instructions())) throw std::runtime_error(past_end);
   return _story.instructions() + offset;
 }
 
@@ -257,7 +261,7 @@ void runner_impl::divert(std::uint32_t target, std::uint8_t flags) {
     set_done_position(_ip);
     _is_falling = true;
   }
-  const auto instruction_bytes = static_cast<std::uint32_t>(_story.end() - _story.instructions());
+  const auto instruction_bytes = static_cast<std::uint32_t>(_end - _story.instructions());
   if (_is_falling && target == instruction_bytes) {
     // Falling off the end of the story: the content is done.
     if (in_function())
@@ -390,6 +394,7 @@ void runner_impl::sequence() {
 
 void runner_impl::seed() {
   _rng = _eval_stack.pop().first_word();
+  if (_trace) *_trace << "seed" << _rng << ' ';
   _eval_stack.push(void_value);
 }
 
@@ -407,7 +412,7 @@ const value* runner_impl::lookup_variable(std::uint32_t name) const {
 void runner_impl::push_variable(std::uint32_t name) {
   const value* held = lookup_variable(name);
   if (held == nullptr) throw std::runtime_error("Could not find variable!");
-  _eval_stack.push(value{*held});
+  _eval_stack.push(*held);  // held lies in the call stack or the globals, not in the evaluation stack
 }
 
 void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
