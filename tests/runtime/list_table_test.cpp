@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -154,6 +155,17 @@ TEST(ListTableDefinitions, MalformedSectionsFail) {
     } catch (const std::runtime_error& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
+  }
+}
+
+// Every cut of a good section stops inside the given bytes (run under the
+// sanitizers, a read past them would be reported).
+TEST(ListTableDefinitions, EveryTruncationIsRefused) {
+  const std::vector<unsigned char> whole = metadata(ab_lists);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const auto cut = std::make_unique<unsigned char[]>(length);
+    std::copy(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length), cut.get());
+    EXPECT_THROW(list_table(cut.get(), cut.get() + length, 1), std::runtime_error) << "length " << length;
   }
 }
 
