@@ -361,6 +361,36 @@ TEST(RunnerCalls, CallFailures) {
   }
 }
 
+// A thread whose content ends with "done" records no done position for
+// its choices.
+TEST(RunnerCalls, ThreadFailures) {
+  {
+    story_writer w;
+    auto thread = w.make_label(), chosen = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+    w.emit(Command::DONE);
+    w.end_container();
+    w.place(thread);
+    w.begin_container("t");
+    choice(w, "c", chosen);
+    w.emit(Command::DONE);
+    w.place(chosen);
+    w.emit(Command::END);
+    w.end_container();
+    played_story played = load_played(w);
+    played.handle->getline();
+    ASSERT_EQ(played.handle->num_choices(), 1u);
+    try {
+      played.handle->choose(0);
+      FAIL();
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "No 'done' point recorded before finishing choice output");
+    }
+  }
+}
+
 // A function value held in a variable (a divert target) can be called.
 TEST(RunnerCalls, FunctionThroughAVariable) {
   story_writer w;

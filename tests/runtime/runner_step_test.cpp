@@ -98,6 +98,12 @@ TEST(RunnerStep, FailuresResetTheRunner) {
        })},
       {"Can not pop. No elements to pop!", bare([](story_writer& w) { w.emit(Command::OUTPUT); })},
       {"Can not pop frame from empty callstack.", bare([](story_writer& w) { w.emit(Command::FUNCTION_RETURN); })},
+      {"only support ci == -1, for now!", bare([](story_writer& w) {
+         ev(w);
+         w.emit(Command::VALUE_POINTER, name_hash("x"), 6);  // context index 5: neither global nor caller
+         end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("y"));
+       })},
       // Operands pointing outside the story.
       {"String offset 5000 lies outside the string section", bare([](story_writer& w) { w.emit(Command::STR, 5000u); })},
       {"String offset 5000 lies outside the string section", bare([](story_writer& w) { w.emit(Command::TAG, 5000u); })},
@@ -115,6 +121,17 @@ TEST(RunnerStep, FailuresResetTheRunner) {
     EXPECT_TRUE(played.runner().evaluation_stack().empty()) << e.expected;
     EXPECT_TRUE(played.runner().containers().empty()) << e.expected;
   }
+}
+
+// Text left before an unfinished tag cannot be taken as the line.
+TEST(RunnerStep, OutputLeftBehindALine) {
+  played_story played = load_played(bare([](story_writer& w) {
+    text(w, "A");
+    w.emit(Command::START_TAG);
+    text(w, "never closed");
+    w.emit(Command::END);
+  }));
+  EXPECT_EQ(failure_of_getline(*played.handle), "Output should be empty after getline!");
 }
 
 TEST(RunnerStep, StepWithoutAPositionFails) {
