@@ -210,6 +210,48 @@ TEST(story_file, corrupt_indexes_are_refused) {
   EXPECT_EQ(load_error(harmless), "(loaded)");
 }
 
+// Every lookup the interpreter makes, over a story that loaded.
+void walk_everything(const story_file& file) {
+  container_cursor cursor = nullptr;
+  std::uint32_t id = 0;
+  ip_t address = nullptr;
+  while (file.next_container(cursor, id, address)) {
+    std::uint32_t found = 0;
+    file.container_at(address, found);
+    (void)file.container_flags_of(address);
+    try {
+      (void)file.container_flags(id);
+      (void)file.container_hash(id);
+    } catch (const std::runtime_error&) {
+    }
+  }
+  for (const std::uint8_t* entry = file.hash_table(); entry != file.hash_table_end(); entry += 8) {
+    std::uint32_t hash;
+    std::memcpy(&hash, entry, 4);
+    ip_t start = file.find_container(hash);
+    EXPECT_TRUE(start >= file.instructions() && start < file.end());
+  }
+  for (std::uint32_t offset = 0; offset < file.strings_length(); ++offset) (void)std::strlen(file.string_at(offset));
+}
+
+// Any single corrupt byte either loads into something every lookup can walk
+// or fails with a runtime error (run under the sanitizers, this also proves
+// nothing is read outside the buffer).
+TEST(story_file, single_corrupt_bytes_load_safely_or_fail) {
+  bytes good = full_story().bytes();
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (std::uint8_t replacement : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+      bytes file_bytes = good;
+      file_bytes[at] = replacement;
+      try {
+        story_file file(file_bytes);
+        walk_everything(file);
+      } catch (const std::runtime_error&) {
+      }
+    }
+  }
+}
+
 TEST(story_file, string_offsets_are_checked_where_used) {
   story_writer w;
   std::uint32_t hello = w.add_string("Hello");
