@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,10 @@ private:
             EXPECT_EQ(piece.first, expected_first);
             const bool ends_word = piece.last == static_cast<std::int32_t>(end) - 1;
             EXPECT_EQ(piece.hyphenated, !ends_word) << "fragment " << fragment - 1;
+            if (!ends_word && piece.last + 1 < static_cast<std::int32_t>(text_.size())) {
+                const auto next = static_cast<unsigned char>(text_[static_cast<std::size_t>(piece.last) + 1]);
+                EXPECT_NE(next & 0xC0, 0x80) << "fragment " << fragment - 1 << " splits a character";
+            }
             if (ends_word || piece.last >= static_cast<std::int32_t>(end)) return fragment;
             expected_first = piece.last + 1;
         }
@@ -212,6 +217,17 @@ private:
     LineMetrics metrics_;
 };
 
+// Checks one layout; answers how many lines it recorded.
+std::size_t check_layout(const Setting& setting, const Typesetter& typesetter, const std::string& text) {
+    const auto layout = typesetter.typeset(text, setting.line_width, setting.font_size);
+    const LayoutCheck check(setting, text, layout);
+    check.fragments_cover_the_words();
+    check.widths_add_up();
+    check.every_line_is_feasible();
+    EXPECT_EQ(layout.lines, check.slow_search());
+    return layout.lines.size();
+}
+
 TEST(LayoutInvariants, RealParagraphs) {
     const auto dictionary = testing::real_dictionary();
     ASSERT_NE(dictionary, nullptr);
@@ -220,14 +236,49 @@ TEST(LayoutInvariants, RealParagraphs) {
         for (std::size_t p = 0; p < paragraphs.size(); ++p) {
             SCOPED_TRACE(std::string(setting.font_name) + " font, width " + std::to_string(setting.line_width) +
                          ", size " + std::to_string(setting.font_size) + ", paragraph " + std::to_string(p));
-            const auto layout = typesetter.typeset(paragraphs[p], setting.line_width, setting.font_size);
-            const LayoutCheck check(setting, paragraphs[p], layout);
-            check.fragments_cover_the_words();
-            check.widths_add_up();
-            check.every_line_is_feasible();
-            EXPECT_EQ(layout.lines, check.slow_search());
+            check_layout(setting, typesetter, paragraphs[p]);
         }
     }
+}
+
+// Words of letters, punctuation and multi-byte characters, between runs of
+// every kind of separator, from a fixed seed.
+std::string random_paragraph(std::mt19937& random) {
+    static const std::vector<std::string> characters = {
+        "a", "e", "i", "o", "u", "n", "t", "r", "s", "l", "h", "p", "g", "y", "T", "Q",
+        ",", ".", "'", "-", "\xC3\xA9", "\xE2\x80\x94", "\xE2\x80\x99", "\xF0\x9F\x8C\xBF"};
+    static const std::vector<std::string> separators = {" ", " ", " ", "  ", "\t", "\n", "\v", "\f", " \r\n"};
+    std::uniform_int_distribution<std::size_t> word_count(1, 80);
+    std::uniform_int_distribution<std::size_t> word_length(1, 16);
+    std::uniform_int_distribution<std::size_t> character(0, characters.size() - 1);
+    std::uniform_int_distribution<std::size_t> separator(0, separators.size() - 1);
+    std::string text = random() % 4 == 0 ? separators[separator(random)] : "";
+    const std::size_t words = word_count(random);
+    for (std::size_t w = 0; w < words; ++w) {
+        if (w > 0) text += separators[separator(random)];
+        const std::size_t length = word_length(random);
+        for (std::size_t c = 0; c < length; ++c) text += characters[character(random)];
+    }
+    if (random() % 4 == 0) text += separators[separator(random)];
+    return text;
+}
+
+TEST(LayoutInvariants, RandomParagraphs) {
+    const auto dictionary = testing::real_dictionary();
+    ASSERT_NE(dictionary, nullptr);
+    std::mt19937 random(20261215);
+    const auto all = settings();
+    std::size_t lines = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const Setting& setting = all[static_cast<std::size_t>(round) % all.size()];
+        const std::string text = random_paragraph(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ": \"" + text + "\"");
+        lines += check_layout(setting, Typesetter(setting.font, dictionary), text);
+        if (HasFailure()) break; // one failing text is enough to read
+    }
+    // Random words of up to 16 characters often leave no feasible break, and
+    // the search then stops; enough texts still break into lines.
+    EXPECT_GE(lines, 200u);
 }
 
 TEST(LayoutInvariants, TheProseReallyBreaksIntoLines) {
