@@ -159,14 +159,16 @@ void globals_impl::collect_garbage() {
   _lists.collect();
 }
 
+// The variables go first: they refuse a second save or a restore without a
+// save, and the visit counts must then stay as they are.
 void globals_impl::save() {
-  std::copy(_visits.begin(), _visits.end(), _saved_visits.begin());
   _variables.save();
+  std::copy(_visits.begin(), _visits.end(), _saved_visits.begin());
 }
 
 void globals_impl::restore() {
-  std::copy(_saved_visits.begin(), _saved_visits.end(), _visits.begin());
   _variables.restore();
+  std::copy(_saved_visits.begin(), _saved_visits.end(), _visits.begin());
 }
 
 void globals_impl::forget() { _variables.forget(); }

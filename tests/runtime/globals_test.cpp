@@ -175,6 +175,16 @@ TEST_F(GlobalsTest, ForgetKeepsWhatHappenedSinceTheSave) {
   EXPECT_EQ(globals.find_variable(score)->get_int32(), 2);
 }
 
+TEST_F(GlobalsTest, MisorderedLookAheadCallsFailAndKeepTheSavedCounts) {
+  EXPECT_THROW(globals.restore(), std::runtime_error);
+  EXPECT_THROW(globals.forget(), std::runtime_error);
+  globals.save();
+  globals.visit(plain_id, true);
+  EXPECT_THROW(globals.save(), std::runtime_error);
+  globals.restore();
+  EXPECT_EQ(globals.visits_of(plain_id), 0) << "the refused second save replaced the saved counts";
+}
+
 // ---- Lists ----
 
 TEST_F(GlobalsTest, EachNamedFlagIsAVariableHoldingThatFlag) {
