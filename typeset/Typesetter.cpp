@@ -1,6 +1,8 @@
 #include "typeset/Typesetter.h"
 
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -120,8 +122,11 @@ Typesetter::Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary 
     : font_(std::move(font)), dictionary_(std::move(dictionary)) {}
 
 ParagraphLayout Typesetter::typeset(std::string_view text, float line_width, float font_size) const {
-    return ParagraphBuilder(trim_paragraph(text), font_.get(), dictionary_.get(), line_width, font_size)
-        .build();
+    const std::string_view trimmed = trim_paragraph(text);
+    // Fragment byte indices are 32-bit.
+    if (trimmed.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::runtime_error("Paragraph too long to typeset");
+    return ParagraphBuilder(trimmed, font_.get(), dictionary_.get(), line_width, font_size).build();
 }
 
 } // namespace typeset
