@@ -27,7 +27,8 @@ class Typesetter {
 public:
     Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary dictionary);
 
-    // `text` is any byte string; line width and font size are pixels.
+    // `text` is any byte string; line width and font size are pixels. A text
+    // of 2^31 bytes or more cannot be indexed and throws std::runtime_error.
     ParagraphLayout typeset(std::string_view text, float line_width, float font_size) const;
 
     const std::shared_ptr<const Font>& font() const { return font_; }
