@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iosfwd>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/impl/interface_value.h"
 
@@ -219,6 +220,20 @@ private:
   std::array<std::byte, payload_size> _payload{};  // fields from the first byte, rest zero
   value_type _type = value_type::none;
 };
+
+static_assert(std::is_trivially_copyable_v<value>, "collections copy values as plain data");
+static_assert(sizeof(value) == value::payload_size + sizeof(value_type), "payload and kind, nothing else");
+
+// One constant of each payload-less kind; the runtime pushes copies of them.
+namespace values {
+inline constexpr value newline{value_type::newline};
+inline constexpr value marker{value_type::marker};
+inline constexpr value glue{value_type::glue};
+inline constexpr value function_start{value_type::function_start};
+inline constexpr value function_end{value_type::function_end};
+inline constexpr value void_result{value_type::void_result};
+inline constexpr value missing_external{value_type::missing_external};
+}  // namespace values
 
 // The float text rule shared by every text form: C's "%#.*g" with 7
 // significant digits plus one per integer digit beyond the first, then
