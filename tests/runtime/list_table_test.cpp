@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -440,6 +441,70 @@ TEST(ListTableText, WideListsCrossWordBoundaries) {
   EXPECT_EQ(t.count(everything), 50);
   EXPECT_EQ(t.to_string(t.range(everything, 17, 19)), "m16, m17, f9, m18");
   EXPECT_EQ(t.count(t.invert(t.remove_flag(everything, wide.flag("m39")))), 1);
+}
+
+// The printing order step by step as its rule reads: each round scans every
+// list from its first flag for the first one after the last printed pair.
+std::string reference_text(const list_table& t, list_id list) {
+  std::string text;
+  bool printed_any = false;
+  int last_value = 0, last_list = 0;
+  for (;;) {
+    int chosen_list = -1, chosen_value = 0;
+    list_flag chosen{};
+    for (int l = 0; l < t.list_count(); ++l) {
+      if (!t.belongs_to(list, l)) continue;
+      for (int position = 0; position < t.flags_in_list(l); ++position) {
+        const list_flag flag = flag_at(l, position);
+        const int value = t.flag_value(flag);
+        if (!t.has_flag(list, flag)) continue;
+        if (printed_any && !(value > last_value || (value == last_value && l > last_list))) continue;
+        if (chosen_list < 0 || value < chosen_value) chosen_list = l, chosen_value = value, chosen = flag;
+        break;
+      }
+    }
+    if (chosen_list < 0) return text;
+    text += (printed_any ? ", " : "") + std::string(t.flag_name(chosen));
+    printed_any = true;
+    last_value = chosen_value;
+    last_list = chosen_list;
+  }
+}
+
+// Random definitions, with values rising inside each list or in any order,
+// and random lists: the printed text always matches the reference.
+TEST(ListTableText, PrintingMatchesTheRuleStepByStep) {
+  std::mt19937 random(20261215);
+  for (const bool rising : {true, false}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<list_definition> lists;
+      const int list_total = 1 + static_cast<int>(random() % 20);
+      for (int l = 0; l < list_total; ++l) {
+        list_definition list{"L" + std::to_string(l), {}};
+        const int flag_total = 1 + static_cast<int>(random() % 12);
+        int value = static_cast<int>(random() % 4);
+        for (int f = 0; f < flag_total; ++f) {
+          value = rising ? value + 1 + static_cast<int>(random() % 3) : static_cast<int>(random() % 10);
+          list.flags.push_back({"f" + std::to_string(l) + "_" + std::to_string(f), value});
+        }
+        lists.push_back(list);
+      }
+      table_fixture fixture(lists);
+      list_table& t = fixture.table;
+      for (int sample = 0; sample < 20; ++sample) {
+        list_id list = t.create();
+        t.for_each_named_flag([&](list_flag flag, const char*) {
+          if (random() % 3 == 0) list = t.add_flag(list, flag);
+        });
+        SCOPED_TRACE(::testing::Message() << "rising " << rising << ", round " << round << ", sample " << sample);
+        const std::string expected = reference_text(t, list);
+        EXPECT_EQ(t.to_string(list), expected);
+        EXPECT_EQ(t.text_length(list), expected.size());
+      }
+      t.clear_usage();
+      t.collect();
+    }
+  }
 }
 
 // ---- Names ----
