@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -325,6 +328,87 @@ TEST(RestorableStackTest, RecordFailures)
 	char_restorable small;
 	EXPECT_EQ(failure_of([&] { small.snap_load(big.data(), big.data() + big.size(), char_codec{}); }),
 	          "Restorable run out of memory!");
+}
+
+} // namespace
+
+namespace {
+
+// Both stacks against a plain model that copies itself to save, over random
+// sequences of pushes, pops, saves, restores and forgets.
+template <typename Stack>
+void check_against_model(unsigned seed)
+{
+	std::mt19937 random(seed);
+	auto stack = std::make_unique<Stack>();
+	std::string model;
+	std::optional<std::string> saved;
+	for (int step = 0; step < 300; ++step) {
+		switch (random() % 8) {
+		case 0:
+			if (!saved) {
+				stack->save();
+				saved = model;
+			}
+			break;
+		case 1:
+			if (saved) {
+				stack->restore();
+				model = *saved;
+				saved.reset();
+			}
+			break;
+		case 2:
+			if (saved) {
+				stack->forget();
+				saved.reset();
+			}
+			break;
+		case 3:
+		case 4:
+			if (!model.empty()) {
+				ASSERT_EQ(stack->pop(), model.back()) << "seed " << seed << " step " << step;
+				model.pop_back();
+			}
+			break;
+		default: {
+			char c = static_cast<char>('a' + random() % 26);
+			stack->push(c);
+			model += c;
+			break;
+		}
+		}
+		ASSERT_EQ(contents(*stack), model) << "seed " << seed << " step " << step;
+		if (!model.empty()) {
+			ASSERT_EQ(stack->top(), model.back());
+		}
+	}
+}
+
+// A restorable of one growing stack, so the model test is not bounded by a
+// fixed buffer.
+struct growing_restorable : char_restorable {
+	growing_restorable() { attach(storage.data(), storage.capacity()); }
+	void overflow(char*& buffer, std::uint32_t& capacity) override
+	{
+		storage.extend();
+		buffer = storage.data();
+		capacity = storage.capacity();
+	}
+	managed_array<char, 4> storage;
+};
+
+std::string contents(const growing_restorable& stack)
+{
+	return contents(static_cast<const char_restorable&>(stack));
+}
+
+TEST(RestorableStackTest, BothStacksBehaveLikeACopyingModel)
+{
+	for (unsigned seed = 0; seed < 200; ++seed) {
+		check_against_model<char_stack>(seed);
+		check_against_model<growing_restorable>(seed);
+	}
 }
 
 } // namespace
