@@ -1,6 +1,7 @@
 #include "runtime/impl/story_file.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -41,9 +42,14 @@ std::int16_t word_list_index(std::uint32_t word, bool swapped) {
 story_file::story_file(std::vector<std::uint8_t> bytes) : _data(std::move(bytes)) { parse(); }
 
 std::vector<std::uint8_t> story_file::read(const char* path) {
+  // A directory opens as a stream on some systems, with a nonsense size.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) fail(std::string("Failed to open file: ") + path);
   std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) fail(std::string("Failed to open file: ") + path);
-  auto size = static_cast<std::uint32_t>(file.tellg());
+  std::streamoff end_position = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (end_position < 0) fail(std::string("Failed to open file: ") + path);
+  if (end_position > 0xFFFFFFFF) fail(std::string("Story file too large: ") + path);
+  auto size = static_cast<std::uint32_t>(end_position);
   std::vector<std::uint8_t> bytes(size);
   file.seekg(0);
   file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));

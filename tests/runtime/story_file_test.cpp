@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -373,6 +374,8 @@ TEST(story_file, read_loads_a_whole_file) {
   EXPECT_EQ(story_file::read(on_disk.path().c_str()), raw);
   EXPECT_EQ(error_of([] { story_file::read("/nonexistent/story.bin"); }),
             "Failed to open file: /nonexistent/story.bin");
+  std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(error_of([&] { story_file::read(folder.c_str()); }), "Failed to open file: " + folder);
 }
 
 }  // namespace

@@ -217,8 +217,6 @@ TEST(numeric_cast, refuses_other_kinds) {
 }
 
 TEST(from_interface_value, onto_none_accepts_every_type) {
-  int list_handles_unused = 0;
-  (void)list_handles_unused;
   const interface_value hosts[] = {interface_value{true}, interface_value{3u}, interface_value{-3},
                                    interface_value{"text"}, interface_value{1.5f}};
   const value_type kinds[] = {value_type::boolean, value_type::uint32, value_type::int32, value_type::string,
