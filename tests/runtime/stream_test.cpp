@@ -168,6 +168,37 @@ TEST(StreamTest, ListsNeedAListTable)
 	EXPECT_EQ(failure_of([&] { output.get(); }), "to stringify lists, we need a list_table");
 }
 
+// One list A with the flags x = 1 and y = 3, as the story file's list
+// metadata holds it: (list, value) halves, the list's name before its first
+// flag, each flag's name, and (-1, -1) at the end.
+const unsigned char list_metadata[] = {
+	0, 0, 1, 0, 'A', 0, 'x', 0,
+	0, 0, 3, 0, 'y', 0,
+	0xFF, 0xFF, 0xFF, 0xFF,
+};
+
+TEST(StreamTest, ListsPrintThroughTheirTable)
+{
+	list_table lists(list_metadata, list_metadata + sizeof list_metadata, 1);
+	list_flag x = *lists.find_flag("x"), y = *lists.find_flag("y");
+	list_id both = lists.add_flag(lists.add_flag(lists.create(), y), x);
+
+	stream<100> output;
+	output.set_list_table(&lists);
+	append_all(output, {value{both}, text(" and "), value{y}, text(" "), value{null_flag}});
+	EXPECT_EQ(output.get(), "x, y and y");
+
+	string_table strings(100);
+	append_all(output, {marker, value{both}});
+	EXPECT_STREQ(output.get_alloc(strings, &lists, final_space::drop), "x, y");
+
+	output.append(value{both});
+	lists.clear_usage();
+	output.mark(strings, lists);
+	lists.collect();
+	EXPECT_EQ(lists.instance_state(both), list_table::state::used);
+}
+
 TEST(StreamTest, SavePoint)
 {
 	stream<100> output;
