@@ -130,7 +130,8 @@ public:
 	std::uint32_t fork_thread();
 	void complete_thread(std::uint32_t id);
 	// Keeps only what thread `id` (all ones: no thread) needs; no thread
-	// marker is left.
+	// marker is left. Entries are marked removed in place, so this is for an
+	// unsaved stack (a choice is taken once the look-ahead is resolved).
 	void collapse_to_thread(std::uint32_t id);
 
 	// The temporary `name` of the current frame, or null.
