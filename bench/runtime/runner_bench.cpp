@@ -366,6 +366,9 @@ void BM_ChooseAmongTenThreadedChoices(benchmark::State& state)
     }
     state.counters["allocations_per_choice"] =
         static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(state.iterations());
+    // Each choice collapses the threads away; entries that stay behind on
+    // the call stack make every later choice slower.
+    state.counters["call_stack_entries_at_end"] = static_cast<double>(played.runner.statistics().stack.size);
 }
 BENCHMARK(BM_ChooseAmongTenThreadedChoices)->Unit(benchmark::kMicrosecond);
 
