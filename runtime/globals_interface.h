@@ -24,6 +24,21 @@
 
 namespace ink::runtime {
 
+class snapshot;
+
+// Capacities and sizes of the store's tables, for diagnostics.
+struct globals_statistics {
+  struct usage {
+    std::uint32_t capacity = 0;
+    std::uint32_t size = 0;
+  };
+  usage visits;     // one per container id
+  usage variables;  // entries of the variable table
+  usage observers;
+  usage strings;    // run-time strings alive
+  usage lists;      // list instances, free ones included
+};
+
 // Told of each change of one global variable: its new value, and the value
 // before the change (none when the variable did not exist before, or when
 // the observer is told the current value as it starts observing).
@@ -35,6 +50,10 @@ public:
 
 class globals_interface {
 public:
+  virtual globals_statistics statistics() const = 0;
+  // Saved states of a store and its runners are not supported yet: this
+  // fails with a runtime error.
+  virtual std::unique_ptr<snapshot> create_snapshot() const = 0;
   virtual ~globals_interface() = default;
 
   // The variable's value, or none when the story has no such global.

@@ -36,6 +36,21 @@ void globals_impl::define_list_flag_variables() {
   _lists.for_each_named_flag([this](list_flag flag, const char* name) { assign_variable(name_hash(name), value(flag)); });
 }
 
+globals_statistics globals_impl::statistics() const {
+  globals_statistics figures;
+  figures.visits = {_visits.capacity(), _visits.size()};
+  figures.variables = {_variables.capacity(), _variables.size()};
+  figures.observers = {_observers.capacity(), _observers.size()};
+  figures.strings = {_strings.capacity(), _strings.size()};
+  const list_table_statistics lists = _lists.statistics();
+  figures.lists = {lists.instances.capacity, lists.instances.size};
+  return figures;
+}
+
+std::unique_ptr<snapshot> globals_impl::create_snapshot() const {
+  throw std::runtime_error("Saved states are not supported by this runtime yet");
+}
+
 // ---- Runners ----
 
 void globals_impl::add_runner(registered_runner& runner) { _runners.push_front(&runner); }

@@ -57,6 +57,9 @@ public:
   globals_impl& operator=(const globals_impl&) = delete;
   ~globals_impl() override = default;
 
+  globals_statistics statistics() const override;
+  std::unique_ptr<snapshot> create_snapshot() const override;
+
   // ---- Runners ----
   void add_runner(registered_runner& runner);
   void remove_runner(const registered_runner& runner);

@@ -131,6 +131,17 @@ TEST_F(GlobalsTest, TurnsCountFromTheLastVisit) {
   EXPECT_EQ(globals.turns_since(plain_id), 0);
 }
 
+TEST_F(GlobalsTest, StatisticsShowTheStartingSizes) {
+  const globals_statistics figures = globals.statistics();
+  EXPECT_EQ(figures.visits.size, 3u);
+  EXPECT_EQ(figures.visits.capacity, 5u) << "one slot grown to three rounds up to five";
+  EXPECT_EQ(figures.variables.capacity, 50u);
+  EXPECT_EQ(figures.variables.size, 4u) << "one variable per list flag";
+  EXPECT_EQ(figures.observers.capacity, 10u);
+  EXPECT_EQ(figures.strings.capacity, 100u);
+  EXPECT_EQ(figures.lists.size, 2u) << "the two initial lists";
+}
+
 TEST_F(GlobalsTest, ContainerIdsOutsideTheStoryFail) {
   EXPECT_THROW(globals.visits_of(3), std::runtime_error);
   EXPECT_THROW(globals.turns_since(1000), std::runtime_error);
