@@ -97,6 +97,41 @@ std::vector<unsigned char> loop_story()
     return w.bytes();
 }
 
+// "hall" prints a line and gathers its choices from three threads; each
+// thread offers one door and records where it was left with a fall-through
+// divert to the end of the story. Doors 0 and 1 lead back to the hall,
+// door 2 ends the story.
+std::vector<unsigned char> threaded_story()
+{
+    story_writer w;
+    const label hall = w.make_label();
+    const label out = w.make_label();
+    const label story_end = w.make_label();
+    std::vector<label> doors = {w.make_label(), w.make_label(), w.make_label()};
+    w.begin_container("root");
+    w.place(hall);
+    w.begin_container("hall", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    line(w, "A hall with three doors.");
+    for (const label& door : doors) {
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, door);
+    }
+    w.emit(Command::DONE);
+    w.end_container();
+    for (std::size_t k = 0; k < doors.size(); ++k) {
+        w.place(doors[k]);
+        w.begin_container("door" + std::to_string(k), CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+        choice(w, "Door " + std::to_string(k), k == 2 ? out : hall);
+        w.emit(Command::DIVERT, story_end, CommandFlag::DIVERT_IS_FALLTHROUGH);
+        w.emit(Command::DONE);
+        w.end_container();
+    }
+    ending_knot(w, out, "out", "Outside at last.");
+    w.end_container();
+    w.place(story_end);
+    return w.bytes();
+}
+
 // One line computed with the story's random numbers: RANDOM(1, 6).
 std::vector<unsigned char> dice_story()
 {
@@ -161,6 +196,15 @@ TEST(FernhollowPlay, OffersChoicesAgainAfterEachTurnAndEndsLinesThatLackANewline
     const std::string round = "Where now?\n\n1: Stay\n2: Leave\n?> ";
     const program_result result = play(loop_story(), {}, "1\n1\n2\n");
     EXPECT_EQ(result.output, round + round + round + "You leave at dawn.\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(FernhollowPlay, ChoicesGatheredFromThreadsAreListedInThreadOrder)
+{
+    const std::string round = "A hall with three doors.\n\n1: Door 0\n2: Door 1\n3: Door 2\n?> ";
+    const program_result result = play(threaded_story(), {}, "2\n1\n3\n");
+    EXPECT_EQ(result.output, round + round + round + "Outside at last.\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 0);
 }
