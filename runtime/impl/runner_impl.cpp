@@ -52,6 +52,7 @@ bool runner_impl::run_global_decl() {
   if (!move_to(name_hash("global decl"))) return false;
   advance_line();
   _output.clear();
+  _open_texts = 0;
   return true;
 }
 
@@ -64,6 +65,7 @@ void runner_impl::reset() {
   _container_stack.clear();
   _done_ip = nullptr;
   _evaluation_mode = false;
+  _open_texts = 0;
   _saved = false;
   _choices.clear();
   _choices.forget();

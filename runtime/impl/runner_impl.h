@@ -182,8 +182,11 @@ private:
   bool resolve_lookahead();
   bool at_newline();
   bool has_choices() const { return !_choices.empty() || _fallback_choice_set; }
-  // A string, tag or choice text is being collected in the output.
-  bool collecting_text() const { return _output.find_first(value_type::marker) != basic_stream::npos; }
+  // A string or tag is being collected in the output (it holds a marker).
+  bool collecting_text() const { return _open_texts != 0; }
+  // Counts the output's markers again, after text was taken from it or it
+  // was cut back outside the runner's own save and restore.
+  void recount_open_texts();
   void save();
   void restore();
   void forget();
@@ -195,6 +198,7 @@ private:
   std::uint32_t tag_count(tag_level level) const;
   const char* tag_at(tag_level level, std::uint32_t index) const;
   const snap_choice& choice_to_take(std::uint32_t index) const;
+  static void drop_removed_entries(basic_stack& stack);
 
   // ---- runner_calls.cpp ----
   void start_frame(value_type kind, std::uint32_t target);
@@ -253,6 +257,10 @@ private:
   std::uint32_t _rng = 0;                      // state of the 31-bit generator
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
+  // Markers in the output: strings and tags being collected. Kept as a count
+  // so that no step has to search the output for them.
+  std::uint32_t _open_texts = 0;
+  std::uint32_t _saved_open_texts = 0;         // taken by save
 };
 
 }  // namespace ink::runtime::internal

@@ -17,6 +17,7 @@ namespace ink::runtime::internal {
 std::string runner_impl::getline() {
   advance_line();
   std::string text = _output.get();
+  recount_open_texts();
   if (_choices.empty() && _fallback_choice_set) choose(0);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
   return text;
@@ -27,6 +28,7 @@ void runner_impl::getline(std::ostream& out) { out << getline(); }
 const char* runner_impl::getline_alloc() {
   advance_line();
   const char* text = _output.get_alloc(strings(), &lists(), final_space::drop);
+  recount_open_texts();
   if (_choices.empty() && _fallback_choice_set) choose(0);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
   return text;
@@ -51,7 +53,10 @@ void runner_impl::advance_line() {
   }
   if (_saved) restore();
   store().collect_garbage();
-  if (_output.is_saved()) _output.restore();
+  if (_output.is_saved()) {
+    _output.restore();
+    recount_open_texts();
+  }
 }
 
 // One step of a line; true once the line is known to be complete.
@@ -134,13 +139,19 @@ void runner_impl::save() {
   _choices.save();
   _tags.save();
   _saved_evaluation_mode = _evaluation_mode;
+  _saved_open_texts = _open_texts;
   _backup_current_knot = _current_knot;
   _tag_bounds.save();
 }
 
 void runner_impl::restore() {
   if (!_saved) throw std::runtime_error("Can't restore. No runner state saved.");
-  if (_output.is_saved()) _output.restore();
+  if (_output.is_saved()) {
+    _output.restore();
+    _open_texts = _saved_open_texts;
+  } else {
+    recount_open_texts();  // the output kept what came after the save
+  }
   _stack.restore();
   _ref_stack.restore();
   _ip = _backup_ip;
@@ -272,12 +283,27 @@ void runner_impl::choose(std::uint32_t index) {
   _done_ip = nullptr;
   _stack.collapse_to_thread(chosen.thread);
   _ref_stack.collapse_to_thread(chosen.thread);
+  drop_removed_entries(_stack);
+  drop_removed_entries(_ref_stack);
   _threads.reset();
   _eval_stack.clear();
   jump(destination, record_visits::yes, track_knot::no);
   _fallback_choice_set = false;
   _choices.clear();
   _entered_knot = 0;
+}
+
+// A collapse only marks what the other threads left as removed; without
+// this the call stacks would grow by those entries at every choice, and
+// searches that walk the whole stack would slow down with them.
+void runner_impl::drop_removed_entries(basic_stack& stack) {
+  if (stack.is_saved()) return;
+  const std::uint32_t end = stack.pos();
+  stack.clear();
+  for (std::uint32_t slot = 0; slot < end; ++slot) {
+    const entry kept = stack.slot(slot);  // a copy: push writes at or below this slot
+    if (!kept.removed()) stack.push(kept);
+  }
 }
 
 bool runner_impl::move_to(std::uint32_t name_hash) {

@@ -185,6 +185,7 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       break;
     case Command::START_TAG:
       _output.append(marker_value);
+      ++_open_texts;
       break;
     case Command::END_TAG:
       end_tag();
@@ -369,6 +370,7 @@ void runner_impl::start_string() {
   _evaluation_mode = false;
   _string_mode = true;
   _output.append(marker_value);
+  ++_open_texts;
 }
 
 void runner_impl::end_string() {
@@ -376,10 +378,21 @@ void runner_impl::end_string() {
   _evaluation_mode = true;
   _string_mode = false;
   const char* text = _output.get_alloc(strings(), &lists(), final_space::keep);
+  if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
   _eval_stack.push(value{text, string_origin::allocated});
 }
 
-void runner_impl::end_tag() { add_tag(tag_level::pending, _output.get_alloc(strings(), &lists(), final_space::drop)); }
+void runner_impl::end_tag() {
+  add_tag(tag_level::pending, _output.get_alloc(strings(), &lists(), final_space::drop));
+  if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
+}
+
+void runner_impl::recount_open_texts() {
+  _open_texts = 0;
+  for (std::uint32_t at = _output.find_first(value_type::marker); at != basic_stream::npos;
+       at = _output.find_first(value_type::marker, at + 1))
+    ++_open_texts;
+}
 
 std::uint32_t runner_impl::random(std::uint32_t bound) {
   _rng = (_rng * 1103515245u + 12345u) & 0x7FFFFFFFu;

@@ -217,6 +217,33 @@ TEST(RunnerCalls, EleventhThreadBetweenTwoChoices) {
   EXPECT_EQ(runner.getline(), "chosen\n");
 }
 
+// Taking a choice drops what other threads left on the call stacks: a
+// passage of threads played many times does not grow them.
+TEST(RunnerCalls, CallStacksDoNotGrowFromChoiceToChoice) {
+  story_writer w;
+  auto start = w.make_label(), thread = w.make_label();
+  w.begin_container("root");
+  w.place(start);
+  line(w, "Again?");
+  for (int i = 0; i < 3; ++i) {
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+  }
+  w.emit(Command::DONE);
+  w.end_container();
+  thread_content(w, thread, start, "yes");
+
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_EQ(runner.getline(), "Again?\n");
+    ASSERT_EQ(runner.num_choices(), 3u);
+    runner.choose(round % 3);
+  }
+  EXPECT_LT(runner.statistics().stack.size, 10u);
+  EXPECT_LT(runner.statistics().reference_stack.size, 10u);
+}
+
 // A thread entered by the story's last instruction would return past the
 // end of the story.
 TEST(RunnerCalls, ReturnOutsideTheStoryFails) {
