@@ -83,6 +83,12 @@ void story_file::parse() {
 
   if (end() - at < 4) truncated("container slot count");
   _container_slots = word(at);
+  // Every id belongs to a container of at least two 6-byte instructions, so
+  // a count above the file's length is corrupt; refusing it keeps the
+  // globals' per-id count tables proportional to the file.
+  if (_container_slots > length())
+    fail("Story file corrupt: container slot count " + std::to_string(_container_slots) +
+         " is more than a file of " + std::to_string(length()) + " bytes can use");
   // The globals keep a visit count per slot: a count beyond the file's own
   // length cannot describe a real story and would only exhaust memory.
   if (_container_slots > length())

@@ -23,6 +23,7 @@
 // - every section lies inside the buffer and ends with its terminator;
 // - list metadata records name lists 0, 1, 2, ... in order, and every initial
 //   list word names a list that exists;
+// - `container_slots()` is at most the file's length in bytes;
 // - every container map id is below `container_slots()`, every map offset
 //   leaves room for a whole container instruction, and map offsets rise;
 // - every hash table offset lies inside the instruction section.

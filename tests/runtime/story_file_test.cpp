@@ -194,6 +194,9 @@ TEST(story_file, corrupt_indexes_are_refused) {
       {[&](bytes& f) { put_word(f, map + 8, 0); }, "Story file corrupt: container map is not in address order"},
       {[&](bytes& f) { put_word(f, hashes + 4, code); },
        ("Story file corrupt: container hash table offset " + std::to_string(code) + " lies outside the instruction section")},
+      {[&](bytes& f) { put_word(f, map - 4, 0xFFFFFFF0u); },
+       "Story file corrupt: container slot count 4294967280 is more than a file of " + std::to_string(good.size()) +
+           " bytes can use"},
       {[&](bytes& f) { f[metadata] = 1; }, "Story file corrupt: list metadata names its lists out of order"},
       {[&](bytes& f) { f[instances] = 2; }, "Story file corrupt: an initial list refers to a list that does not exist"},
       {[&](bytes& f) { f[instances] = 0xFC; f[instances + 1] = 0xFF; },  // -4: empty list of list 2
