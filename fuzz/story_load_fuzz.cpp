@@ -11,6 +11,8 @@
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_impl.h"
+#include "runtime/globals_interface.h"
 
 namespace {
 
@@ -64,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walk_containers(story);
     walk_lists(story);
     for (std::uint32_t offset = 0; offset < story.strings_length(); ++offset) (void)std::strlen(story.string_at(offset));
+  } catch (const std::runtime_error&) {
+  }
+  // What the program does next with a story that loads: make its globals
+  // (initial lists, list flag variables, per-container counts).
+  try {
+    story_impl story(std::vector<std::uint8_t>(data, data + size));
+    ink::runtime::globals store = story.make_globals();
   } catch (const std::runtime_error&) {
   }
   return 0;
