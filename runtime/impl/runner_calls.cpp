@@ -83,7 +83,9 @@ frame_type runner_impl::execute_return() {
 // A function whose content ran out returns nothing.
 void runner_impl::implied_return() {
   _eval_stack.push(void_value);
-  _ip += 2;
+  // Step over the instruction that follows, as a return from inside the
+  // function would have; never past the end of the story data.
+  if (_end - _ip >= 2) _ip += 2;
   execute_return();
 }
 

@@ -244,7 +244,8 @@ void runner_impl::append_newline() {
 // Pops the condition of a conditional command; true when there is none.
 bool runner_impl::condition_holds(std::uint8_t flags, CommandFlag condition) {
   if (!has_flag(flags, condition)) return true;
-  return _eval_stack.pop().to_bool(&lists());
+  const value tested = _eval_stack.pop();
+  return tested.type() == value_type::boolean ? tested.get_bool() : tested.to_bool(&lists());
 }
 
 ip_t runner_impl::address_of(std::uint32_t offset, const char* past_end) const {
