@@ -134,6 +134,34 @@ TEST(RunnerStep, OutputLeftBehindALine) {
   EXPECT_EQ(failure_of_getline(*played.handle), "Output should be empty after getline!");
 }
 
+// A choice that is not offered consumes only what decides that: a false
+// condition pops just the condition, a visited once-only target pops
+// nothing; the content values stay on the evaluation stack.
+TEST(RunnerStep, ChoicesNotOfferedLeaveTheirContent) {
+  for (bool once_only : {false, true}) {
+    story_writer w;
+    auto target = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::DIVERT, target);  // visits the target first
+    w.place(target);
+    w.begin_container("target", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    ev(w);
+    w.emit(Command::STR, w.add_string("content"));
+    if (!once_only) w.emit(Command::BOOL, 0u);
+    end_ev(w);
+    const std::uint8_t flags = CommandFlag::CHOICE_HAS_START_CONTENT |
+                               (once_only ? CommandFlag::CHOICE_IS_ONCE_ONLY : CommandFlag::CHOICE_HAS_CONDITION);
+    w.emit(Command::CHOICE, target, flags);
+    w.emit(Command::END);
+    w.end_container();
+    w.end_container();
+    played_story played = load_played(w);
+    EXPECT_EQ(played.handle->getline(), "");
+    EXPECT_EQ(played.handle->num_choices(), 0u);
+    EXPECT_EQ(played.runner().evaluation_stack().size(), 1u) << once_only;
+  }
+}
+
 TEST(RunnerStep, StepWithoutAPositionFails) {
   played_story played = load_played(bare([](story_writer& w) { w.emit(Command::END); }));
   played.handle->getline();
