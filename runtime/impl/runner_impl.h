@@ -220,6 +220,8 @@ private:
   void enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction);
   void leave_container(std::uint32_t id);
   void jump(ip_t destination, record_visits record, track_knot knot);
+  void enter_at_destination(std::uint32_t id, track_knot knot);
+  void record_jump_visit(ip_t destination, std::uint32_t kept);
 
   globals_impl& store() const { return *_store; }
   list_table& lists() const;

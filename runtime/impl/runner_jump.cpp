@@ -56,6 +56,26 @@ private:
   ip_t _instructions;
 };
 
+// Keeps the containers at the bottom of the stack that also enclose a
+// destination before the current position (the map lists them in the same
+// order) and closes the others. Returns the map entry to walk on from; `kept`
+// becomes the number of containers kept.
+std::uint32_t unwind_backward(container_stack& open, const container_map& map, ip_t destination,
+                              std::uint32_t& kept) {
+  kept = 0;
+  std::uint32_t next = 0;
+  auto bottom_up = open.begin();
+  for (std::uint32_t i = 0; i < map.count() && std::less<>{}(map.address(i), destination) && bottom_up != open.end();
+       ++i) {
+    if (map.id(i) != (*bottom_up).id) continue;
+    ++kept;
+    ++bottom_up;
+    next = i + 1;
+  }
+  while (open.size() > kept) open.pop();
+  return next;
+}
+
 }  // namespace
 
 void runner_impl::enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction) {
@@ -88,24 +108,12 @@ void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) 
   const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
   std::uint32_t kept = _container_stack.size();
   std::uint32_t next = 0;
-  if (backward) {
-    // Keep the containers open at the bottom of the stack that enclose the
-    // destination too; the map lists them in the same order.
-    kept = 0;
-    auto open = _container_stack.begin();
-    for (std::uint32_t i = 0; i < map.count() && std::less<>{}(map.address(i), destination) &&
-                              open != _container_stack.end();
-         ++i) {
-      if (map.id(i) != (*open).id) continue;
-      ++kept;
-      ++open;
-      next = i + 1;
-    }
-    while (_container_stack.size() > kept) _container_stack.pop();
-  } else if (_ip != nullptr) {
+  if (backward)
+    next = unwind_backward(_container_stack, map, destination, kept);
+  else if (_ip != nullptr)
     next = map.first_at_or_after(_ip);
-  }
-  // Walk the container instructions between here and the destination.
+  // Walk the container instructions between here and the destination: an
+  // entry of the innermost open container closes it, any other opens one.
   for (; next < map.count() && std::less<>{}(map.address(next), destination); ++next) {
     if (!_container_stack.empty() && _container_stack.top().id == map.id(next)) {
       _container_stack.pop();
@@ -117,23 +125,34 @@ void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) 
   _ip = destination;
   if (next < map.count() && map.address(next) == destination &&
       *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
-    // Landing on a container's start enters it here, without its own visit
-    // recording: only the visit below counts.
-    const std::uint32_t id = map.id(next);
-    if (knot == track_knot::yes && has_flag(_story.container_flags_of(destination), CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
-      _current_knot = id;
-      _entered_knot = 1;
-    }
-    _ip += container_instruction_size;
-    _container_stack.push({id, offset_of(destination)});
+    enter_at_destination(map.id(next), knot);
+    // Entered at its start: for a backward jump it counts as open before.
     if (backward && kept == _container_stack.size() - 1) ++kept;
   }
-  if (record == record_visits::no || _container_stack.empty()) return;
+  if (record == record_visits::yes) record_jump_visit(destination, kept);
+}
+
+// Landing on a container's start enters it here, without the instruction's
+// own visit recording: only the jump's visit counts.
+void runner_impl::enter_at_destination(std::uint32_t id, track_knot knot) {
+  const ip_t start = _ip;
+  if (knot == track_knot::yes && has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+    _current_knot = id;
+    _entered_knot = 1;
+  }
+  _ip += container_instruction_size;
+  _container_stack.push({id, offset_of(start)});
+}
+
+// Records the visit of the innermost container that a jump implies, unless
+// that container was open before the jump (and counts more than its starts).
+void runner_impl::record_jump_visit(ip_t destination, std::uint32_t kept) {
+  if (_container_stack.empty()) return;
   const ContainerData& innermost = _container_stack.top();
   const ip_t start = _story.instructions() + innermost.offset;
   if (_container_stack.size() <= kept &&
       !has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST))
-    return;  // already open before the jump
+    return;
   if (std::less<>{}(destination, start)) throw std::runtime_error("Container stack order is broken");
   store().visit(innermost.id, destination - start <= container_instruction_size);
 }
