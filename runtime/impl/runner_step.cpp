@@ -24,10 +24,14 @@ const value glue_value{value_type::glue};
 const value void_value{value_type::void_result};
 const value marker_value{value_type::marker};
 
+// Raising an error out of line keeps the exception's construction out of the
+// step's hot path (and its stack frame small).
+[[noreturn, gnu::cold, gnu::noinline]] void fail(const char* message) { throw std::runtime_error(message); }
+
 }  // namespace
 
 [[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter() {
-  if (_end - _ip < 4) throw std::runtime_error("Unexpected EOF in Ink execution");
+  if (_end - _ip < 4) fail("Unexpected EOF in Ink execution");
   std::uint32_t parameter = static_cast<std::uint32_t>(_ip[0]) | static_cast<std::uint32_t>(_ip[1]) << 8 |
                             static_cast<std::uint32_t>(_ip[2]) << 16 | static_cast<std::uint32_t>(_ip[3]) << 24;
   _ip += 4;
@@ -37,15 +41,15 @@ const value marker_value{value_type::marker};
 // Decoding is kept in one function with the dispatch (inlined into it):
 // this is the interpreter's hot path.
 [[gnu::always_inline]] inline void runner_impl::execute() {
-  if (_ip == nullptr) throw std::runtime_error("Can not step! Do not have a valid pointer");
-  if (_steps_left == 0) throw std::runtime_error("Step limit reached!");
+  if (_ip == nullptr) fail("Can not step! Do not have a valid pointer");
+  if (_steps_left == 0) fail("Step limit reached!");
   --_steps_left;
   const ip_t instruction = _ip;
-  if (_end - _ip < 2) throw std::runtime_error("Unexpected EOF in Ink execution");
+  if (_end - _ip < 2) fail("Unexpected EOF in Ink execution");
   const std::uint8_t byte = _ip[0];
   const std::uint8_t flags = _ip[1];
   _ip += 2;
-  if (!is_command(byte)) throw std::runtime_error("Unrecognized command!");
+  if (!is_command(byte)) fail("Unrecognized command!");
   const auto command = static_cast<Command>(byte);
   if (_trace) trace_command(command, flags);
   if (_is_falling) end_falling(command, flags);
@@ -94,11 +98,11 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       break;
     case Command::VALUE_POINTER:
       if (!_evaluation_mode)
-        throw std::runtime_error("never conciderd what should happend here! (value pointer print)");
+        fail("never conciderd what should happend here! (value pointer print)");
       _eval_stack.push(value{value_pointer{parameter, static_cast<std::int8_t>(flags) - 1}});
       break;
     case Command::DIVERT_VAL:
-      if (!_evaluation_mode) throw std::runtime_error("Can not push divert value into the output stream!");
+      if (!_evaluation_mode) fail("Can not push divert value into the output stream!");
       _eval_stack.push(value{divert_target{parameter}});
       break;
     case Command::LIST:
@@ -206,7 +210,7 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       call_external(parameter, flags);
       break;
     default:
-      throw std::runtime_error("Unrecognized command!");
+      fail("Unrecognized command!");
   }
 }
 
@@ -221,7 +225,7 @@ void runner_impl::produce(const value& literal) {
 void runner_impl::print_list(std::uint32_t id) {
   const list_id list{static_cast<std::int32_t>(id)};
   if (id > static_cast<std::uint32_t>(INT32_MAX) || !lists().is_instance(list))
-    throw std::runtime_error("List id out of range!");
+    fail("List id out of range!");
   if (_evaluation_mode) {
     _eval_stack.push(value{list});
     return;
@@ -249,7 +253,7 @@ bool runner_impl::condition_holds(std::uint8_t flags, CommandFlag condition) {
 }
 
 ip_t runner_impl::address_of(std::uint32_t offset, const char* past_end) const {
-  if (offset >= static_cast<std::uint32_t>(_end - _story.instructions())) throw std::runtime_error(past_end);
+  if (offset >= static_cast<std::uint32_t>(_end - _story.instructions())) fail(past_end);
   return _story.instructions() + offset;
 }
 
@@ -289,7 +293,7 @@ void runner_impl::divert_to_variable(std::uint32_t name, std::uint8_t flags) {
 // The 32-bit payload of a variable holding a jump target, whatever its kind.
 std::uint32_t runner_impl::variable_target(std::uint32_t name, const char* missing) const {
   const value* held = lookup_variable(name);
-  if (held == nullptr) throw std::runtime_error(missing);
+  if (held == nullptr) fail(missing);
   return held->first_word();
 }
 
@@ -298,7 +302,7 @@ void runner_impl::offer_choice(std::uint32_t target, std::uint8_t flags) {
   if (has_flag(flags, CommandFlag::CHOICE_IS_ONCE_ONLY)) {
     std::uint32_t id = 0;
     if (!_story.container_at(destination, id))
-      throw std::runtime_error("Destination for choice block does not have counting flags.");
+      fail("Destination for choice block does not have counting flags.");
     if (store().visits_of(id) != 0) return;
   }
   if (!condition_holds(flags, CommandFlag::CHOICE_HAS_CONDITION)) return;
@@ -367,7 +371,7 @@ const char* runner_impl::take_choice_text() {
 }
 
 void runner_impl::start_string() {
-  if (!_evaluation_mode) throw std::runtime_error("Can not enter string mode while not in evaluation mode!");
+  if (!_evaluation_mode) fail("Can not enter string mode while not in evaluation mode!");
   _evaluation_mode = false;
   _string_mode = true;
   _output.append(marker_value);
@@ -375,7 +379,7 @@ void runner_impl::start_string() {
 }
 
 void runner_impl::end_string() {
-  if (_evaluation_mode) throw std::runtime_error("Must be in evaluation mode");
+  if (_evaluation_mode) fail("Must be in evaluation mode");
   _evaluation_mode = true;
   _string_mode = false;
   const char* text = _output.get_alloc(strings(), &lists(), final_space::keep);
@@ -419,13 +423,13 @@ const value* runner_impl::lookup_variable(std::uint32_t name) const {
   if (temporary == nullptr) return store().find_variable(name);
   if (temporary->type() != value_type::value_pointer) return temporary;
   const value_pointer reference = temporary->get_value_pointer();
-  if (reference.ci != 0) throw std::runtime_error("only Global pointer are allowd on the _stack!");
+  if (reference.ci != 0) fail("only Global pointer are allowd on the _stack!");
   return store().find_variable(reference.name);
 }
 
 void runner_impl::push_variable(std::uint32_t name) {
   const value* held = lookup_variable(name);
-  if (held == nullptr) throw std::runtime_error("Could not find variable!");
+  if (held == nullptr) fail("Could not find variable!");
   _eval_stack.push(*held);  // held lies in the call stack or the globals, not in the evaluation stack
 }
 
@@ -445,7 +449,7 @@ void runner_impl::set_variable(std::uint32_t name, std::uint8_t flags) {
 
 void runner_impl::set_temporary(std::uint32_t name, value data, bool redefine) {
   if (data.type() == value_type::value_pointer) {
-    if (redefine) throw std::runtime_error("value pointer can only use to initelize variable!");
+    if (redefine) fail("value pointer can only use to initelize variable!");
     const value_pointer reference = data.get_value_pointer();
     if (reference.ci != 0) {
       // A reference to a temporary of the caller: work on a copy and write
@@ -461,10 +465,10 @@ void runner_impl::set_temporary(std::uint32_t name, value data, bool redefine) {
     }
   } else if (redefine) {
     const value* existing = _stack.find(name);
-    if (existing == nullptr) throw std::runtime_error("Could not find variable!");
+    if (existing == nullptr) fail("Could not find variable!");
     if (existing->type() == value_type::value_pointer) {
       const value_pointer reference = existing->get_value_pointer();
-      if (reference.ci != 0) throw std::runtime_error("Only global pointer are allowed on _stack!");
+      if (reference.ci != 0) fail("Only global pointer are allowed on _stack!");
       set_global(reference.name, data, true);
       return;
     }
@@ -476,7 +480,7 @@ void runner_impl::set_temporary(std::uint32_t name, value data, bool redefine) {
 void runner_impl::set_global(std::uint32_t name, value data, bool redefine) {
   if (redefine) {
     const value* existing = store().find_variable(name);
-    if (existing == nullptr) throw std::runtime_error("Could not find variable!");
+    if (existing == nullptr) fail("Could not find variable!");
     data = existing->redefine(data, lists());
   }
   store().assign_variable(name, data);
