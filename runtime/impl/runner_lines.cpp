@@ -310,6 +310,9 @@ bool runner_impl::move_to(std::uint32_t name_hash) {
   const ip_t destination = _story.find_container(name_hash);
   if (destination == nullptr) return false;
   reset();
+  // The choices offered where the runner was are gone with the reset; so is
+  // their fallback, which the next line would otherwise take.
+  _fallback_choice_set = false;
   _ip = _story.instructions();
   jump(destination, record_visits::no, track_knot::yes);
   return true;

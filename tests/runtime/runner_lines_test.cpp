@@ -309,6 +309,37 @@ TEST(RunnerLines, MoveToAKnotByName) {
   EXPECT_EQ(runner.get_current_knot(), name_hash("Fall"));
 }
 
+// Moving away from a passage that offers choices and a fallback leaves
+// neither behind.
+TEST(RunnerLines, MovingAwayDropsTheOfferedChoices) {
+  story_writer w;
+  auto chosen = w.make_label(), fallback = w.make_label();
+  w.begin_container("root");
+  line(w, "Choose");
+  choice(w, "One", chosen);
+  w.emit(Command::CHOICE, fallback, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
+  w.emit(Command::DONE);
+  w.place(chosen);
+  line(w, "chosen");
+  w.emit(Command::END);
+  w.place(fallback);
+  line(w, "fallback");
+  w.emit(Command::END);
+  w.end_container();
+  w.begin_container("elsewhere");
+  line(w, "first");
+  line(w, "second");
+  w.emit(Command::END);
+  w.end_container();
+
+  played_story played = load_played(w);
+  auto& runner = *played.handle;
+  EXPECT_EQ(runner.getline(), "Choose\n");
+  EXPECT_EQ(runner.num_choices(), 1u);
+  ASSERT_TRUE(runner.move_to("elsewhere"));
+  EXPECT_EQ(runner.getall(), "first\nsecond\n");
+}
+
 TEST(RunnerLines, StatisticsReportCapacities) {
   played_story played = load_played(two_choices());
   played.handle->getline();
