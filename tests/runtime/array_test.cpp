@@ -9,6 +9,7 @@
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/restorable_array.h"
+#include "support/failure.h"
 
 namespace {
 
@@ -18,17 +19,6 @@ template <typename Array>
 std::vector<int> contents(const Array& array)
 {
 	return {array.begin(), array.end()};
-}
-
-template <typename Function>
-std::string failure_of(Function&& function)
-{
-	try {
-		function();
-	} catch (const std::runtime_error& error) {
-		return error.what();
-	}
-	return "no failure";
 }
 
 TEST(GrowthTest, CapacitySequences)

@@ -12,6 +12,7 @@
 
 #include "runtime/impl/restorable.h"
 #include "runtime/impl/restorable_stack.h"
+#include "support/failure.h"
 
 namespace ink::runtime::internal {
 // In these tests the character 0 is the null element.
@@ -26,17 +27,6 @@ namespace {
 
 using namespace ink::runtime::internal;
 constexpr std::uint32_t unset = ~std::uint32_t{0};
-
-template <typename Function>
-std::string failure_of(Function&& function)
-{
-	try {
-		function();
-	} catch (const std::runtime_error& error) {
-		return error.what();
-	}
-	return "no failure";
-}
 
 // A fixed-capacity restorable over its own buffer.
 struct char_restorable : restorable<char> {

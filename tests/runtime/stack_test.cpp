@@ -12,6 +12,7 @@
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/stack.h"
 #include "runtime/impl/string_table.h"
+#include "support/failure.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr std::uint32_t x = name_hash("x"sv), y = name_hash("y"sv), a = name_has
 constexpr std::uint32_t no_thread = ~std::uint32_t{0};
 
 value number(std::int32_t n) { return value{n}; }
-
-template <typename Function>
-std::string failure_of(Function&& function)
-{
-	try {
-		function();
-	} catch (const std::runtime_error& error) {
-		return error.what();
-	}
-	return "no failure";
-}
 
 // The temporary's number, or -1 when it is not visible.
 std::int32_t visible(const value* found) { return found ? found->get_int32() : -1; }

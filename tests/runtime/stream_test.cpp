@@ -11,21 +11,11 @@
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/stream.h"
 #include "runtime/impl/string_table.h"
+#include "support/failure.h"
 
 namespace {
 
 using namespace ink::runtime::internal;
-
-template <typename Function>
-std::string failure_of(Function&& function)
-{
-	try {
-		function();
-	} catch (const std::runtime_error& error) {
-		return error.what();
-	}
-	return "no failure";
-}
 
 value text(const char* t) { return value{t, string_origin::story}; }
 const value newline{value_type::newline};
