@@ -51,7 +51,7 @@ operations::operations(list_table& lists, string_table& strings, const story_fil
 {
 }
 
-void operations::execute(Command command, basic_eval_stack& stack)
+void operations::execute_other(Command command, basic_eval_stack& stack)
 {
     switch (command) {
     case Command::LIST_RANGE: {
@@ -59,31 +59,6 @@ void operations::execute(Command command, basic_eval_stack& stack)
         const value lowest = stack.pop();
         const value list = stack.pop();
         stack.push(list_range(list, lowest, highest, _lists));
-        return;
-    }
-    case Command::ADD:
-    case Command::SUBTRACT:
-    case Command::DIVIDE:
-    case Command::MULTIPLY:
-    case Command::MOD:
-    case Command::RANDOM:
-    case Command::IS_EQUAL:
-    case Command::GREATER_THAN:
-    case Command::LESS_THAN:
-    case Command::GREATER_THAN_OR_EQUALS:
-    case Command::LESS_THAN_OR_EQUALS:
-    case Command::NOT_EQUAL:
-    case Command::AND:
-    case Command::OR:
-    case Command::MIN:
-    case Command::MAX:
-    case Command::HAS:
-    case Command::HASNT:
-    case Command::INTERSECTION:
-    case Command::LIST_INT: {
-        const value right = stack.pop();
-        const value left = stack.pop();
-        stack.push(binary(command, left, right));
         return;
     }
     case Command::NOT:
@@ -105,7 +80,7 @@ void operations::execute(Command command, basic_eval_stack& stack)
     }
 }
 
-value operations::binary(Command command, const value& left, const value& right) const
+value operations::promoted_binary(Command command, const value& left, const value& right) const
 {
     const value_type kind = promote(left.type(), right.type());
     switch (kind) {

@@ -23,6 +23,8 @@
 // Tests may give any function for the number of choices instead of a runner.
 
 #include "runtime/impl/command.h"
+#include "runtime/impl/numeric_operations.h"
+#include "runtime/impl/stack.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>
@@ -34,7 +36,6 @@ class runner_interface;
 
 namespace ink::runtime::internal {
 
-class basic_eval_stack;
 class globals_impl;
 class list_table;
 class story_file;
@@ -59,10 +60,31 @@ public:
     // "Operation for value not supported!"; the reserved command "~" and any
     // number outside the operator range fail with
     // "requested command was not found!".
-    void execute(Command command, basic_eval_stack& stack);
+    // Inline, with the two-operand case first: it runs in the runner's step
+    // loop.
+    void execute(Command command, basic_eval_stack& stack)
+    {
+        if (command < Command::ADD || command > Command::LIST_INT) {
+            execute_other(command, stack);
+            return;
+        }
+        const value right = stack.pop();
+        const value left = stack.pop();
+        if (left.type() == value_type::int32 && right.type() == value_type::int32) {
+            value result;
+            if (int32_operation(command, left.get_int32(), right.get_int32(), result)) {
+                stack.push(result);
+                return;
+            }
+        }
+        stack.push(promoted_binary(command, left, right));
+    }
 
 private:
-    value binary(Command command, const value& left, const value& right) const;
+    // Every operator but the two-operand ones.
+    void execute_other(Command command, basic_eval_stack& stack);
+    // Two operands of any kinds, through the promotion table.
+    value promoted_binary(Command command, const value& left, const value& right) const;
     value unary(Command command, const value& operand) const;
     value container_count(Command command, const value& target) const;
 

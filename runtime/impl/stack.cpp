@@ -89,7 +89,12 @@ class basic_stack::frame_scan
 {
 public:
 	frame_scan(const basic_stack& stack, std::uint32_t name)
-		: _stack(stack), _name(name), _slot(stack.top_live())
+		: frame_scan(stack, name, stack.top_live())
+	{
+	}
+	// Starting at live slot `start` as if the slots above it were plain temporaries.
+	frame_scan(const basic_stack& stack, std::uint32_t name, std::uint32_t start)
+		: _stack(stack), _name(name), _slot(start)
 	{
 	}
 
@@ -131,12 +136,12 @@ std::uint32_t basic_stack::live_at_or_below(std::uint32_t slot_index) const
 	return slot_index;
 }
 
-const value* basic_stack::find(std::uint32_t name) const
+std::uint32_t basic_stack::find_slot_from(std::uint32_t start, std::uint32_t name) const
 {
-	std::uint32_t stop = frame_scan(*this, name).next_stop();
+	std::uint32_t stop = frame_scan(*this, name, start).next_stop();
 	if (stop == npos || slot(stop).name != name)
-		return nullptr;
-	return &slot(stop).data;
+		return npos;
+	return stop;
 }
 
 const value* basic_stack::find_in_caller(std::uint32_t ci, std::uint32_t name) const
@@ -153,18 +158,6 @@ const value* basic_stack::find_in_caller(std::uint32_t ci, std::uint32_t name) c
 	if (stop == npos || slot(stop).name != name)
 		return nullptr;
 	return &slot(stop).data;
-}
-
-void basic_stack::set(std::uint32_t name, const value& data)
-{
-	if (!is_saved()) {
-		std::uint32_t stop = frame_scan(*this, name).next_stop();
-		if (stop != npos && slot(stop).name == name) {
-			slot(stop).data = data;
-			return;
-		}
-	}
-	push(entry{name, data});
 }
 
 // ---- frames ----

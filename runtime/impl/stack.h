@@ -135,13 +135,27 @@ public:
 	void collapse_to_thread(std::uint32_t id);
 
 	// The temporary `name` of the current frame, or null.
-	const value* find(std::uint32_t name) const;
+	const value* find(std::uint32_t name) const
+	{
+		const std::uint32_t found = find_slot(name);
+		return found == npos ? nullptr : &slot(found).data;
+	}
 	// The temporary `name` one frame further out (`ci` all ones), or of the
 	// current frame (`ci` 0); other `ci` fail.
 	const value* find_in_caller(std::uint32_t ci, std::uint32_t name) const;
 	// Overwrites the temporary when unsaved and found; otherwise pushes a new
 	// entry, so that a restore brings the old value back.
-	void set(std::uint32_t name, const value& data);
+	void set(std::uint32_t name, const value& data)
+	{
+		if (!is_saved()) {
+			const std::uint32_t found = find_slot(name);
+			if (found != npos) {
+				slot(found).data = data;
+				return;
+			}
+		}
+		push(entry{name, data});
+	}
 
 	// The two halves of the reference write-back, called on the reference
 	// stack with the call stack as argument (see runner's return).
@@ -168,6 +182,27 @@ public:
 
 private:
 	class frame_scan;
+
+	// The slot of temporary `name` in the current frame, or npos. Inline for
+	// the step loop: above the topmost marker the frame scan only passes
+	// temporaries (and removed entries), so it is done here until a marker
+	// is reached, where the scan with its thread and skip rules takes over
+	// in the state it would have there.
+	std::uint32_t find_slot(std::uint32_t name) const
+	{
+		for (std::uint32_t s = top_slot(); s != npos; s = slot_below(s)) {
+			const entry& e = slot(s);
+			if (e.removed())
+				continue;
+			if (e.is_marker())
+				return find_slot_from(s, name);
+			if (e.name == name)
+				return s;
+		}
+		return npos;
+	}
+	// The frame scan from live slot `start`, with nothing to skip.
+	std::uint32_t find_slot_from(std::uint32_t start, std::uint32_t name) const;
 
 	std::uint32_t jump_over_threads(std::uint32_t marker);
 	std::uint32_t skip_live(std::uint32_t slot, std::uint32_t count) const;

@@ -196,7 +196,8 @@ void value::print_list(std::ostream& out, const list_table* lists) const {
 
 std::size_t value::snap(unsigned char* out, const string_table& strings, const char* story_strings) const {
   if (out == nullptr) return snap_size;
-  std::array<std::byte, payload_size> payload = _payload;
+  std::array<std::byte, payload_size> payload;
+  std::memcpy(payload.data(), _payload.data(), payload_size);
   if (_type == value_type::string) {
     // Addresses do not survive into another process: strings are written as
     // a table index or an offset into the story's string section.
@@ -228,7 +229,7 @@ std::size_t value::snap_load(const unsigned char* in, const string_table& string
     return snap_size;
   }
   _type = static_cast<value_type>(kind);
-  _payload = payload;
+  std::memcpy(_payload.data(), payload.data(), payload_size);
   return snap_size;
 }
 

@@ -5,7 +5,11 @@
 // is raw bytes: each kind stores its fields from the first byte, in host byte
 // order, and every byte a kind does not use is zero. Keeping the payload as
 // bytes (rather than a union) makes reading any field of any kind defined, and
-// lets two values be compared or snapshotted byte for byte.
+// lets two values be compared or snapshotted byte for byte. The bytes are held
+// in four 32-bit words and fields are copied in and out with memcpy: the
+// compiler keeps such a value in registers and writes it straight into a
+// stack slot, where a byte array would be assembled in memory and read back
+// whole (a stall on every push of the step loop).
 //
 // Values never own memory. A `string` points at text that lives either in the
 // story's string section (`allocated` false) or in the string table
@@ -16,6 +20,7 @@
 // operators' promotion table, so they must never be renumbered.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -127,46 +132,46 @@ public:
   constexpr value() noexcept = default;
   // Payload-less kinds (newline, marker, glue, function_start, ...).
   explicit constexpr value(value_type bare) noexcept : _type(bare) {}
-  explicit value(bool b) noexcept : _type(value_type::boolean) { _payload[0] = std::byte{b}; }
-  explicit value(std::uint32_t u) noexcept : _type(value_type::uint32) { store(0, u); }
-  explicit value(std::int32_t i) noexcept : _type(value_type::int32) { store(0, i); }
-  explicit value(float f) noexcept : _type(value_type::float32) { store(0, f); }
-  explicit value(list_id l) noexcept : _type(value_type::list) { store(0, l.id); }
-  explicit value(list_flag f) noexcept : _type(value_type::list_flag) { store(0, f.packed()); }
-  explicit value(divert_target d) noexcept : _type(value_type::divert) { store(0, d.offset); }
+  explicit value(bool b) noexcept : _type(value_type::boolean) { _payload[0] = first_byte(b); }
+  explicit value(std::uint32_t u) noexcept : _type(value_type::uint32) { store_word(0, u); }
+  explicit value(std::int32_t i) noexcept : _type(value_type::int32) { store_word(0, i); }
+  explicit value(float f) noexcept : _type(value_type::float32) { store_word(0, f); }
+  explicit value(list_id l) noexcept : _type(value_type::list) { store_word(0, l.id); }
+  explicit value(list_flag f) noexcept : _type(value_type::list_flag) { store_word(0, f.packed()); }
+  explicit value(divert_target d) noexcept : _type(value_type::divert) { store_word(0, d.offset); }
   explicit value(value_pointer p) noexcept : _type(value_type::value_pointer) {
-    store(0, p.name);
-    store(4, p.ci);
+    store_word(0, p.name);
+    store_word(4, p.ci);
   }
   value(const char* text, string_origin origin) noexcept : _type(value_type::string) {
     store(0, text);
-    _payload[sizeof(const char*)] = std::byte{origin == string_origin::allocated};
+    _payload[sizeof(const char*) / 4] = first_byte(origin == string_origin::allocated);
   }
   // Call-stack kinds 17..22.
   value(value_type kind, frame_words words) noexcept : _type(kind) {
-    store(0, words.first);
-    store(4, words.second);
+    store_word(0, words.first);
+    store_word(4, words.second);
   }
 
   constexpr value_type type() const noexcept { return _type; }
 
   // Typed getters: the payload field of the stated kind, unchecked.
-  bool get_bool() const noexcept { return _payload[0] != std::byte{0}; }
-  std::uint32_t get_uint32() const noexcept { return load<std::uint32_t>(0); }
-  std::int32_t get_int32() const noexcept { return load<std::int32_t>(0); }
-  float get_float() const noexcept { return load<float>(0); }
-  list_id get_list() const noexcept { return {load<std::int32_t>(0)}; }
-  list_flag get_list_flag() const noexcept { return list_flag::from_packed(load<std::uint32_t>(0)); }
-  std::uint32_t get_divert() const noexcept { return load<std::uint32_t>(0); }
+  bool get_bool() const noexcept { return (_payload[0] & first_byte(true)) != 0; }
+  std::uint32_t get_uint32() const noexcept { return load_word<std::uint32_t>(0); }
+  std::int32_t get_int32() const noexcept { return load_word<std::int32_t>(0); }
+  float get_float() const noexcept { return load_word<float>(0); }
+  list_id get_list() const noexcept { return {load_word<std::int32_t>(0)}; }
+  list_flag get_list_flag() const noexcept { return list_flag::from_packed(load_word<std::uint32_t>(0)); }
+  std::uint32_t get_divert() const noexcept { return load_word<std::uint32_t>(0); }
   value_pointer get_value_pointer() const noexcept {
-    return {load<std::uint32_t>(0), load<std::int32_t>(4)};
+    return {load_word<std::uint32_t>(0), load_word<std::int32_t>(4)};
   }
   const char* get_string() const noexcept { return load<const char*>(0); }
-  bool string_allocated() const noexcept { return _payload[sizeof(const char*)] != std::byte{0}; }
-  frame_words get_frame_words() const noexcept { return {load<std::uint32_t>(0), load<std::uint32_t>(4)}; }
+  bool string_allocated() const noexcept { return (_payload[sizeof(const char*) / 4] & first_byte(true)) != 0; }
+  frame_words get_frame_words() const noexcept { return {load_word<std::uint32_t>(0), load_word<std::uint32_t>(4)}; }
   // The first 32 bits of the payload whatever the kind (seq, srnd and
   // divert-to-variable read values this way).
-  std::uint32_t first_word() const noexcept { return load<std::uint32_t>(0); }
+  std::uint32_t first_word() const noexcept { return load_word<std::uint32_t>(0); }
 
   // Truthiness; `lists` is needed only for list and list_flag values.
   bool to_bool(const list_table* lists = nullptr) const;
@@ -208,16 +213,31 @@ private:
   template <typename T>
   void store(std::size_t at, T field) noexcept {
     static_assert(sizeof(T) <= payload_size);
-    std::memcpy(_payload.data() + at, &field, sizeof(T));
+    std::memcpy(reinterpret_cast<std::byte*>(_payload.data()) + at, &field, sizeof(T));
   }
   template <typename T>
   T load(std::size_t at) const noexcept {
     T field;
-    std::memcpy(&field, _payload.data() + at, sizeof(T));
+    std::memcpy(&field, reinterpret_cast<const std::byte*>(_payload.data()) + at, sizeof(T));
     return field;
   }
+  // A 32-bit field at byte `at` (a multiple of 4) is one whole word.
+  template <typename T>
+  void store_word(std::size_t at, T field) noexcept {
+    static_assert(sizeof(T) == sizeof(std::uint32_t));
+    _payload[at / 4] = std::bit_cast<std::uint32_t>(field);
+  }
+  template <typename T>
+  T load_word(std::size_t at) const noexcept {
+    static_assert(sizeof(T) == sizeof(std::uint32_t));
+    return std::bit_cast<T>(_payload[at / 4]);
+  }
+  // The word whose first byte (in memory) is `b` and whose others are zero.
+  static constexpr std::uint32_t first_byte(bool b) noexcept {
+    return static_cast<std::uint32_t>(b) << (std::endian::native == std::endian::little ? 0 : 24);
+  }
 
-  std::array<std::byte, payload_size> _payload{};  // fields from the first byte, rest zero
+  std::array<std::uint32_t, payload_size / 4> _payload{};  // fields from the first byte, rest zero
   value_type _type = value_type::none;
 };
 

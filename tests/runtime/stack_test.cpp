@@ -111,6 +111,31 @@ TEST(CallStackTest, SetWhileSavedPushesAndRestoreBringsTheOldValueBack)
 	EXPECT_EQ(s.size(), 1u);
 }
 
+TEST(CallStackTest, SearchesStepOverRemovedEntriesAndOverwriteBelowThem)
+{
+	stack<20> s;
+	s.set(x, number(1));
+	s.set(y, number(2));
+	s.save();
+	s.pop();                                                // y, into the hole
+	s.set(a, number(3));                                    // pushed above the save point
+	s.forget();                                             // y's slot is now a removed entry
+	EXPECT_EQ(s.size(), 3u);
+	EXPECT_EQ(visible(s.find(x)), 1);                       // found below the removed entry
+	EXPECT_EQ(s.find(y), nullptr);
+	EXPECT_EQ(s.find(entry::removed_name), nullptr);        // a removed entry is never a match
+	s.set(x, number(4));                                    // unsaved: overwrites in place
+	EXPECT_EQ(visible(s.find(x)), 4);
+	EXPECT_EQ(s.size(), 3u);
+
+	// Above a frame the search goes on by the frame rules.
+	s.push_frame(value_type::function_frame, 0, evaluation_mode::off);
+	s.set(b, number(5));
+	EXPECT_EQ(visible(s.find(b)), 5);
+	EXPECT_EQ(s.find(x), nullptr);
+	EXPECT_EQ(s.find(entry::frame_name), &s.slot(s.top_live() - 1).data);  // a frame entry is a stop
+}
+
 TEST(CallStackTest, ThreadCounterFollowsSaveAndRestore)
 {
 	stack<20> s;

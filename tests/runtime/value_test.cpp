@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -385,6 +387,43 @@ TEST(snapshot, strings_are_written_as_places_not_addresses) {
   value{second, string_origin::allocated}.snap(record, strings, story_section);
   EXPECT_EQ(record[4], strings.index_of(second));
   EXPECT_EQ(record[12], 1);
+}
+
+TEST(snapshot, records_hold_each_field_from_the_first_payload_byte) {
+  // Host byte order: the expected bytes are the fields' own bytes.
+  auto bytes_of = [](auto field) {
+    std::array<unsigned char, value::payload_size> payload{};
+    std::memcpy(payload.data(), &field, sizeof field);
+    return payload;
+  };
+  auto two_words = [](std::uint32_t first, std::int32_t second) {
+    std::array<unsigned char, value::payload_size> payload{};
+    std::memcpy(payload.data(), &first, 4);
+    std::memcpy(payload.data() + 4, &second, 4);
+    return payload;
+  };
+  struct example {
+    value v;
+    std::array<unsigned char, value::payload_size> payload;
+  };
+  const example examples[] = {
+      {value{true}, {1}},
+      {value{false}, {}},
+      {value{-5}, bytes_of(std::int32_t{-5})},
+      {value{0xDEADBEEFu}, bytes_of(0xDEADBEEFu)},
+      {value{3.25f}, bytes_of(3.25f)},
+      {value{list_flag{1, 2}}, bytes_of(std::uint32_t{0x00020001u})},
+      {value{value_pointer{1234, -1}}, two_words(1234, -1)},
+      {value{value_type::thread_start, {3, 2}}, two_words(3, 2)},
+  };
+  string_table strings;
+  for (const example& e : examples) {
+    unsigned char record[value::snap_size];
+    e.v.snap(record, strings, "");
+    const auto kind = static_cast<std::uint32_t>(e.v.type());
+    EXPECT_EQ(std::memcmp(record, &kind, 4), 0);
+    EXPECT_EQ(std::memcmp(record + 4, e.payload.data(), value::payload_size), 0) << kind;
+  }
 }
 
 TEST(snapshot, rejects_unknown_kinds) {
