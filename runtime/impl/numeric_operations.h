@@ -31,7 +31,7 @@ value numeric_operation(Command command, value_type kind, const value& left, con
 // `result`. Returns false, leaving `result` alone, for the other operators
 // and for a division that must fail: those take the general path (with the
 // same results and messages).
-inline bool int32_operation(Command command, std::int32_t left, std::int32_t right, value& result)
+[[gnu::always_inline]] inline bool int32_operation(Command command, std::int32_t left, std::int32_t right, value& result)
 {
     // Wrapping arithmetic on the bit patterns, as the general path does.
     const auto l = static_cast<std::uint32_t>(left);

@@ -62,21 +62,25 @@ public:
     // "requested command was not found!".
     // Inline, with the two-operand case first: it runs in the runner's step
     // loop.
-    void execute(Command command, basic_eval_stack& stack)
+    [[gnu::always_inline]] void execute(Command command, basic_eval_stack& stack)
     {
         if (command < Command::ADD || command > Command::LIST_INT) {
             execute_other(command, stack);
             return;
         }
-        const value right = stack.pop();
-        const value left = stack.pop();
-        if (left.type() == value_type::int32 && right.type() == value_type::int32) {
-            value result;
-            if (int32_operation(command, left.get_int32(), right.get_int32(), result)) {
-                stack.push(result);
+        // Two int32 operands on top: the result takes the left one's slot,
+        // as popping both and pushing it would leave the stack.
+        if (value* operands = stack.unsaved_top(2)) {
+            value& left = operands[0];
+            const value& right = operands[1];
+            if (left.type() == value_type::int32 && right.type() == value_type::int32
+                && int32_operation(command, left.get_int32(), right.get_int32(), left)) {
+                stack.drop_unsaved(1);
                 return;
             }
         }
+        const value right = stack.pop();
+        const value left = stack.pop();
         stack.push(promoted_binary(command, left, right));
     }
 

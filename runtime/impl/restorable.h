@@ -43,7 +43,8 @@ public:
 	restorable& operator=(const restorable&) = delete;
 	virtual ~restorable() = default;
 
-	void push(const T& element)
+	// Push, pop and top are forced inline: the step loop is made of them.
+	[[gnu::always_inline]] void push(const T& element)
 	{
 		if (is_saved() && _pos < _saved_pos) {
 			_jump_pos = _pos;
@@ -55,7 +56,7 @@ public:
 	}
 
 	// Removes and returns the highest non-null element; the nulls above it go too.
-	T pop()
+	[[gnu::always_inline]] T pop()
 	{
 		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
 		if (slot == npos)
@@ -64,13 +65,24 @@ public:
 		return _storage[slot];
 	}
 
-	const T& top() const
+	[[gnu::always_inline]] const T& top() const
 	{
 		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
 		if (slot == npos)
 			throw std::runtime_error("Can not top. No elememnts to show!");
 		return _storage[slot];
 	}
+
+	// The `count` topmost slots, lowest first, when all of them lie above
+	// the save point (so that rewriting them keeps what a restore brings
+	// back); null otherwise. The slots may hold null elements.
+	T* unsaved_top(std::uint32_t count)
+	{
+		const std::uint32_t floor = is_saved() ? _saved_pos : 0;
+		return _pos >= floor && _pos - floor >= count ? _storage + (_pos - count) : nullptr;
+	}
+	// Drops the `count` topmost slots, which unsaved_top has given.
+	void drop_unsaved(std::uint32_t count) { _pos -= count; }
 
 	// Logical size, null elements included.
 	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }

@@ -144,9 +144,12 @@ public:
 
 private:
   // ---- runner_step.cpp ----
+  template <bool traced>
   void execute();
+  void traced_step();
   void end_falling(Command command, std::uint8_t flags);
   void dispatch(Command command, std::uint8_t flags, std::uint32_t parameter, ip_t instruction);
+  void binary_operator(Command command);
   std::uint32_t read_parameter();
   void produce(const value& literal);
   void print_list(std::uint32_t id);
@@ -167,6 +170,7 @@ private:
   void define_temporary(std::uint32_t name, std::uint8_t flags);
   void set_variable(std::uint32_t name, std::uint8_t flags);
   const value* lookup_variable(std::uint32_t name) const;
+  const value* variable_behind(std::uint32_t name, const value* temporary) const;
   void set_temporary(std::uint32_t name, value data, bool redefine);
   void set_global(std::uint32_t name, value data, bool redefine);
   std::uint32_t variable_target(std::uint32_t name, const char* missing) const;

@@ -39,38 +39,46 @@ const value marker_value{value_type::marker};
 }
 
 // Decoding is kept in one function with the dispatch (inlined into it):
-// this is the interpreter's hot path.
+// this is the interpreter's hot path. It comes in two copies, with and
+// without the trace, so that an untraced step neither tests for the trace
+// at every stage nor keeps the command in memory across the trace's calls.
+template <bool traced>
 [[gnu::always_inline]] inline void runner_impl::execute() {
-  if (_ip == nullptr) fail("Can not step! Do not have a valid pointer");
+  const ip_t instruction = _ip;
+  if (instruction == nullptr) fail("Can not step! Do not have a valid pointer");
   if (_steps_left == 0) fail("Step limit reached!");
   --_steps_left;
-  const ip_t instruction = _ip;
-  if (_end - _ip < 2) fail("Unexpected EOF in Ink execution");
-  const std::uint8_t byte = _ip[0];
-  const std::uint8_t flags = _ip[1];
-  _ip += 2;
+  if (_end - instruction < 2) fail("Unexpected EOF in Ink execution");
+  const std::uint8_t byte = instruction[0];
+  const std::uint8_t flags = instruction[1];
+  _ip = instruction + 2;
   if (!is_command(byte)) fail("Unrecognized command!");
   const auto command = static_cast<Command>(byte);
-  if (_trace) trace_command(command, flags);
+  if constexpr (traced) trace_command(command, flags);
   if (_is_falling) end_falling(command, flags);
-  if (is_operator(command)) {
-    _operations.execute(command, _eval_stack);
-  } else {
-    const std::uint32_t parameter = has_parameter(command) ? read_parameter() : 0;
-    if (_trace && has_parameter(command)) trace_parameter(command, flags, parameter);
-    dispatch(command, flags, parameter, instruction);
+  std::uint32_t parameter = 0;
+  if (has_parameter(command)) {
+    parameter = read_parameter();
+    if constexpr (traced) trace_parameter(command, flags, parameter);
   }
+  dispatch(command, flags, parameter, instruction);
+  // A host function called during the step may have attached a trace.
   if (_trace) *_trace << '\n';
 }
 
 void runner_impl::step() {
   try {
-    execute();
+    if (_trace == nullptr)
+      execute<false>();
+    else
+      traced_step();
   } catch (...) {
     reset();
     throw;
   }
 }
+
+void runner_impl::traced_step() { execute<true>(); }
 
 // A run of fall-through diverts (and the container ends between them) keeps
 // the done position they set; anything else ends the run.
@@ -84,6 +92,19 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
 [[gnu::always_inline]] inline void runner_impl::dispatch(Command command, std::uint8_t flags, std::uint32_t parameter,
                                                           ip_t instruction) {
   switch (command) {
+    // The operators with an int32 fast path get their own cases, where the
+    // operation is known when the code is made.
+    case Command::ADD: binary_operator(Command::ADD); break;
+    case Command::SUBTRACT: binary_operator(Command::SUBTRACT); break;
+    case Command::MULTIPLY: binary_operator(Command::MULTIPLY); break;
+    case Command::DIVIDE: binary_operator(Command::DIVIDE); break;
+    case Command::MOD: binary_operator(Command::MOD); break;
+    case Command::IS_EQUAL: binary_operator(Command::IS_EQUAL); break;
+    case Command::NOT_EQUAL: binary_operator(Command::NOT_EQUAL); break;
+    case Command::GREATER_THAN: binary_operator(Command::GREATER_THAN); break;
+    case Command::LESS_THAN: binary_operator(Command::LESS_THAN); break;
+    case Command::GREATER_THAN_OR_EQUALS: binary_operator(Command::GREATER_THAN_OR_EQUALS); break;
+    case Command::LESS_THAN_OR_EQUALS: binary_operator(Command::LESS_THAN_OR_EQUALS); break;
     case Command::STR:
       produce(value{_story.string_at(parameter), string_origin::story});
       break;
@@ -210,8 +231,13 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       call_external(parameter, flags);
       break;
     default:
-      fail("Unrecognized command!");
+      if (!is_operator(command)) fail("Unrecognized command!");
+      _operations.execute(command, _eval_stack);
   }
+}
+
+[[gnu::always_inline]] inline void runner_impl::binary_operator(Command command) {
+  _operations.execute(command, _eval_stack);
 }
 
 // A literal that is pushed in evaluation mode and printed otherwise.
@@ -419,7 +445,12 @@ void runner_impl::seed() {
 // ---- Variables ----
 
 const value* runner_impl::lookup_variable(std::uint32_t name) const {
-  const value* temporary = _stack.find(name);
+  return variable_behind(name, _stack.find(name));
+}
+
+// What a variable name means when the current frame has no plain temporary
+// of that name (`temporary` is the frame's entry, null or a reference).
+const value* runner_impl::variable_behind(std::uint32_t name, const value* temporary) const {
   if (temporary == nullptr) return store().find_variable(name);
   if (temporary->type() != value_type::value_pointer) return temporary;
   const value_pointer reference = temporary->get_value_pointer();
@@ -427,14 +458,22 @@ const value* runner_impl::lookup_variable(std::uint32_t name) const {
   return store().find_variable(reference.name);
 }
 
-void runner_impl::push_variable(std::uint32_t name) {
-  const value* held = lookup_variable(name);
+// Inline in the step, like define_temporary: a plain temporary of the
+// current frame is the common case.
+[[gnu::always_inline]] inline void runner_impl::push_variable(std::uint32_t name) {
+  const value* held = _stack.find(name);
+  if (held == nullptr || held->type() == value_type::value_pointer) held = variable_behind(name, held);
   if (held == nullptr) fail("Could not find variable!");
   _eval_stack.push(*held);  // held lies in the call stack or the globals, not in the evaluation stack
 }
 
-void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
-  set_temporary(name, _eval_stack.pop(), has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE));
+[[gnu::always_inline]] inline void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
+  const value data = _eval_stack.pop();
+  const bool redefine = has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  if (!redefine && data.type() != value_type::value_pointer)
+    _stack.set(name, data);  // all that set_temporary does for such a value
+  else
+    set_temporary(name, data, redefine);
 }
 
 void runner_impl::set_variable(std::uint32_t name, std::uint8_t flags) {

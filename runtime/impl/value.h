@@ -132,10 +132,10 @@ public:
   constexpr value() noexcept = default;
   // Payload-less kinds (newline, marker, glue, function_start, ...).
   explicit constexpr value(value_type bare) noexcept : _type(bare) {}
-  explicit value(bool b) noexcept : _type(value_type::boolean) { _payload[0] = first_byte(b); }
-  explicit value(std::uint32_t u) noexcept : _type(value_type::uint32) { store_word(0, u); }
-  explicit value(std::int32_t i) noexcept : _type(value_type::int32) { store_word(0, i); }
-  explicit value(float f) noexcept : _type(value_type::float32) { store_word(0, f); }
+  explicit value(bool b) noexcept : _type(value_type::boolean) { set_only_word(first_byte(b)); }
+  explicit value(std::uint32_t u) noexcept : _type(value_type::uint32) { set_only_word(u); }
+  explicit value(std::int32_t i) noexcept : _type(value_type::int32) { set_only_word(std::bit_cast<std::uint32_t>(i)); }
+  explicit value(float f) noexcept : _type(value_type::float32) { set_only_word(std::bit_cast<std::uint32_t>(f)); }
   explicit value(list_id l) noexcept : _type(value_type::list) { store_word(0, l.id); }
   explicit value(list_flag f) noexcept : _type(value_type::list_flag) { store_word(0, f.packed()); }
   explicit value(divert_target d) noexcept : _type(value_type::divert) { store_word(0, d.offset); }
@@ -231,6 +231,19 @@ private:
   T load_word(std::size_t at) const noexcept {
     static_assert(sizeof(T) == sizeof(std::uint32_t));
     return std::bit_cast<T>(_payload[at / 4]);
+  }
+  // The payload `first` followed by zeros, written in one piece. A number is
+  // pushed and then soon copied whole (popped, stored in a variable); a copy
+  // takes its bytes straight from one earlier store of all 16 bytes, while
+  // several smaller stores make it wait until they have reached the cache.
+  void set_only_word(std::uint32_t first) noexcept {
+#if defined(__GNUC__)
+    using words = std::uint32_t __attribute__((vector_size(payload_size)));
+    const words whole{first, 0, 0, 0};
+    std::memcpy(_payload.data(), &whole, payload_size);
+#else
+    _payload = {first, 0, 0, 0};
+#endif
   }
   // The word whose first byte (in memory) is `b` and whose others are zero.
   static constexpr std::uint32_t first_byte(bool b) noexcept {

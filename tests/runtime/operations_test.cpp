@@ -616,6 +616,43 @@ TEST_F(OperationsTest, OperandsBelowTheOperationStayOnTheStack)
     EXPECT_TRUE(same(stack.pop(), I(100)));
 }
 
+// An operation works on the logical stack whatever the save point: operands
+// saved below it come back with a restore, and a none left by a forget
+// between the operands is stepped over.
+TEST_F(OperationsTest, OperandsUnderASavePointComeBackWithARestore)
+{
+    struct Case {
+        const char* what;
+        int pushed_before_save;  // of the operands 10 and 4
+    };
+    for (const Case c : {Case{"both saved", 2}, Case{"left saved", 1}, Case{"neither saved", 0}}) {
+        eval_stack<20> saved;
+        saved.push(I(1));
+        const value operands[] = {I(10), I(4)};
+        for (int i = 0; i < c.pushed_before_save; ++i) saved.push(operands[i]);
+        saved.save();
+        for (int i = c.pushed_before_save; i < 2; ++i) saved.push(operands[i]);
+        dispatcher.execute(C::SUBTRACT, saved);
+        EXPECT_TRUE(same(saved.top(), I(6))) << c.what;
+        saved.restore();
+        for (int i = c.pushed_before_save; i > 0; --i) EXPECT_TRUE(same(saved.pop(), operands[i - 1])) << c.what;
+        EXPECT_TRUE(same(saved.pop(), I(1))) << c.what;
+        EXPECT_TRUE(saved.empty()) << c.what;
+    }
+
+    // A forgotten hole between the operands leaves a none there.
+    eval_stack<20> holed;
+    holed.push(I(10));
+    holed.push(I(99));
+    holed.save();
+    holed.pop();
+    holed.push(I(4));
+    holed.forget();
+    dispatcher.execute(C::SUBTRACT, holed);
+    EXPECT_TRUE(same(holed.pop(), I(6)));
+    EXPECT_TRUE(holed.empty());
+}
+
 TEST_F(OperationsTest, CommandsWithoutAnOperationAreNotFound)
 {
     for (Command command : {C::TILDE, C::STR, C::END, C::START_CONTAINER}) {
