@@ -150,7 +150,7 @@ private:
   void end_falling(Command command, std::uint8_t flags);
   void dispatch(Command command, std::uint8_t flags, std::uint32_t parameter, ip_t instruction);
   void binary_operator(Command command);
-  std::uint32_t read_parameter();
+  static std::uint32_t read_parameter(ip_t at);
   void produce(const value& literal);
   void print_list(std::uint32_t id);
   void append_newline();

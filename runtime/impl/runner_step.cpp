@@ -30,36 +30,42 @@ const value marker_value{value_type::marker};
 
 }  // namespace
 
-[[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter() {
-  if (_end - _ip < 4) fail("Unexpected EOF in Ink execution");
-  std::uint32_t parameter = static_cast<std::uint32_t>(_ip[0]) | static_cast<std::uint32_t>(_ip[1]) << 8 |
-                            static_cast<std::uint32_t>(_ip[2]) << 16 | static_cast<std::uint32_t>(_ip[3]) << 24;
-  _ip += 4;
-  return parameter;
+// The little-endian parameter at `at`; the caller has checked that its four
+// bytes lie in the story.
+[[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter(ip_t at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
 // Decoding is kept in one function with the dispatch (inlined into it):
-// this is the interpreter's hot path. It comes in two copies, with and
-// without the trace, so that an untraced step neither tests for the trace
-// at every stage nor keeps the command in memory across the trace's calls.
+// this is the interpreter's hot path. The instruction is decoded from a
+// local copy of its address and `_ip` is written once, past it. The function
+// comes in two copies, with and without the trace, so that an untraced step
+// neither tests for the trace at every stage nor keeps the command in memory
+// across the trace's calls.
 template <bool traced>
 [[gnu::always_inline]] inline void runner_impl::execute() {
   const ip_t instruction = _ip;
   if (instruction == nullptr) fail("Can not step! Do not have a valid pointer");
   if (_steps_left == 0) fail("Step limit reached!");
   --_steps_left;
-  if (_end - instruction < 2) fail("Unexpected EOF in Ink execution");
+  if (_end - instruction < instruction_header_size) fail("Unexpected EOF in Ink execution");
   const std::uint8_t byte = instruction[0];
   const std::uint8_t flags = instruction[1];
-  _ip = instruction + 2;
   if (!is_command(byte)) fail("Unrecognized command!");
   const auto command = static_cast<Command>(byte);
   if constexpr (traced) trace_command(command, flags);
   if (_is_falling) end_falling(command, flags);
+  ip_t next = instruction + instruction_header_size;
   std::uint32_t parameter = 0;
   if (has_parameter(command)) {
-    parameter = read_parameter();
-    if constexpr (traced) trace_parameter(command, flags, parameter);
+    if (_end - next < parameter_size) fail("Unexpected EOF in Ink execution");
+    parameter = read_parameter(next);
+    next += parameter_size;
+  }
+  _ip = next;
+  if constexpr (traced) {
+    if (has_parameter(command)) trace_parameter(command, flags, parameter);
   }
   dispatch(command, flags, parameter, instruction);
   // A host function called during the step may have attached a trace.
