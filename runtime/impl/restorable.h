@@ -44,25 +44,24 @@ public:
 	virtual ~restorable() = default;
 
 	// Push, pop and top are forced inline: the step loop is made of them.
+	// Push and pop are forced inline: the step loop is made of them. Their
+	// common case (no save point, room left, a non-null top) costs one test
+	// of each condition; everything else goes to the out-of-line versions.
 	[[gnu::always_inline]] void push(const T& element)
 	{
-		if (is_saved() && _pos < _saved_pos) {
-			_jump_pos = _pos;
-			_pos = _saved_pos;
+		if (_saved_pos == npos && _pos < _capacity) [[likely]] {
+			_storage[_pos++] = element;
+			return;
 		}
-		if (_pos >= _capacity)
-			overflow(_storage, _capacity);
-		_storage[_pos++] = element;
+		push_slow(element);
 	}
 
 	// Removes and returns the highest non-null element; the nulls above it go too.
 	[[gnu::always_inline]] T pop()
 	{
-		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
-		if (slot == npos)
-			throw std::runtime_error("Can not pop. No elements to pop!");
-		_pos = slot;
-		return _storage[slot];
+		if (_saved_pos == npos && _pos != 0 && !null_element<T>::is(_storage[_pos - 1])) [[likely]]
+			return _storage[--_pos];
+		return pop_slow();
 	}
 
 	[[gnu::always_inline]] const T& top() const
@@ -195,6 +194,31 @@ protected:
 
 
 private:
+	[[gnu::noinline]] void push_slow(const T& element)
+	{
+		if (is_saved() && _pos < _saved_pos) {
+			_jump_pos = _pos;
+			_pos = _saved_pos;
+		}
+		if (_pos >= _capacity) {
+			// `element` may lie in the storage that overflow replaces.
+			const T copy = element;
+			overflow(_storage, _capacity);
+			_storage[_pos++] = copy;
+			return;
+		}
+		_storage[_pos++] = element;
+	}
+
+	[[gnu::noinline]] T pop_slow()
+	{
+		std::uint32_t slot = _pos == 0 ? npos : top_non_null();
+		if (slot == npos)
+			throw std::runtime_error("Can not pop. No elements to pop!");
+		_pos = slot;
+		return _storage[slot];
+	}
+
 	// The highest non-null slot of the logical stack, or npos.
 	std::uint32_t top_non_null() const
 	{
