@@ -11,6 +11,7 @@
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
+#include "runtime/impl/operation_random.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
 #include "runtime/impl/string_table.h"
@@ -432,8 +433,8 @@ void runner_impl::recount_open_texts() {
 }
 
 std::uint32_t runner_impl::random(std::uint32_t bound) {
-  _rng = (_rng * 1103515245u + 12345u) & 0x7FFFFFFFu;
-  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * _rng) >> 31);
+  const std::uint32_t drawn = advance_random_state(_rng);
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
 }
 
 void runner_impl::sequence() {
