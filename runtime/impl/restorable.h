@@ -43,7 +43,6 @@ public:
 	restorable& operator=(const restorable&) = delete;
 	virtual ~restorable() = default;
 
-	// Push, pop and top are forced inline: the step loop is made of them.
 	// Push and pop are forced inline: the step loop is made of them. Their
 	// common case (no save point, room left, a non-null top) costs one test
 	// of each condition; everything else goes to the out-of-line versions.
@@ -82,6 +81,30 @@ public:
 	}
 	// Drops the `count` topmost slots, which unsaved_top has given.
 	void drop_unsaved(std::uint32_t count) { _pos -= count; }
+
+	// The top of the stack seen through local pointers, for a loop that
+	// pushes and pops many times and writes the position back once: `top`
+	// is one past the top slot, `floor` the lowest slot a pop may take (the
+	// save point: nothing below it may be written while saved) and `limit`
+	// the end of the storage. A pop needs `top > floor` and a non-null
+	// element under `top`; a push needs `top < limit`. Anything else is for
+	// the stack's own push and pop, after `close_window`.
+	struct window {
+		T* floor;
+		T* top;
+		T* limit;
+	};
+	// False when the top lies below the save point (a push there must jump
+	// over the hole).
+	bool open_window(window& view)
+	{
+		const std::uint32_t floor = is_saved() ? _saved_pos : 0;
+		if (_pos < floor)
+			return false;
+		view = {_storage + floor, _storage + _pos, _storage + _capacity};
+		return true;
+	}
+	void close_window(const window& view) { _pos = static_cast<std::uint32_t>(view.top - _storage); }
 
 	// Logical size, null elements included.
 	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }

@@ -28,6 +28,7 @@
 // runner_calls.cpp (tunnels, functions, threads, done, externals) and
 // runner_jump.cpp (containers and jumps).
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
@@ -226,6 +227,28 @@ private:
   void jump(ip_t destination, record_visits record, track_knot knot);
   void enter_at_destination(std::uint32_t id, track_knot knot);
   void record_jump_visit(ip_t destination, std::uint32_t kept);
+  // A jump from `from` to `to` that neither leaves nor enters a container,
+  // with the container it stays in and whether that container counts the
+  // visit the jump implies.
+  struct inner_jump {
+    ip_t from = nullptr;
+    ip_t to = nullptr;
+    std::uint64_t container_offset = 0;
+    bool records_visit = false;
+  };
+  // The jump's memo when it stays inside the innermost open container,
+  // otherwise null. Loops ask at every turn, so the memo is looked up here.
+  const inner_jump* find_inner_jump(ip_t from, ip_t to) {
+    if (_container_stack.empty()) return nullptr;
+    const std::uint64_t innermost = _container_stack.top().offset;
+    inner_jump& known = _inner_jumps[(reinterpret_cast<std::uintptr_t>(from) >> 1) % _inner_jumps.size()];
+    if (known.from == from && known.to == to && known.container_offset == innermost) return &known;
+    return learn_inner_jump(known, from, to, innermost);
+  }
+  const inner_jump* learn_inner_jump(inner_jump& memo, ip_t from, ip_t to, std::uint64_t innermost);
+
+  // ---- runner_plain.cpp ----
+  void run_plain();
 
   globals_impl& store() const { return *_store; }
   list_table& lists() const;
@@ -263,6 +286,9 @@ private:
   std::uint32_t _rng = 0;                      // state of the 31-bit generator
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
+  // Jumps known to stay inside their innermost container (see
+  // find_inner_jump); a memo of facts about the story, never saved.
+  std::array<inner_jump, 4> _inner_jumps{};
   // Markers in the output: strings and tags being collected. Kept as a count
   // so that no step has to search the output for them.
   std::uint32_t _open_texts = 0;

@@ -104,6 +104,15 @@ void runner_impl::leave_container(std::uint32_t id) {
 
 void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) {
   if (destination == _ip) return;
+  if (_ip != nullptr) {
+    if (const inner_jump* known = find_inner_jump(_ip, destination)) {
+      // The container stack stays as it is; only the visit rule is left.
+      _ip = destination;
+      if (record == record_visits::yes && known->records_visit)
+        record_jump_visit(destination, _container_stack.size());
+      return;
+    }
+  }
   const container_map map(_story);
   const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
   std::uint32_t kept = _container_stack.size();
@@ -130,6 +139,26 @@ void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) 
     if (backward && kept == _container_stack.size() - 1) ++kept;
   }
   if (record == record_visits::yes) record_jump_visit(destination, kept);
+}
+
+// A jump between `from` and `to` neither leaves nor enters a container when
+// the innermost open container starts before `to` and no container
+// instruction lies between the two (both ends included). The container stack
+// then stays as the full walk would leave it, which saves a loop's every
+// backward jump a walk over the map from the story's start. The answer
+// depends only on the three addresses, so it is remembered in `memo`.
+const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, ip_t from, ip_t to,
+                                                             std::uint64_t innermost) {
+  const ip_t start = _story.instructions() + innermost;
+  if (!std::less<>{}(start, to)) return nullptr;
+  const container_map map(_story);
+  const ip_t low = std::min(from, to, std::less<>{});
+  const ip_t high = std::max(from, to, std::less<>{});
+  const std::uint32_t next = map.first_at_or_after(low);
+  if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
+  const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+  memo = {from, to, innermost, only_first};
+  return &memo;
 }
 
 // Landing on a container's start enters it here, without the instruction's

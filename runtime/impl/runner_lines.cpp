@@ -50,6 +50,8 @@ void runner_impl::advance_line() {
   clear_tags(tag_clear::line);
   while (_ip != nullptr) {
     if (line_step()) break;
+    // The line was checked just now; what only computes cannot change that.
+    run_plain();
   }
   if (_saved) restore();
   store().collect_garbage();

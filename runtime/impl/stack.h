@@ -140,6 +140,11 @@ public:
 		const std::uint32_t found = find_slot(name);
 		return found == npos ? nullptr : &slot(found).data;
 	}
+	value* find(std::uint32_t name)
+	{
+		const std::uint32_t found = find_slot(name);
+		return found == npos ? nullptr : &slot(found).data;
+	}
 	// The temporary `name` one frame further out (`ci` all ones), or of the
 	// current frame (`ci` 0); other `ci` fail.
 	const value* find_in_caller(std::uint32_t ci, std::uint32_t name) const;

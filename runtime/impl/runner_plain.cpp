@@ -1,0 +1,283 @@
+// The plain run: a loop for the instructions that only compute.
+//
+// Between two full steps of a line, a story often runs long stretches of
+// evaluation that touch neither the output nor the tags: literals, reading
+// and setting temporaries, int32 arithmetic and comparisons, and diverts that
+// stay inside their container (a loop). After a full step has checked the
+// line, such instructions cannot change what the check would find, so they
+// run here without it, with the instruction address and the top of the
+// evaluation stack in locals.
+//
+// Every case tests all it needs before it changes anything. An instruction
+// the loop does not take, or one that would fail or take an uncommon path,
+// is left untouched for the full step, which does it (or reports its error)
+// exactly as always. The loop therefore never throws except when a
+// temporary's new entry finds no memory, and then the runner resets as a
+// failed step does.
+//
+// Dispatch is threaded (GCC's labels as values): every case ends in its own
+// indirect jump to the next one, so the processor predicts each from where it
+// is, which a single shared switch jump cannot do.
+
+#include <array>
+#include <bit>
+#include <functional>
+
+#include "runtime/impl/globals_impl.h"
+#include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_impl.h"
+
+namespace ink::runtime::internal {
+
+namespace {
+
+// Bytes of an instruction with a parameter. The loop runs only where one
+// would fit in the story, so one test covers both sizes.
+constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_size;
+
+[[gnu::always_inline]] inline std::uint32_t parameter_at(ip_t instruction) {
+  const ip_t at = instruction + instruction_header_size;
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// Kinds that a temporary takes over as they are.
+[[gnu::always_inline]] inline bool is_plain(const value& v) {
+  const value_type kind = v.type();
+  return kind == value_type::int32 || kind == value_type::boolean || kind == value_type::float32;
+}
+
+// The handler table below lists the commands by number.
+static_assert(static_cast<int>(Command::INT) == 1 && static_cast<int>(Command::DIVERT) == 11 &&
+              static_cast<int>(Command::DEFINE_TEMP) == 19 && static_cast<int>(Command::START_EVAL) == 21 &&
+              static_cast<int>(Command::POP) == 24 && static_cast<int>(Command::PUSH_VARIABLE_VALUE) == 26 &&
+              static_cast<int>(Command::ADD) == 39 && static_cast<int>(Command::MOD) == 43 &&
+              static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50);
+
+}  // namespace
+
+void runner_impl::run_plain() {
+  if (_ip == nullptr || !_evaluation_mode || _is_falling || _trace != nullptr) return;
+  basic_eval_stack::window eval{};
+  if (!_eval_stack.open_window(eval)) return;
+  ip_t ip = _ip;
+  const ip_t end = _end;
+  if (end - ip < long_instruction) return;
+  // The last address where an instruction with a parameter fits.
+  const ip_t last = end - long_instruction;
+  std::uint64_t steps_left = _steps_left;
+
+  // Where the temporaries this run reads and sets lie in the call stack.
+  // Its slots stay put until an entry is pushed, which clears the memo.
+  struct known_temporary {
+    std::uint32_t name = 0;
+    value* slot = nullptr;
+  };
+  std::array<known_temporary, 4> temporaries{};
+  auto temporary = [&](std::uint32_t name) -> value* {
+    // Fibonacci hashing: the top bits of the product mix all of the name's.
+    known_temporary& known = temporaries[(name * 0x9E3779B1u) >> 30];
+    if (known.name == name && known.slot != nullptr) return known.slot;
+    value* slot = _stack.find(name);
+    if (slot != nullptr) known = {name, slot};
+    return slot;
+  };
+
+  // The next instruction, if the step limit and the story's end leave room.
+#define FERNHOLLOW_DISPATCH()                                                    \
+  do {                                                                           \
+    if (steps_left == 0 || std::greater<>{}(ip, last)) goto stop;               \
+    goto* handlers[*ip];                                                         \
+  } while (false)
+  // One instruction done.
+#define FERNHOLLOW_NEXT() \
+  do {                    \
+    --steps_left;         \
+    FERNHOLLOW_DISPATCH(); \
+  } while (false)
+  // An int32 operator: both operands int32, the result in the left one's slot.
+#define FERNHOLLOW_INT32_OPERATOR(command)                                                  \
+  do {                                                                                      \
+    if (eval.top - eval.floor < 2) goto stop;                                               \
+    value& left = eval.top[-2];                                                             \
+    const value& right = eval.top[-1];                                                      \
+    if (left.type() != value_type::int32 || right.type() != value_type::int32) goto stop;   \
+    if (!int32_operation(command, left.get_int32(), right.get_int32(), left)) goto stop;    \
+    --eval.top;                                                                             \
+    ip += instruction_header_size;                                                          \
+    FERNHOLLOW_NEXT();                                                                      \
+  } while (false)
+
+  try {
+    // Indexed by the instruction's first byte, so any byte has an entry.
+    static const void* const handlers[256] = {
+        &&stop, &&push_int, &&push_bool, &&push_float,  // STR INT BOOL FLOAT
+        &&stop, &&stop, &&stop, &&stop,  // VALUE_POINTER DIVERT_VAL LIST NEWLINE
+        &&stop, &&stop, &&stop, &&divert,  // GLUE VOID TAG DIVERT
+        &&stop, &&stop, &&stop, &&stop,  // DIVERT_TO_VARIABLE TUNNEL FUNCTION DONE
+        &&stop, &&stop, &&stop, &&define_temporary,  // END TUNNEL_RETURN FUNCTION_RETURN DEFINE_TEMP
+        &&stop, &&start_evaluation, &&stop, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
+        &&pop, &&duplicate, &&push_variable, &&stop,  // POP DUPLICATE PUSH_VARIABLE_VALUE VISIT
+        &&stop, &&stop, &&stop, &&stop,  // TURN READ_COUNT SEQUENCE SEED
+        &&stop, &&stop, &&stop, &&stop,  // START_STR END_STR START_TAG END_TAG
+        &&stop, &&stop, &&stop, &&add,  // CHOICE THREAD LIST_RANGE ADD
+        &&subtract, &&divide, &&multiply, &&mod,  // SUBTRACT DIVIDE MULTIPLY MOD
+        &&stop, &&is_equal, &&greater_than, &&less_than,  // RANDOM IS_EQUAL GREATER_THAN LESS_THAN
+        &&greater_or_equal, &&less_or_equal, &&not_equal, &&stop,  // GREATER_THAN_OR_EQUALS LESS_THAN_OR_EQUALS NOT_EQUAL AND
+        &&stop, &&stop, &&stop, &&stop,  // OR MIN MAX HAS
+        &&stop, &&stop, &&stop, &&stop,  // HASNT INTERSECTION LIST_INT NOT
+        &&stop, &&stop, &&stop, &&stop,  // TILDE NEGATE LIST_COUNT LIST_MIN
+        // 64 to 255: the rest of the commands, and bytes that are none
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+    };
+    FERNHOLLOW_DISPATCH();
+
+  push_int:
+    if (eval.top == eval.limit) goto stop;
+    *eval.top++ = value{static_cast<std::int32_t>(parameter_at(ip))};
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+
+  push_float:
+    if (eval.top == eval.limit) goto stop;
+    *eval.top++ = value{std::bit_cast<float>(parameter_at(ip))};
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+
+  push_bool:
+    if (eval.top == eval.limit) goto stop;
+    *eval.top++ = value{parameter_at(ip) != 0};
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+
+  start_evaluation:  // already evaluating
+    ip += instruction_header_size;
+    FERNHOLLOW_NEXT();
+
+  pop:
+    if (eval.top == eval.floor || eval.top[-1].type() == value_type::none) goto stop;
+    --eval.top;
+    ip += instruction_header_size;
+    FERNHOLLOW_NEXT();
+
+  duplicate:
+    if (eval.top == eval.floor || eval.top == eval.limit || eval.top[-1].type() == value_type::none) goto stop;
+    eval.top[0] = eval.top[-1];
+    ++eval.top;
+    ip += instruction_header_size;
+    FERNHOLLOW_NEXT();
+
+  push_variable: {
+    if (eval.top == eval.limit) goto stop;
+    const std::uint32_t name = parameter_at(ip);
+    const value* held = temporary(name);
+    if (held == nullptr) held = store().find_variable(name);
+    if (held == nullptr || held->type() == value_type::value_pointer) goto stop;
+    *eval.top++ = *held;
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+  }
+
+  define_temporary: {
+    if (eval.top == eval.floor || !is_plain(eval.top[-1])) goto stop;
+    const std::uint32_t name = parameter_at(ip);
+    value* existing = temporary(name);
+    // Redefining a plain temporary with a value of its own kind is a plain
+    // overwrite; the rest has rules of its own.
+    if (has_flag(ip[1], CommandFlag::ASSIGNMENT_IS_REDEFINE) &&
+        (existing == nullptr || existing->type() != eval.top[-1].type()))
+      goto stop;
+    if (existing != nullptr && !_stack.is_saved()) {
+      *existing = *--eval.top;
+    } else {
+      // A new entry (a saved stack keeps the old one for its restore):
+      // slots may move.
+      _stack.set(name, *--eval.top);
+      temporaries = {};
+    }
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+  }
+
+  divert: {
+    const std::uint8_t flags = ip[1];
+    if (has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH)) goto stop;
+    const bool conditional = has_flag(flags, CommandFlag::DIVERT_HAS_CONDITION);
+    const ip_t next = ip + long_instruction;
+    if (conditional) {
+      if (eval.top == eval.floor) goto stop;
+      const value& condition = eval.top[-1];
+      bool taken = false;
+      if (condition.type() == value_type::boolean)
+        taken = condition.get_bool();
+      else if (condition.type() == value_type::int32)
+        taken = condition.get_int32() != 0;
+      else
+        goto stop;
+      if (!taken) {
+        --eval.top;
+        ip = next;
+        FERNHOLLOW_NEXT();
+      }
+    }
+    const std::uint32_t target = parameter_at(ip);
+    if (target >= static_cast<std::uint32_t>(end - _story.instructions())) goto stop;
+    const ip_t destination = _story.instructions() + target;
+    if (destination != next) {
+      const inner_jump* known = find_inner_jump(next, destination);
+      if (known == nullptr || known->records_visit) goto stop;
+    }
+    if (conditional) --eval.top;
+    ip = destination;
+    FERNHOLLOW_NEXT();
+  }
+
+  add: FERNHOLLOW_INT32_OPERATOR(Command::ADD);
+  subtract: FERNHOLLOW_INT32_OPERATOR(Command::SUBTRACT);
+  multiply: FERNHOLLOW_INT32_OPERATOR(Command::MULTIPLY);
+  divide: FERNHOLLOW_INT32_OPERATOR(Command::DIVIDE);
+  mod: FERNHOLLOW_INT32_OPERATOR(Command::MOD);
+  is_equal: FERNHOLLOW_INT32_OPERATOR(Command::IS_EQUAL);
+  not_equal: FERNHOLLOW_INT32_OPERATOR(Command::NOT_EQUAL);
+  greater_than: FERNHOLLOW_INT32_OPERATOR(Command::GREATER_THAN);
+  less_than: FERNHOLLOW_INT32_OPERATOR(Command::LESS_THAN);
+  greater_or_equal: FERNHOLLOW_INT32_OPERATOR(Command::GREATER_THAN_OR_EQUALS);
+  less_or_equal: FERNHOLLOW_INT32_OPERATOR(Command::LESS_THAN_OR_EQUALS);
+
+  stop:;
+  } catch (...) {
+    reset();
+    throw;
+  }
+#undef FERNHOLLOW_INT32_OPERATOR
+#undef FERNHOLLOW_NEXT
+#undef FERNHOLLOW_DISPATCH
+  _eval_stack.close_window(eval);
+  _ip = ip;
+  _steps_left = steps_left;
+}
+
+}  // namespace ink::runtime::internal

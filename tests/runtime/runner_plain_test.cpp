@@ -1,0 +1,340 @@
+// The plain run: stretches of instructions that only compute run in a fast
+// loop between the full steps of a line. Attaching the trace sends every
+// instruction through the full step instead, so each story here is played
+// both ways: the two plays must show the same, and what they show is checked.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runner_play.h"
+#include "support/failure.h"
+
+namespace ink::test {
+namespace {
+
+using runtime::internal::name_hash;
+using runtime::internal::runner_impl;
+
+const std::uint32_t i_name = name_hash("i");
+const std::uint32_t sum_name = name_hash("sum");
+
+void set_temp(story_writer& w, std::uint32_t name, std::int32_t n) {
+  w.emit_int(n);
+  w.emit(Command::DEFINE_TEMP, name);
+}
+
+// In evaluation mode: `name` += step, then back to `loop` while name < bound.
+void count_up(story_writer& w, std::uint32_t name, std::int32_t step, std::int32_t bound, label loop,
+              std::uint8_t assignment_flags = static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
+  w.emit(Command::PUSH_VARIABLE_VALUE, name);
+  w.emit_int(step);
+  w.emit(Command::ADD);
+  w.emit(Command::DEFINE_TEMP, name, assignment_flags);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name);
+  w.emit_int(bound);
+  w.emit(Command::LESS_THAN);
+  w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+}
+
+void print_temp(story_writer& w, std::uint32_t name) {
+  w.emit(Command::START_EVAL);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+}
+
+// sum += i * 3 % 7 for i in [0, 10), then prints sum: 0+3+6+2+5+1+4+0+3+6.
+void sum_loop(story_writer& w) {
+  w.emit(Command::START_EVAL);
+  set_temp(w, i_name, 0);
+  set_temp(w, sum_name, 0);
+  const label loop = w.here_label();
+  w.emit(Command::PUSH_VARIABLE_VALUE, sum_name);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+  w.emit_int(3);
+  w.emit(Command::MULTIPLY);
+  w.emit_int(7);
+  w.emit(Command::MOD);
+  w.emit(Command::ADD);
+  w.emit(Command::DEFINE_TEMP, sum_name);
+  count_up(w, i_name, 1, 10, loop, 0);
+  w.emit(Command::END_EVAL);
+  print_temp(w, sum_name);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+}
+
+struct played_both_ways {
+  std::string plain;
+  std::string traced;
+};
+
+// The transcript of the whole play, or the message of the error that ended it.
+std::string shown_by(runtime::runner_interface& runner) {
+  std::string shown;
+  const std::string failure = failure_of([&] { shown = transcript(runner); });
+  return failure == "no failure" ? shown : failure;
+}
+
+played_both_ways play_both_ways(const story_writer& writer) {
+  played_story plain = load_played(writer);
+  played_story traced = load_played(writer);
+  std::ostream discarded(nullptr);
+  traced.handle->set_trace(&discarded);
+  return {shown_by(*plain.handle), shown_by(*traced.handle)};
+}
+
+struct plain_case {
+  const char* name;
+  std::function<void(story_writer&)> body;
+  const char* shown;  // the transcript, or the message of the error
+};
+
+TEST(RunnerPlain, PlaysLikeTheFullStep) {
+  const std::vector<plain_case> cases = {
+      {"arithmetic loop", sum_loop, "30\n"},
+      {"loop after a line that then ends: the look-ahead is undone and run again",
+       [](story_writer& w) {
+         line(w, "A");
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         count_up(w, i_name, 1, 5, w.here_label());
+         w.emit(Command::END_EVAL);
+         text(w, "B");
+         print_temp(w, i_name);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "A\nB5\n"},
+      {"loop between a line and glue: what the loop set outlives the look-ahead",
+       [](story_writer& w) {
+         line(w, "A");
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         const label loop = w.here_label();
+         count_up(w, i_name, 2, 9, loop);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::GLUE);
+         text(w, "B");
+         print_temp(w, i_name);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "AB10\n"},
+      {"literals of every plain kind, duplicate, pop, a second start of evaluation",
+       [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         w.emit(Command::START_EVAL);
+         w.emit_float(1.5f);
+         w.emit(Command::DEFINE_TEMP, i_name);
+         w.emit(Command::BOOL, 1u);
+         w.emit(Command::DUPLICATE);
+         w.emit(Command::POP);
+         w.emit(Command::DEFINE_TEMP, sum_name);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::PUSH_VARIABLE_VALUE, sum_name);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "1.5true\n"},
+      {"an int32 operator meets a float: the full step promotes",
+       [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 2);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_float(0.5f);
+         w.emit(Command::MULTIPLY);
+         w.emit_int(3);
+         w.emit(Command::ADD);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "4\n"},
+      {"wrapping arithmetic, truncating division and remainder",
+       [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         w.emit_int(2147483647);
+         w.emit_int(1);
+         w.emit(Command::ADD);
+         w.emit(Command::OUTPUT);
+         w.emit_int(-7);
+         w.emit_int(2);
+         w.emit(Command::DIVIDE);
+         w.emit(Command::OUTPUT);
+         w.emit_int(-7);
+         w.emit_int(2);
+         w.emit(Command::MOD);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "-2147483648-3-1\n"},
+      {"a global read inside a loop",
+       [](story_writer& w) {
+         w.begin_container("global decl");
+         w.emit(Command::START_EVAL);
+         w.emit_int(4);
+         w.emit(Command::SET_VARIABLE, name_hash("limit"));
+         w.emit(Command::END_EVAL);
+         w.end_container();
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         const label loop = w.here_label();
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_int(1);
+         w.emit(Command::ADD);
+         w.emit(Command::DEFINE_TEMP, i_name);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("limit"));
+         w.emit(Command::LESS_THAN);
+         w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+         w.emit(Command::END_EVAL);
+         print_temp(w, i_name);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "4\n"},
+      {"a loop in a container that counts only first visits",
+       [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         const std::uint32_t id = w.begin_container(
+             "root.counted", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+         count_up(w, i_name, 1, 3, w.here_label());
+         w.end_container();
+         w.emit(Command::READ_COUNT, id);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "3\n"},
+      {"a loop whose divert lands on a container beside it: the walk, and no visit",
+       [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         const label loop = w.here_label();
+         const std::uint32_t id = w.begin_container("root.inner", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_int(1);
+         w.emit(Command::ADD);
+         w.emit(Command::DEFINE_TEMP, i_name);
+         w.end_container();
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_int(4);
+         w.emit(Command::LESS_THAN);
+         w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+         w.emit(Command::READ_COUNT, id);
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       },
+       "1\n"},
+      {"division by zero inside a loop", [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 3);
+         const label loop = w.here_label();
+         w.emit_int(12);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit(Command::DIVIDE);
+         w.emit(Command::POP);
+         count_up(w, i_name, -1, 100, loop);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::END);
+       },
+       "Division by zero"},
+      {"redefining a temporary with another kind", [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 3);
+         w.emit(Command::BOOL, 1u);
+         w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::END);
+       },
+       "try to redefine value of other type"},
+      {"a variable that does not exist", [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::END);
+       },
+       "Could not find variable!"},
+  };
+  for (const plain_case& c : cases) {
+    const played_both_ways played = play_both_ways(story_of(c.body));
+    EXPECT_EQ(played.plain, played.traced) << c.name;
+    EXPECT_EQ(played.plain, c.shown) << c.name;
+  }
+}
+
+TEST(RunnerPlain, FailureResetsTheRunner) {
+  played_story played = load_played(story_of([](story_writer& w) {
+    w.emit(Command::START_EVAL);
+    set_temp(w, i_name, 1);
+    w.emit_int(5);
+    w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+    w.emit_int(1);
+    w.emit(Command::SUBTRACT);
+    w.emit(Command::MOD);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::END);
+  }));
+  EXPECT_EQ(failure_of_getline(*played.handle), "Division by zero");
+  EXPECT_EQ(played.runner().position(), nullptr);
+}
+
+// The step limit counts the instructions of the fast loop one by one too.
+TEST(RunnerPlain, StepLimitCountsEveryInstruction) {
+  const story_writer writer = story_of(sum_loop);
+  played_story counted = load_played(writer);
+  std::uint64_t steps = 0;
+  counted.runner().move_to(name_hash("root"));
+  while (counted.runner().position() != nullptr) {
+    counted.runner().step();
+    ++steps;
+  }
+  ASSERT_GT(steps, 100u);
+
+  const auto story = load_story(writer);
+  for (const std::uint64_t limit : {steps, steps - 1, steps / 2}) {
+    runtime::globals store = story->make_globals();
+    runner_impl runner(*story, store, limit);
+    runner.move_to(name_hash("root"));
+    const std::string shown = failure_of([&] { EXPECT_EQ(runner.getline(), "30\n"); });
+    EXPECT_EQ(shown, limit == steps ? "no failure" : "Step limit reached!") << limit;
+  }
+}
+
+// Many turns of a loop while the look-ahead is saved: every assignment adds
+// an entry that a restore must take back, so the next line sees the
+// temporaries as they were.
+TEST(RunnerPlain, LongLoopUnderTheLookAheadIsUndoneByItsRestore) {
+  const played_both_ways played = play_both_ways(story_of([](story_writer& w) {
+    line(w, "Before");
+    w.emit(Command::START_EVAL);
+    set_temp(w, i_name, 0);
+    count_up(w, i_name, 1, 1000, w.here_label());
+    w.emit(Command::END_EVAL);
+    text(w, "After ");
+    print_temp(w, i_name);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+  }));
+  EXPECT_EQ(played.plain, "Before\nAfter 1000\n");
+  EXPECT_EQ(played.traced, played.plain);
+}
+
+}  // namespace
+}  // namespace ink::test
