@@ -2,10 +2,17 @@
 // reading or writing outside its buffers. The harness plays up to a bounded
 // number of lines and steps, taking the first choice whenever choices are
 // offered; every failure must be a std::runtime_error.
+//
+// Each story is played twice, once with the instruction trace attached.
+// Tracing makes every instruction go through the full step, so the two plays
+// tell whether the runner's fast loop for plain instructions ever does
+// something the full step would not: their transcripts must be equal.
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "runtime/globals_interface.h"
@@ -21,19 +28,34 @@ using namespace ink::runtime::internal;
 constexpr std::uint64_t step_limit = 20000;
 constexpr int line_limit = 200;
 
-void play(runner_impl& runner) {
-  for (int lines = 0; lines < line_limit; ++lines) {
-    if (runner.can_continue()) {
-      (void)runner.getline();
-      for (std::uint32_t i = 0; i < runner.num_tags(); ++i) (void)runner.get_tag(i);
-      (void)runner.get_current_knot();
-    } else if (runner.num_choices() > 0) {
-      (void)runner.get_choice(0)->text;
-      runner.choose(0);
-    } else {
-      return;
+// What the play showed: lines, tags, knots, choices and how it ended.
+std::string play(runner_impl& runner) {
+  std::string shown;
+  try {
+    for (int lines = 0; lines < line_limit; ++lines) {
+      if (runner.can_continue()) {
+        shown += runner.getline();
+        for (std::uint32_t i = 0; i < runner.num_tags(); ++i) (shown += '#') += runner.get_tag(i);
+        shown += '@' + std::to_string(runner.get_current_knot()) + '\n';
+      } else if (runner.num_choices() > 0) {
+        (shown += '?') += runner.get_choice(0)->text;
+        runner.choose(0);
+      } else {
+        return shown + "(end)";
+      }
     }
+  } catch (const std::runtime_error& error) {
+    shown += std::string("error: ") + error.what();
   }
+  return shown;
+}
+
+std::string play_story(story_impl& story, std::ostream* trace) {
+  ink::runtime::globals store = story.make_globals();
+  runner_impl runner(story, store, step_limit);
+  runner.set_rng_seed(1);
+  runner.set_trace(trace);
+  return play(runner);
 }
 
 }  // namespace
@@ -41,10 +63,8 @@ void play(runner_impl& runner) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     story_impl story(std::vector<std::uint8_t>(data, data + size));
-    ink::runtime::globals store = story.make_globals();
-    runner_impl runner(story, store, step_limit);
-    runner.set_rng_seed(1);
-    play(runner);
+    std::ostream discarded(nullptr);
+    if (play_story(story, nullptr) != play_story(story, &discarded)) __builtin_trap();
   } catch (const std::runtime_error&) {
   }
   return 0;

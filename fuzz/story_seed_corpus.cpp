@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/story_writer.h"
+#include "runtime/impl/value.h"
 
 namespace {
 
@@ -50,6 +51,63 @@ story_writer with_lists() {
   return w;
 }
 
+// Computing loops after a line (so the look-ahead is saved while they run):
+// temporaries set and redefined, int32 arithmetic, a conditional divert back
+// inside the same container, and a second loop in a container that counts
+// only first visits.
+story_writer with_loops() {
+  story_writer w;
+  const std::uint32_t i = ink::runtime::internal::name_hash("i");
+  const std::uint32_t sum = ink::runtime::internal::name_hash("sum");
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  w.emit(Command::STR, w.add_string("Counting"));
+  w.emit(Command::NEWLINE);
+  w.emit(Command::START_EVAL);
+  w.emit_int(0);
+  w.emit(Command::DEFINE_TEMP, i);
+  w.emit_int(0);
+  w.emit(Command::DEFINE_TEMP, sum);
+  const label loop = w.here_label();
+  w.emit(Command::PUSH_VARIABLE_VALUE, sum);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(3);
+  w.emit(Command::MULTIPLY);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::MOD);
+  w.emit(Command::SUBTRACT);
+  w.emit(Command::DEFINE_TEMP, sum, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::DEFINE_TEMP, i, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(20);
+  w.emit(Command::LESS_THAN);
+  w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+  w.begin_container("root.again", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+  const label again = w.here_label();
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(1);
+  w.emit(Command::SUBTRACT);
+  w.emit(Command::DUPLICATE);
+  w.emit(Command::DEFINE_TEMP, i);
+  w.emit_int(10);
+  w.emit(Command::GREATER_THAN);
+  w.emit(Command::DIVERT, again, CommandFlag::DIVERT_HAS_CONDITION);
+  w.end_container();
+  w.emit(Command::PUSH_VARIABLE_VALUE, sum);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::GLUE);
+  w.emit(Command::STR, w.add_string(" counted"));
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,5 +120,6 @@ int main(int argc, char** argv) {
   minimal().write_file((directory / "minimal.bin").string());
   with_strings_and_containers().write_file((directory / "containers.bin").string());
   with_lists().write_file((directory / "lists.bin").string());
+  with_loops().write_file((directory / "loops.bin").string());
   return 0;
 }
