@@ -1,7 +1,9 @@
 // Runner benchmarks on generated stories:
-// - `step` on an arithmetic loop (instructions per second), and the same loop
-//   in Lua 5.4 in the same run, with our time per loop iteration as a ratio
-//   to Lua's (goal: at most 3);
+// - an arithmetic loop, and the same loop in Lua 5.4 in the same run, with our
+//   time per loop iteration as a ratio to Lua's (goal: at most 3). The loop
+//   runs as a story runs, in one `getline`, as Lua's runs in one call; it is
+//   also timed one `step` call per instruction (instructions per second),
+//   which is how a host would single-step a story, not how it plays one;
 // - `getline` on a long passage of short lines with glue and tags (lines per
 //   second, heap allocations per line; goal: none);
 // - one `choose` and the advance to the next choices, on a passage whose 10
@@ -226,9 +228,11 @@ double thread_cpu_nanoseconds()
     return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-// Our loop and Lua's, alternated within one benchmark so both see the same
-// machine state; reports our CPU time per loop iteration as a ratio to Lua's.
-void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
+// Our loop, run by `run_ours`, and Lua's, alternated within one benchmark so
+// both see the same machine state; reports our CPU time per loop iteration as
+// a ratio to Lua's.
+template <typename RunOurs>
+void ratio_to_lua(benchmark::State& state, RunOurs run_ours)
 {
     Played played(arithmetic_story(loop_iterations));
     LuaLoop lua;
@@ -237,7 +241,7 @@ void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
     double theirs = 0;
     for (auto _ : state) {
         const double start = thread_cpu_nanoseconds();
-        step_through(played.runner);
+        run_ours(played.runner);
         const double middle = thread_cpu_nanoseconds();
         benchmark::DoNotOptimize(lua.run(loop_iterations));
         const double end = thread_cpu_nanoseconds();
@@ -250,7 +254,24 @@ void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
     state.counters["lua_ns_per_loop_iteration"] = theirs / iterations;
     state.counters["ratio_to_lua"] = ours / theirs;
 }
+
+// The goal's figure: the loop as the story is played, one getline running it
+// to its printed sum as Lua's call runs its loop to the returned sum.
+void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
+{
+    ratio_to_lua(state, [](runner_impl& runner) {
+        runner.move_to(name_hash("loop_story"));
+        benchmark::DoNotOptimize(runner.getline());
+    });
+}
 BENCHMARK(BM_ArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same loop, one step call per instruction.
+void BM_SteppedArithmeticLoopRatioToLua(benchmark::State& state)
+{
+    ratio_to_lua(state, [](runner_impl& runner) { benchmark::DoNotOptimize(step_through(runner)); });
+}
+BENCHMARK(BM_SteppedArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A knot of short lines: every group is a line with a tag, then a line
 // whose newline glue takes back ("Glued" + " on").
