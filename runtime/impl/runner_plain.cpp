@@ -95,6 +95,14 @@ void runner_impl::run_plain() {
     --steps_left;         \
     FERNHOLLOW_DISPATCH(); \
   } while (false)
+  // A literal from the instruction's parameter, pushed.
+#define FERNHOLLOW_PUSH_LITERAL(literal)     \
+  do {                                       \
+    if (eval.top == eval.limit) goto stop;   \
+    *eval.top++ = literal;                   \
+    ip += long_instruction;                  \
+    FERNHOLLOW_NEXT();                       \
+  } while (false)
   // An int32 operator: both operands int32, the result in the left one's slot.
 #define FERNHOLLOW_INT32_OPERATOR(command)                                                  \
   do {                                                                                      \
@@ -155,23 +163,9 @@ void runner_impl::run_plain() {
     };
     FERNHOLLOW_DISPATCH();
 
-  push_int:
-    if (eval.top == eval.limit) goto stop;
-    *eval.top++ = value{static_cast<std::int32_t>(parameter_at(ip))};
-    ip += long_instruction;
-    FERNHOLLOW_NEXT();
-
-  push_float:
-    if (eval.top == eval.limit) goto stop;
-    *eval.top++ = value{std::bit_cast<float>(parameter_at(ip))};
-    ip += long_instruction;
-    FERNHOLLOW_NEXT();
-
-  push_bool:
-    if (eval.top == eval.limit) goto stop;
-    *eval.top++ = value{parameter_at(ip) != 0};
-    ip += long_instruction;
-    FERNHOLLOW_NEXT();
+  push_int: FERNHOLLOW_PUSH_LITERAL(value{static_cast<std::int32_t>(parameter_at(ip))});
+  push_float: FERNHOLLOW_PUSH_LITERAL(value{std::bit_cast<float>(parameter_at(ip))});
+  push_bool: FERNHOLLOW_PUSH_LITERAL(value{parameter_at(ip) != 0});
 
   start_evaluation:  // already evaluating
     ip += instruction_header_size;
@@ -273,6 +267,7 @@ void runner_impl::run_plain() {
     throw;
   }
 #undef FERNHOLLOW_INT32_OPERATOR
+#undef FERNHOLLOW_PUSH_LITERAL
 #undef FERNHOLLOW_NEXT
 #undef FERNHOLLOW_DISPATCH
   _eval_stack.close_window(eval);
