@@ -82,6 +82,8 @@ public:
   // The interpreter's assignment: stores (or defines) the variable and tells
   // its observers.
   void assign_variable(std::uint32_t name_hash, const value& new_value);
+  // Whether any variable has an observer (then assignments call host code).
+  bool observed() const { return _observers.size() != 0; }
 
   using globals_interface::get_variable;
   using globals_interface::observe;

@@ -2,7 +2,7 @@
 //
 // Between two full steps of a line, a story often runs long stretches of
 // evaluation that touch neither the output nor the tags: literals, reading
-// and setting temporaries, int32 arithmetic and comparisons, and diverts that
+// and setting variables, int32 arithmetic and comparisons, and diverts that
 // stay inside their container (a loop). After a full step has checked the
 // line, such instructions cannot change what the check would find, so they
 // run here without it, with the instruction address and the top of the
@@ -12,7 +12,7 @@
 // the loop does not take, or one that would fail or take an uncommon path,
 // is left untouched for the full step, which does it (or reports its error)
 // exactly as always. The loop therefore never throws except when a
-// temporary's new entry finds no memory, and then the runner resets as a
+// variable's new entry finds no memory, and then the runner resets as a
 // failed step does.
 //
 // Dispatch is threaded (GCC's labels as values): every case ends in its own
@@ -49,7 +49,8 @@ constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_
 
 // The handler table below lists the commands by number.
 static_assert(static_cast<int>(Command::INT) == 1 && static_cast<int>(Command::DIVERT) == 11 &&
-              static_cast<int>(Command::DEFINE_TEMP) == 19 && static_cast<int>(Command::START_EVAL) == 21 &&
+              static_cast<int>(Command::DEFINE_TEMP) == 19 && static_cast<int>(Command::SET_VARIABLE) == 20 &&
+              static_cast<int>(Command::START_EVAL) == 21 &&
               static_cast<int>(Command::POP) == 24 && static_cast<int>(Command::PUSH_VARIABLE_VALUE) == 26 &&
               static_cast<int>(Command::ADD) == 39 && static_cast<int>(Command::MOD) == 43 &&
               static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50);
@@ -124,7 +125,7 @@ void runner_impl::run_plain() {
         &&stop, &&stop, &&stop, &&divert,  // GLUE VOID TAG DIVERT
         &&stop, &&stop, &&stop, &&stop,  // DIVERT_TO_VARIABLE TUNNEL FUNCTION DONE
         &&stop, &&stop, &&stop, &&define_temporary,  // END TUNNEL_RETURN FUNCTION_RETURN DEFINE_TEMP
-        &&stop, &&start_evaluation, &&stop, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
+        &&set_variable, &&start_evaluation, &&stop, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
         &&pop, &&duplicate, &&push_variable, &&stop,  // POP DUPLICATE PUSH_VARIABLE_VALUE VISIT
         &&stop, &&stop, &&stop, &&stop,  // TURN READ_COUNT SEQUENCE SEED
         &&stop, &&stop, &&stop, &&stop,  // START_STR END_STR START_TAG END_TAG
@@ -212,6 +213,22 @@ void runner_impl::run_plain() {
       _stack.set(name, *--eval.top);
       temporaries = {};
     }
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+  }
+
+  set_variable: {
+    // Observers are host code, which may call back into the runner: an
+    // observed assignment is left to the full step.
+    if (eval.top == eval.floor || !is_plain(eval.top[-1]) || store().observed()) goto stop;
+    const std::uint32_t name = parameter_at(ip);
+    if (has_flag(ip[1], CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
+      // A redefinition reaches a temporary of that name first.
+      if (temporary(name) != nullptr) goto stop;
+      const value* existing = store().find_variable(name);
+      if (existing == nullptr || existing->type() != eval.top[-1].type()) goto stop;
+    }
+    store().assign_variable(name, *--eval.top);
     ip += long_instruction;
     FERNHOLLOW_NEXT();
   }

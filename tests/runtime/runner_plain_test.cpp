@@ -41,6 +41,25 @@ void count_up(story_writer& w, std::uint32_t name, std::int32_t step, std::int32
   w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
 }
 
+// The story's "global decl": defines global `name` as `n`, then stops.
+void global_decl(story_writer& w, const char* name, std::int32_t n) {
+  w.begin_container("global decl");
+  w.emit(Command::START_EVAL);
+  w.emit_int(n);
+  w.emit(Command::SET_VARIABLE, name_hash(name));
+  w.emit(Command::END_EVAL);
+  w.emit(Command::END);
+  w.end_container();
+}
+
+// A story like story_of's with global `name` defined as `n` before it starts.
+template <typename Body>
+story_writer with_global(const char* name, std::int32_t n, Body body) {
+  story_writer w = story_of(body);
+  global_decl(w, name, n);
+  return w;
+}
+
 void print_temp(story_writer& w, std::uint32_t name) {
   w.emit(Command::START_EVAL);
   w.emit(Command::PUSH_VARIABLE_VALUE, name);
@@ -91,15 +110,15 @@ played_both_ways play_both_ways(const story_writer& writer) {
 
 struct plain_case {
   const char* name;
-  std::function<void(story_writer&)> body;
+  story_writer story;
   const char* shown;  // the transcript, or the message of the error
 };
 
 TEST(RunnerPlain, PlaysLikeTheFullStep) {
   const std::vector<plain_case> cases = {
-      {"arithmetic loop", sum_loop, "30\n"},
+      {"arithmetic loop", story_of(sum_loop), "30\n"},
       {"loop after a line that then ends: the look-ahead is undone and run again",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          line(w, "A");
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 0);
@@ -109,10 +128,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          print_temp(w, i_name);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "A\nB5\n"},
       {"loop between a line and glue: what the loop set outlives the look-ahead",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          line(w, "A");
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 0);
@@ -124,10 +143,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          print_temp(w, i_name);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "AB10\n"},
       {"literals of every plain kind, duplicate, pop, a second start of evaluation",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          w.emit(Command::START_EVAL);
          w.emit_float(1.5f);
@@ -143,10 +162,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END_EVAL);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "1.5true\n"},
       {"an int32 operator meets a float: the full step promotes",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 2);
          w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
@@ -158,10 +177,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END_EVAL);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "4\n"},
       {"wrapping arithmetic, truncating division and remainder",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          w.emit_int(2147483647);
          w.emit_int(1);
@@ -178,16 +197,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END_EVAL);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "-2147483648-3-1\n"},
       {"a global read inside a loop",
-       [](story_writer& w) {
-         w.begin_container("global decl");
-         w.emit(Command::START_EVAL);
-         w.emit_int(4);
-         w.emit(Command::SET_VARIABLE, name_hash("limit"));
-         w.emit(Command::END_EVAL);
-         w.end_container();
+       with_global("limit", 4, [](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 0);
          const label loop = w.here_label();
@@ -203,10 +216,40 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          print_temp(w, i_name);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "4\n"},
+      {"a global counted up in a loop, and a redefinition that reaches a temporary of its name",
+       with_global("score", 0, [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         const label loop = w.here_label();
+         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+         w.emit_int(3);
+         w.emit(Command::ADD);
+         w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+         w.emit_int(30);
+         w.emit(Command::LESS_THAN);
+         w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+         set_temp(w, name_hash("score"), 1);
+         w.emit_int(2);
+         w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+         w.emit(Command::OUTPUT);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       }),
+       "2\n"},
+      {"a global redefined with another kind", with_global("score", 0, [](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         w.emit_float(1.0f);
+         w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::END);
+       }),
+       "try to redefine value of other type"},
       {"a loop in a container that counts only first visits",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 0);
          const std::uint32_t id = w.begin_container(
@@ -218,10 +261,10 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END_EVAL);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "3\n"},
       {"a loop whose divert lands on a container beside it: the walk, and no visit",
-       [](story_writer& w) {
+       story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 0);
          const label loop = w.here_label();
@@ -240,9 +283,9 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END_EVAL);
          w.emit(Command::NEWLINE);
          w.emit(Command::END);
-       },
+       }),
        "1\n"},
-      {"division by zero inside a loop", [](story_writer& w) {
+      {"division by zero inside a loop", story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 3);
          const label loop = w.here_label();
@@ -253,29 +296,57 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          count_up(w, i_name, -1, 100, loop);
          w.emit(Command::END_EVAL);
          w.emit(Command::END);
-       },
+       }),
        "Division by zero"},
-      {"redefining a temporary with another kind", [](story_writer& w) {
+      {"redefining a temporary with another kind", story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          set_temp(w, i_name, 3);
          w.emit(Command::BOOL, 1u);
          w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
          w.emit(Command::END_EVAL);
          w.emit(Command::END);
-       },
+       }),
        "try to redefine value of other type"},
-      {"a variable that does not exist", [](story_writer& w) {
+      {"a variable that does not exist", story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
          w.emit(Command::END_EVAL);
          w.emit(Command::END);
-       },
+       }),
        "Could not find variable!"},
   };
   for (const plain_case& c : cases) {
-    const played_both_ways played = play_both_ways(story_of(c.body));
+    const played_both_ways played = play_both_ways(c.story);
     EXPECT_EQ(played.plain, played.traced) << c.name;
     EXPECT_EQ(played.plain, c.shown) << c.name;
+  }
+}
+
+// Observers are host code: with one attached, every assignment still
+// reaches it, in order, whichever way the story runs.
+TEST(RunnerPlain, ObservedGlobalIsToldEveryAssignment) {
+  const story_writer writer = with_global("score", 0, [](story_writer& w) {
+    w.emit(Command::START_EVAL);
+    const label loop = w.here_label();
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+    w.emit_int(4);
+    w.emit(Command::LESS_THAN);
+    w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::END);
+  });
+  for (const bool traced : {false, true}) {
+    played_story played = load_played(writer);
+    std::ostream discarded(nullptr);
+    if (traced) played.handle->set_trace(&discarded);
+    std::vector<std::int32_t> told;
+    played.store->observe("score", [&](const runtime::interface_value& now) { told.push_back(now.get_int32()); });
+    EXPECT_EQ(transcript(*played.handle), "\n") << traced;
+    EXPECT_EQ(told, (std::vector<std::int32_t>{0, 1, 2, 3, 4})) << traced;
   }
 }
 
