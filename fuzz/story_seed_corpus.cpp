@@ -54,11 +54,12 @@ story_writer with_lists() {
 // Computing loops after a line (so the look-ahead is saved while they run):
 // temporaries set and redefined, int32 arithmetic, a conditional divert back
 // inside the same container, and a second loop in a container that counts
-// only first visits.
+// only first visits, then a global counted up.
 story_writer with_loops() {
   story_writer w;
   const std::uint32_t i = ink::runtime::internal::name_hash("i");
   const std::uint32_t sum = ink::runtime::internal::name_hash("sum");
+  const std::uint32_t turns = ink::runtime::internal::name_hash("turns");
   w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
   w.emit(Command::STR, w.add_string("Counting"));
   w.emit(Command::NEWLINE);
@@ -97,12 +98,28 @@ story_writer with_loops() {
   w.emit(Command::GREATER_THAN);
   w.emit(Command::DIVERT, again, CommandFlag::DIVERT_HAS_CONDITION);
   w.end_container();
+  const label counting = w.here_label();
+  w.emit(Command::PUSH_VARIABLE_VALUE, turns);
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::SET_VARIABLE, turns, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, turns);
+  w.emit_int(5);
+  w.emit(Command::LESS_THAN);
+  w.emit(Command::DIVERT, counting, CommandFlag::DIVERT_HAS_CONDITION);
   w.emit(Command::PUSH_VARIABLE_VALUE, sum);
   w.emit(Command::OUTPUT);
   w.emit(Command::END_EVAL);
   w.emit(Command::GLUE);
   w.emit(Command::STR, w.add_string(" counted"));
   w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  w.begin_container("global decl");
+  w.emit(Command::START_EVAL);
+  w.emit_int(0);
+  w.emit(Command::SET_VARIABLE, turns);
+  w.emit(Command::END_EVAL);
   w.emit(Command::END);
   w.end_container();
   return w;
