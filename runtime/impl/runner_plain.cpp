@@ -2,8 +2,9 @@
 //
 // Between two full steps of a line, a story often runs long stretches of
 // evaluation that touch neither the output nor the tags: literals, reading
-// and setting variables, int32 arithmetic and comparisons, and diverts that
-// stay inside their container (a loop). After a full step has checked the
+// and setting variables, int32 arithmetic and comparisons, switching
+// evaluation on and off, and diverts that stay inside their container (a
+// loop). After a full step has checked the
 // line, such instructions cannot change what the check would find, so they
 // run here without it, with the instruction address and the top of the
 // evaluation stack in locals.
@@ -50,20 +51,34 @@ constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_
 // The handler table below lists the commands by number.
 static_assert(static_cast<int>(Command::INT) == 1 && static_cast<int>(Command::DIVERT) == 11 &&
               static_cast<int>(Command::DEFINE_TEMP) == 19 && static_cast<int>(Command::SET_VARIABLE) == 20 &&
-              static_cast<int>(Command::START_EVAL) == 21 &&
+              static_cast<int>(Command::START_EVAL) == 21 && static_cast<int>(Command::END_EVAL) == 22 &&
               static_cast<int>(Command::POP) == 24 && static_cast<int>(Command::PUSH_VARIABLE_VALUE) == 26 &&
               static_cast<int>(Command::ADD) == 39 && static_cast<int>(Command::MOD) == 43 &&
               static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50);
 
+// The commands the loop takes (each with its case below). Most steps of a
+// text are followed by one it does not take, so this is tested first.
+constexpr std::array<bool, 256> taken_commands = [] {
+  std::array<bool, 256> taken{};
+  for (const Command command :
+       {Command::INT, Command::BOOL, Command::FLOAT, Command::DIVERT, Command::DEFINE_TEMP, Command::SET_VARIABLE,
+        Command::START_EVAL, Command::END_EVAL, Command::POP, Command::DUPLICATE, Command::PUSH_VARIABLE_VALUE,
+        Command::ADD, Command::SUBTRACT, Command::DIVIDE, Command::MULTIPLY, Command::MOD, Command::IS_EQUAL,
+        Command::GREATER_THAN, Command::LESS_THAN, Command::GREATER_THAN_OR_EQUALS, Command::LESS_THAN_OR_EQUALS,
+        Command::NOT_EQUAL})
+    taken[static_cast<std::size_t>(command)] = true;
+  return taken;
+}();
+
 }  // namespace
 
 void runner_impl::run_plain() {
-  if (_ip == nullptr || !_evaluation_mode || _is_falling || _trace != nullptr) return;
-  basic_eval_stack::window eval{};
-  if (!_eval_stack.open_window(eval)) return;
+  if (_ip == nullptr || _is_falling || _trace != nullptr) return;
   ip_t ip = _ip;
   const ip_t end = _end;
-  if (end - ip < long_instruction) return;
+  if (end - ip < long_instruction || !taken_commands[*ip]) return;
+  basic_eval_stack::window eval{};
+  if (!_eval_stack.open_window(eval)) return;
   // The last address where an instruction with a parameter fits.
   const ip_t last = end - long_instruction;
   std::uint64_t steps_left = _steps_left;
@@ -96,10 +111,11 @@ void runner_impl::run_plain() {
     --steps_left;         \
     FERNHOLLOW_DISPATCH(); \
   } while (false)
-  // A literal from the instruction's parameter, pushed.
-#define FERNHOLLOW_PUSH_LITERAL(literal)     \
-  do {                                       \
-    if (eval.top == eval.limit) goto stop;   \
+  // A literal from the instruction's parameter, pushed (outside evaluation
+  // it would be printed, or nothing).
+#define FERNHOLLOW_PUSH_LITERAL(literal)                         \
+  do {                                                           \
+    if (!_evaluation_mode || eval.top == eval.limit) goto stop;  \
     *eval.top++ = literal;                   \
     ip += long_instruction;                  \
     FERNHOLLOW_NEXT();                       \
@@ -125,7 +141,7 @@ void runner_impl::run_plain() {
         &&stop, &&stop, &&stop, &&divert,  // GLUE VOID TAG DIVERT
         &&stop, &&stop, &&stop, &&stop,  // DIVERT_TO_VARIABLE TUNNEL FUNCTION DONE
         &&stop, &&stop, &&stop, &&define_temporary,  // END TUNNEL_RETURN FUNCTION_RETURN DEFINE_TEMP
-        &&set_variable, &&start_evaluation, &&stop, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
+        &&set_variable, &&start_evaluation, &&end_evaluation, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
         &&pop, &&duplicate, &&push_variable, &&stop,  // POP DUPLICATE PUSH_VARIABLE_VALUE VISIT
         &&stop, &&stop, &&stop, &&stop,  // TURN READ_COUNT SEQUENCE SEED
         &&stop, &&stop, &&stop, &&stop,  // START_STR END_STR START_TAG END_TAG
@@ -168,7 +184,15 @@ void runner_impl::run_plain() {
   push_float: FERNHOLLOW_PUSH_LITERAL(value{std::bit_cast<float>(parameter_at(ip))});
   push_bool: FERNHOLLOW_PUSH_LITERAL(value{parameter_at(ip) != 0});
 
-  start_evaluation:  // already evaluating
+  // Switching evaluation on and off prints nothing: a condition is evaluated,
+  // then tested by a divert outside evaluation.
+  start_evaluation:
+    _evaluation_mode = true;
+    ip += instruction_header_size;
+    FERNHOLLOW_NEXT();
+
+  end_evaluation:
+    _evaluation_mode = false;
     ip += instruction_header_size;
     FERNHOLLOW_NEXT();
 

@@ -145,6 +145,30 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          w.emit(Command::END);
        }),
        "AB10\n"},
+      {"a loop shaped as compiled ink: evaluation ends before each divert",
+       story_of([](story_writer& w) {
+         w.emit(Command::START_EVAL);
+         set_temp(w, i_name, 0);
+         w.emit(Command::END_EVAL);
+         const label loop = w.here_label();
+         w.emit(Command::START_EVAL);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_int(1);
+         w.emit(Command::ADD);
+         w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::START_EVAL);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit_int(7);
+         w.emit(Command::LESS_THAN);
+         w.emit(Command::END_EVAL);
+         w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+         w.emit(Command::BOOL, 1u);  // printed: outside evaluation
+         print_temp(w, i_name);
+         w.emit(Command::NEWLINE);
+         w.emit(Command::END);
+       }),
+       "true7\n"},
       {"literals of every plain kind, duplicate, pop, a second start of evaluation",
        story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
