@@ -4,10 +4,9 @@
 // evaluation that touch neither the output nor the tags: literals, reading
 // and setting variables, int32 arithmetic and comparisons, switching
 // evaluation on and off, and diverts that stay inside their container (a
-// loop). After a full step has checked the
-// line, such instructions cannot change what the check would find, so they
-// run here without it, with the instruction address and the top of the
-// evaluation stack in locals.
+// loop). After a full step has checked the line, such instructions cannot
+// change what the check would find, so they run here without it, with the
+// instruction address and the top of the evaluation stack in locals.
 //
 // Every case tests all it needs before it changes anything. An instruction
 // the loop does not take, or one that would fail or take an uncommon path,
@@ -56,48 +55,15 @@ static_assert(static_cast<int>(Command::INT) == 1 && static_cast<int>(Command::D
               static_cast<int>(Command::ADD) == 39 && static_cast<int>(Command::MOD) == 43 &&
               static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50);
 
-// The commands the loop takes (each with its case below). Most steps of a
-// text are followed by one it does not take, so this is tested first.
-constexpr std::array<bool, 256> taken_commands = [] {
-  std::array<bool, 256> taken{};
-  for (const Command command :
-       {Command::INT, Command::BOOL, Command::FLOAT, Command::DIVERT, Command::DEFINE_TEMP, Command::SET_VARIABLE,
-        Command::START_EVAL, Command::END_EVAL, Command::POP, Command::DUPLICATE, Command::PUSH_VARIABLE_VALUE,
-        Command::ADD, Command::SUBTRACT, Command::DIVIDE, Command::MULTIPLY, Command::MOD, Command::IS_EQUAL,
-        Command::GREATER_THAN, Command::LESS_THAN, Command::GREATER_THAN_OR_EQUALS, Command::LESS_THAN_OR_EQUALS,
-        Command::NOT_EQUAL})
-    taken[static_cast<std::size_t>(command)] = true;
-  return taken;
-}();
-
 }  // namespace
 
 void runner_impl::run_plain() {
-  if (_ip == nullptr || _is_falling || _trace != nullptr) return;
+  if (_ip == nullptr || _is_falling || _trace != nullptr || _end - _ip < long_instruction) return;
   ip_t ip = _ip;
-  const ip_t end = _end;
-  if (end - ip < long_instruction || !taken_commands[*ip]) return;
-  basic_eval_stack::window eval{};
-  if (!_eval_stack.open_window(eval)) return;
   // The last address where an instruction with a parameter fits.
-  const ip_t last = end - long_instruction;
+  const ip_t last = _end - long_instruction;
   std::uint64_t steps_left = _steps_left;
-
-  // Where the temporaries this run reads and sets lie in the call stack.
-  // Its slots stay put until an entry is pushed, which clears the memo.
-  struct known_temporary {
-    std::uint32_t name = 0;
-    value* slot = nullptr;
-  };
-  std::array<known_temporary, 4> temporaries{};
-  auto temporary = [&](std::uint32_t name) -> value* {
-    // Fibonacci hashing: the top bits of the product mix all of the name's.
-    known_temporary& known = temporaries[(name * 0x9E3779B1u) >> 30];
-    if (known.name == name && known.slot != nullptr) return known.slot;
-    value* slot = _stack.find(name);
-    if (slot != nullptr) known = {name, slot};
-    return slot;
-  };
+  basic_eval_stack::window eval{};
 
   // The next instruction, if the step limit and the story's end leave room.
 #define FERNHOLLOW_DISPATCH()                                                    \
@@ -178,6 +144,25 @@ void runner_impl::run_plain() {
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
     };
+    // After most steps of a text comes a command the loop does not take.
+    if (handlers[*ip] == &&stop || !_eval_stack.open_window(eval)) return;
+
+    // Where the temporaries this run reads and sets lie in the call stack.
+    // Its slots stay put until an entry is pushed, which clears the memo.
+    struct known_temporary {
+      std::uint32_t name = 0;
+      value* slot = nullptr;
+    };
+    std::array<known_temporary, 4> temporaries{};
+    auto temporary = [&](std::uint32_t name) -> value* {
+      // Fibonacci hashing: the top bits of the product mix all of the name's.
+      known_temporary& known = temporaries[(name * 0x9E3779B1u) >> 30];
+      if (known.name == name && known.slot != nullptr) return known.slot;
+      value* slot = _stack.find(name);
+      if (slot != nullptr) known = {name, slot};
+      return slot;
+    };
+
     FERNHOLLOW_DISPATCH();
 
   push_int: FERNHOLLOW_PUSH_LITERAL(value{static_cast<std::int32_t>(parameter_at(ip))});
@@ -279,7 +264,7 @@ void runner_impl::run_plain() {
       }
     }
     const std::uint32_t target = parameter_at(ip);
-    if (target >= static_cast<std::uint32_t>(end - _story.instructions())) goto stop;
+    if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
     const ip_t destination = _story.instructions() + target;
     if (destination != next) {
       const inner_jump* known = find_inner_jump(next, destination);
