@@ -85,23 +85,36 @@ struct Played {
     }
 };
 
+// How the loop's instructions are laid out: all in one evaluation, or as the
+// ink compiler lays out statements, each evaluated on its own, reassignments
+// marked as such, and the condition's evaluation ended before its divert.
+enum class loop_layout { one_evaluation, compiled_ink };
+
 // ~ temp i = 0, sum = 0
 // - (loop) ~ sum = sum + i * 3 % 7
 //          ~ i = i + 1
 //          { i < N: -> loop }
-// then prints sum. 16 instructions per iteration.
-std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations)
+// then prints sum. 16 instructions per iteration in one evaluation, 22 as
+// compiled ink.
+std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations, loop_layout layout = loop_layout::one_evaluation)
 {
     story_writer w;
     const std::uint32_t i = name_hash("i");
     const std::uint32_t sum = name_hash("sum");
+    const bool compiled = layout == loop_layout::compiled_ink;
+    const std::uint8_t reassign = compiled ? static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE) : 0;
+    // A statement's own evaluation, in the compiled layout.
+    auto begin_statement = [&] { if (compiled) w.emit(Command::START_EVAL); };
+    auto end_statement = [&] { if (compiled) w.emit(Command::END_EVAL); };
     w.begin_container("loop_story");
     w.emit(Command::START_EVAL);
     w.emit_int(0);
     w.emit(Command::DEFINE_TEMP, i);
     w.emit_int(0);
     w.emit(Command::DEFINE_TEMP, sum);
+    end_statement();
     const label loop = w.here_label();
+    begin_statement();
     w.emit(Command::PUSH_VARIABLE_VALUE, sum);
     w.emit(Command::PUSH_VARIABLE_VALUE, i);
     w.emit_int(3);
@@ -109,15 +122,21 @@ std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations)
     w.emit_int(7);
     w.emit(Command::MOD);
     w.emit(Command::ADD);
-    w.emit(Command::DEFINE_TEMP, sum);
+    w.emit(Command::DEFINE_TEMP, sum, reassign);
+    end_statement();
+    begin_statement();
     w.emit(Command::PUSH_VARIABLE_VALUE, i);
     w.emit_int(1);
     w.emit(Command::ADD);
-    w.emit(Command::DEFINE_TEMP, i);
+    w.emit(Command::DEFINE_TEMP, i, reassign);
+    end_statement();
+    begin_statement();
     w.emit(Command::PUSH_VARIABLE_VALUE, i);
     w.emit_int(iterations);
     w.emit(Command::LESS_THAN);
+    end_statement();
     w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+    begin_statement();
     w.emit(Command::PUSH_VARIABLE_VALUE, sum);
     w.emit(Command::OUTPUT);
     w.emit(Command::END_EVAL);
@@ -232,9 +251,9 @@ double thread_cpu_nanoseconds()
 // both see the same machine state; reports our CPU time per loop iteration as
 // a ratio to Lua's.
 template <typename RunOurs>
-void ratio_to_lua(benchmark::State& state, RunOurs run_ours)
+void ratio_to_lua(benchmark::State& state, loop_layout layout, RunOurs run_ours)
 {
-    Played played(arithmetic_story(loop_iterations));
+    Played played(arithmetic_story(loop_iterations, layout));
     LuaLoop lua;
     check_same_sum(played, lua);
     double ours = 0;
@@ -257,19 +276,30 @@ void ratio_to_lua(benchmark::State& state, RunOurs run_ours)
 
 // The goal's figure: the loop as the story is played, one getline running it
 // to its printed sum as Lua's call runs its loop to the returned sum.
+void play_loop(runner_impl& runner)
+{
+    runner.move_to(name_hash("loop_story"));
+    benchmark::DoNotOptimize(runner.getline());
+}
+
 void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
 {
-    ratio_to_lua(state, [](runner_impl& runner) {
-        runner.move_to(name_hash("loop_story"));
-        benchmark::DoNotOptimize(runner.getline());
-    });
+    ratio_to_lua(state, loop_layout::one_evaluation, play_loop);
 }
 BENCHMARK(BM_ArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same loop laid out as the ink compiler lays it out.
+void BM_CompiledInkArithmeticLoopRatioToLua(benchmark::State& state)
+{
+    ratio_to_lua(state, loop_layout::compiled_ink, play_loop);
+}
+BENCHMARK(BM_CompiledInkArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same loop, one step call per instruction.
 void BM_SteppedArithmeticLoopRatioToLua(benchmark::State& state)
 {
-    ratio_to_lua(state, [](runner_impl& runner) { benchmark::DoNotOptimize(step_through(runner)); });
+    ratio_to_lua(state, loop_layout::one_evaluation,
+                 [](runner_impl& runner) { benchmark::DoNotOptimize(step_through(runner)); });
 }
 BENCHMARK(BM_SteppedArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
