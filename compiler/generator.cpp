@@ -30,6 +30,8 @@ constexpr std::uint32_t unknown_id = 0xFFFFFFFFu;
 constexpr std::string_view return_address = "$r";  // where shared choice start content goes back to
 constexpr std::string_view enter_flag = "$enter";  // set when a knot is entered to reach one of its stitches
 constexpr std::string_view enter_target = "$target";
+constexpr std::string_view enter_stitch_flag = "$enter_stitch";  // likewise for a label inside a stitch
+constexpr std::string_view enter_stitch_target = "$stitch_target";
 
 // Where content that runs out goes on.
 struct loose_end {
@@ -73,10 +75,22 @@ bool only_text(const std::vector<piece>& pieces) {
   return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.kind == piece_kind::text; });
 }
 
+// Runs of spaces and tabs print as one space.
+std::string tidy(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\t';
+    if (space && !out.empty() && out.back() == ' ') continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
 std::string joined_text(const std::vector<piece>& pieces) {
   std::string text;
   for (const piece& p : pieces) text += p.text;
-  return text;
+  return tidy(text);
 }
 
 bool has_content(const std::vector<piece>& pieces) {
@@ -181,6 +195,7 @@ private:
   std::unordered_map<const void*, std::uint32_t> _ids;
   std::vector<std::pair<std::uint32_t, const void*>> _id_patches;
   std::set<const flow*> _dispatching_knots;
+  std::set<const flow*> _dispatching_stitches;
   std::unordered_map<const void*, label> _shared_starts;
   std::vector<section_frame*> _frames;
   std::deque<weave_level> _branch_levels;
@@ -315,7 +330,9 @@ void generator::declare_flows() {
       std::set<std::string>& stitch_temps = _temps[stitch.get()];
       for (const parameter& p : stitch->parameters) stitch_temps.insert(p.name);
       collect_temps(stitch->items, stitch_temps);
+      std::size_t before = _targets.size();
       declare_labels(stitch->items, knot.get(), stitch.get(), name + ".");
+      if (_targets.size() != before) _dispatching_stitches.insert(stitch.get());
     }
     bool has_inner_targets = !knot->stitches.empty();
     for (const auto& [name, info] : _targets) {
@@ -557,9 +574,25 @@ void generator::emit_knot(const flow& knot) {
     _scope.stitch = stitch.get();
     at(stitch->where);
     begin(stitch.get(), knot.name + "." + stitch->name, counted_flags, knot.name + "." + stitch->name);
+    const bool stitch_dispatching = _dispatching_stitches.count(stitch.get()) != 0;
+    label stitch_dispatch = _w.make_label();
+    if (stitch_dispatching) {
+      emit(Command::START_EVAL);
+      emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_stitch_flag));
+      emit(Command::END_EVAL);
+      emit(Command::DIVERT, stitch_dispatch, 1);
+    }
     emit_parameters(*stitch);
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
+    if (stitch_dispatching) {
+      _w.place(stitch_dispatch);
+      emit(Command::START_EVAL);
+      emit(Command::BOOL, 0u);
+      emit(Command::END_EVAL);
+      emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+      emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_stitch_target));
+    }
     _w.end_container();
   }
   _scope.stitch = nullptr;
@@ -650,6 +683,10 @@ void generator::emit_global_declarations() {
     emit(Command::SET_VARIABLE, name_hash(enter_flag));
     emit(Command::INT, 0u);
     emit(Command::SET_VARIABLE, name_hash(enter_target));
+    emit(Command::BOOL, 0u);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+    emit(Command::INT, 0u);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
   }
   emit(Command::END_EVAL);
   emit(Command::END);
@@ -885,7 +922,7 @@ void generator::emit_pieces(const std::vector<piece>& pieces) {
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const piece& p = pieces[k];
     if (p.kind == piece_kind::text) {
-      std::string text = p.text;
+      std::string text = tidy(p.text);
       if (k + 1 == pieces.size()) {
         // Spaces at a line's end never show.
         std::size_t last = text.find_last_not_of(" \t");
@@ -1108,7 +1145,25 @@ void generator::emit_arguments(const std::vector<expression_ptr>& arguments, con
 }
 
 // Enters a knot, stitch or label with a divert, tunnel or thread entry.
-void generator::emit_enter(const target_info& target, Command command) {
+void generator::emit_enter(const target_info& given, Command command) {
+  const target_info* effective = &given;
+  target_info stitch_target;
+  if (given.what == target_info::type::label && given.owner->kind == flow_kind::stitch &&
+      given.owner != _scope.stitch) {
+    // A label inside a stitch, from outside the stitch: through the stitch's
+    // start, so that the stitch counts the visit too.
+    emit(Command::START_EVAL);
+    emit(Command::BOOL, 1u);
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+    emit(Command::START_EVAL);
+    emit(Command::DIVERT_VAL, label_for(given.node));
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
+    stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, {}, given.where};
+    effective = &stitch_target;
+  }
+  const target_info& target = *effective;
   if (target.what != target_info::type::knot && target.knot && target.knot != _scope.knot) {
     // Entering a knot's stitch or label from outside counts the knot too:
     // go through the knot's start, which forwards to the target.
