@@ -138,7 +138,7 @@ private:
   void emit_function(const flow& function);
   void emit_global_declarations();
   void emit_parameters(const flow& f);
-  void emit_level(const weave_level& level, loose_end after, const flow* owner);
+  void emit_level(const weave_level& level, loose_end after, const flow* owner, position where_if_empty = {});
   void emit_loose_end(const loose_end& after, const weave_section& section, position fallback_where);
   void emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame, const loose_end& nested_after,
                   const flow* owner);
@@ -695,7 +695,7 @@ void generator::emit_global_declarations() {
 
 // A weave level: each section's content, its terminator, then the targets
 // of the choices it offers; a gather's section is the gather's container.
-void generator::emit_level(const weave_level& level, loose_end after, const flow* owner) {
+void generator::emit_level(const weave_level& level, loose_end after, const flow* owner, position where_if_empty) {
   std::vector<label> gathers;
   for (const weave_section& section : level.sections) {
     gathers.push_back(section.gather ? label_for(section.gather) : label{});
@@ -720,7 +720,7 @@ void generator::emit_level(const weave_level& level, loose_end after, const flow
     } else if (s + 1 < level.sections.size()) {
       emit(Command::DIVERT, gathers[s + 1]);
     } else {
-      emit_loose_end(after, section, section.gather ? section.gather->where : position{});
+      emit_loose_end(after, section, section.gather ? section.gather->where : where_if_empty);
     }
     for (const weave_node* choice : frame.choices) {
       if (_shared_starts.count(choice->it)) emit_shared_start(*choice->it);
@@ -908,13 +908,9 @@ void generator::emit_choice_target(const weave_node& node, const loose_end& afte
   emit_pieces(c.output);
   bool printed = has_content(c.start) || has_content(c.output);
   if (!ends_in_divert(c.output) && printed) emit(Command::NEWLINE);
-  const weave_level* body = node.body.get();
-  if (body) {
-    emit_level(*body, after, owner);
-  } else {
-    weave_section empty;
-    emit_loose_end(after, empty, it.where);
-  }
+  // After a divert on the choice line nothing below it runs.
+  loose_end body_after = ends_in_divert(c.output) ? loose_end{} : after;
+  emit_level(*node.body, body_after, owner, it.where);
   _w.end_container();
 }
 
