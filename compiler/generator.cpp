@@ -52,7 +52,6 @@ struct target_info {
   const flow* knot = nullptr;  // the knot the target lies in; null for the root's labels
   const flow* owner = nullptr; // the knot or stitch itself, or the flow a label lies in
   const void* node = nullptr;  // key of its label and container id
-  std::string full_name;
   position where;
 };
 
@@ -103,14 +102,15 @@ bool has_content(const std::vector<piece>& pieces) {
 bool ends_in_divert(const std::vector<piece>& pieces) {
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     if (it->kind == piece_kind::tag || (it->kind == piece_kind::text && is_blank_text(it->text))) continue;
-    return it->kind == piece_kind::divert && !it->divert.ends_with_tunnel;
+    return it->kind == piece_kind::divert && !it->details().divert.ends_with_tunnel;
   }
   return false;
 }
 
 class generator {
 public:
-  generator(source_set& sources, const story& story) : _sources(sources), _story(story) {}
+  generator(source_set& sources, const story& story, bool listing)
+      : _sources(sources), _story(story), _listing(listing) {}
   std::vector<std::uint8_t> run(std::string* listing);
 
 private:
@@ -180,6 +180,7 @@ private:
   source_set& _sources;
   const story& _story;
   story_writer _w;
+  const bool _listing;  // notes for the listing are kept only when one is wanted
   listing_notes _notes;
 
   std::map<std::string, target_info> _targets;
@@ -264,8 +265,10 @@ void generator::declare_variables() {
 
 void generator::collect_temps(const item_list& items, std::set<std::string>& temps) {
   for (const item& it : items) {
-    if (it.kind == item_kind::logic && it.logic.kind == logic_kind::temp_declaration) temps.insert(it.logic.target);
-    for (const branch& b : it.branches) collect_temps(b.items, temps);
+    if (it.kind == item_kind::logic && it.details().logic.kind == logic_kind::temp_declaration) {
+      temps.insert(it.details().logic.target);
+    }
+    for (const branch& b : it.branches()) collect_temps(b.items, temps);
   }
 }
 
@@ -287,15 +290,15 @@ void generator::declare_labels(const item_list& items, const flow* knot, const f
     if (it.kind == item_kind::choice && !it.choice_data->label.empty()) {
       label = &it.choice_data->label;
       where = it.choice_data->label_where;
-    } else if (it.kind == item_kind::gather && !it.gather_data.label.empty()) {
-      label = &it.gather_data.label;
-      where = it.gather_data.label_where;
+    } else if (it.kind == item_kind::gather && !it.details().gather_data.label.empty()) {
+      label = &it.details().gather_data.label;
+      where = it.details().gather_data.label_where;
     }
     if (label) {
-      target_info info{target_info::type::label, knot, owner, node, prefix + *label, where};
+      target_info info{target_info::type::label, knot, owner, node, where};
       add_target(prefix + *label, info);
     }
-    for (const branch& b : it.branches) declare_labels(b.items, knot, owner, prefix);
+    for (const branch& b : it.branches()) declare_labels(b.items, knot, owner, prefix);
   }
 }
 
@@ -322,11 +325,11 @@ void generator::declare_flows() {
                                       _sources.file(first->where.file).name + ":" + std::to_string(first->where.line));
       continue;
     }
-    add_target(knot->name, {target_info::type::knot, knot.get(), knot.get(), knot.get(), knot->name, knot->where});
+    add_target(knot->name, {target_info::type::knot, knot.get(), knot.get(), knot.get(), knot->where});
     declare_labels(knot->items, knot.get(), knot.get(), knot->name + ".");
     for (const auto& stitch : knot->stitches) {
       std::string name = knot->name + "." + stitch->name;
-      add_target(name, {target_info::type::stitch, knot.get(), stitch.get(), stitch.get(), name, stitch->where});
+      add_target(name, {target_info::type::stitch, knot.get(), stitch.get(), stitch.get(), stitch->where});
       std::set<std::string>& stitch_temps = _temps[stitch.get()];
       for (const parameter& p : stitch->parameters) stitch_temps.insert(p.name);
       collect_temps(stitch->items, stitch_temps);
@@ -484,13 +487,13 @@ label generator::label_for(const void* node) {
 
 void generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
   if (node) _w.place(label_for(node));
-  _notes.containers.emplace(_w.here(), std::move(listing_name));
+  if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
   std::uint32_t id = _w.begin_container(hash_name, flags);
   if (node) _ids[node] = id;
 }
 
 void generator::at(position where) {
-  if (where.line == 0) return;
+  if (!_listing || where.line == 0) return;
   if (!_notes.lines.empty() && _notes.lines.back().second.file == where.file &&
       _notes.lines.back().second.line == where.line) {
     return;
@@ -705,7 +708,7 @@ void generator::emit_level(const weave_level& level, loose_end after, const flow
     loose_end next = after;
     if (s + 1 < level.sections.size()) next = loose_end{loose_end::kind::gather, gathers[s + 1]};
     if (section.gather) {
-      const syntax::gather& g = section.gather->gather_data;
+      const syntax::gather& g = section.gather->details().gather_data;
       at(section.gather->where);
       begin(section.gather, "", counted_flags,
             g.label.empty() ? "gather " + std::to_string(++_gather_number) : "gather (" + g.label + ")");
@@ -745,7 +748,7 @@ void generator::emit_loose_end(const loose_end& after, const weave_section& sect
       const item* last = section.nodes.empty() ? nullptr : section.nodes.back().it;
       bool diverts = last && last->kind == item_kind::line && ends_in_divert(last->pieces);
       bool returns = last && last->kind == item_kind::line && !last->pieces.empty() &&
-                     last->pieces.back().kind == piece_kind::divert && last->pieces.back().divert.tunnel_return;
+                     last->pieces.back().kind == piece_kind::divert && last->pieces.back().details().divert.tunnel_return;
       if (!diverts && !returns) {
         position where = last ? last->where : fallback_where;
         if (where.line != 0) {
@@ -782,14 +785,14 @@ void generator::emit_item(const item& it, section_frame& frame) {
       if (!ends_in_divert(it.pieces) && !only_tags(it.pieces)) emit(Command::NEWLINE);
       break;
     case item_kind::logic:
-      emit_logic(it.logic, it.where);
+      emit_logic(it.details().logic, it.where);
       break;
     case item_kind::conditional_block:
       emit_conditional_block(it, frame);
       break;
     case item_kind::alternative_block:
-      emit_alternative(it.alternative, it.branches.size(),
-                       [&](std::size_t k) { emit_branch_items(it.branches[k].items, frame); });
+      emit_alternative(it.details().alternative, it.branches().size(),
+                       [&](std::size_t k) { emit_branch_items(it.branches()[k].items, frame); });
       break;
     case item_kind::thread:
       emit_thread(it);
@@ -878,7 +881,7 @@ void generator::emit_choice_point(const weave_node& node, section_frame& frame) 
 
 void generator::emit_shared_start(const item& it) {
   _w.place(_shared_starts.at(&it));
-  _notes.containers.emplace(_w.here(), "choice start");
+  if (_listing) _notes.containers.emplace(_w.here(), "choice start");
   _w.begin_container("", 0);
   emit_pieces(it.choice_data->start);
   emit(Command::DIVERT_TO_VARIABLE, name_hash(return_address));
@@ -932,7 +935,7 @@ void generator::emit_pieces(const std::vector<piece>& pieces) {
 }
 
 void generator::emit_tag(const piece& p) {
-  const std::vector<piece>& content = p.branches.front();
+  const std::vector<piece>& content = p.details().branches.front();
   if (only_text(content)) {
     emit(Command::TAG, _w.add_string(joined_text(content)));
   } else {
@@ -964,19 +967,19 @@ void generator::emit_piece(const piece& p) {
       emit_expression(*p.value);
       emit(Command::END_EVAL);
       emit(Command::DIVERT, yes, 1);
-      if (p.branches.size() > 1) emit_pieces(p.branches[1]);
+      if (p.details().branches.size() > 1) emit_pieces(p.details().branches[1]);
       emit(Command::DIVERT, end);
       _w.place(yes);
-      emit_pieces(p.branches[0]);
+      emit_pieces(p.details().branches[0]);
       emit(Command::DIVERT, end);
       _w.place(end);
       break;
     }
     case piece_kind::alternative:
-      emit_alternative(p.alternative, p.branches.size(), [&](std::size_t k) { emit_pieces(p.branches[k]); });
+      emit_alternative(p.details().alternative, p.details().branches.size(), [&](std::size_t k) { emit_pieces(p.details().branches[k]); });
       break;
     case piece_kind::divert:
-      emit_divert(p.divert, p.where);
+      emit_divert(p.details().divert, p.where);
       break;
     case piece_kind::tag:
       emit_tag(p);
@@ -991,7 +994,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
                                  const std::function<void(std::size_t)>& element) {
   if (count == 0) return;
   const auto n = static_cast<std::uint32_t>(count);
-  _notes.containers.emplace(_w.here(), "alternative");
+  if (_listing) _notes.containers.emplace(_w.here(), "alternative");
   _w.begin_container("", counted_flags);
   label end = _w.make_label();
   label dispatch = _w.make_label();
@@ -1072,12 +1075,12 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
   label end = _w.make_label();
   std::vector<label> targets;
   const branch* otherwise = nullptr;
-  if (it.subject) {
+  if (it.details().subject) {
     emit(Command::START_EVAL);
-    emit_expression(*it.subject);
+    emit_expression(*it.details().subject);
     emit(Command::END_EVAL);
   }
-  for (const branch& b : it.branches) {
+  for (const branch& b : it.branches()) {
     if (!b.condition) {
       if (!otherwise) otherwise = &b;
       targets.push_back({});
@@ -1085,7 +1088,7 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
     }
     targets.push_back(_w.make_label());
     emit(Command::START_EVAL);
-    if (it.subject) {
+    if (it.details().subject) {
       emit(Command::DUPLICATE);
       emit_expression(*b.condition);
       emit(Command::IS_EQUAL);
@@ -1096,7 +1099,7 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
     emit(Command::DIVERT, targets.back(), 1);
   }
   auto drop_subject = [&] {
-    if (!it.subject) return;
+    if (!it.details().subject) return;
     emit(Command::START_EVAL);
     emit(Command::POP);
     emit(Command::END_EVAL);
@@ -1104,11 +1107,11 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
   drop_subject();
   if (otherwise) emit_branch_items(otherwise->items, frame);
   emit(Command::DIVERT, end);
-  for (std::size_t k = 0; k < it.branches.size(); ++k) {
-    if (!it.branches[k].condition) continue;
+  for (std::size_t k = 0; k < it.branches().size(); ++k) {
+    if (!it.branches()[k].condition) continue;
     _w.place(targets[k]);
     drop_subject();
-    emit_branch_items(it.branches[k].items, frame);
+    emit_branch_items(it.branches()[k].items, frame);
     emit(Command::DIVERT, end);
   }
   _w.place(end);
@@ -1156,7 +1159,7 @@ void generator::emit_enter(const target_info& given, Command command) {
     emit(Command::DIVERT_VAL, label_for(given.node));
     emit(Command::END_EVAL);
     emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
-    stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, {}, given.where};
+    stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, given.where};
     effective = &stitch_target;
   }
   const target_info& target = *effective;
@@ -1251,7 +1254,7 @@ void generator::emit_divert(const divert_chain& chain, position where) {
 }
 
 void generator::emit_thread(const item& it) {
-  const divert_step& step = it.thread_target;
+  const divert_step& step = it.details().thread_target;
   if (_scope.function) {
     _sources.error(it.where, "a function cannot start a thread");
     return;
@@ -1371,10 +1374,10 @@ value_kind generator::emit_expression(const expression& e) {
       return value_kind::boolean;
     case expression_kind::string:
       if (!e.has_logic) {
-        emit(Command::STR, _w.add_string(joined_text(e.text)));
+        emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
       } else {
         emit(Command::START_STR);
-        emit_pieces(e.text);
+        emit_pieces(e.literal().text);
         emit(Command::END_STR);
       }
       return value_kind::string;
@@ -1400,12 +1403,14 @@ value_kind generator::emit_expression(const expression& e) {
       return emit_binary(e);
     case expression_kind::list_literal: {
       std::vector<flag_word> words;
-      for (std::size_t k = 0; k < e.items.size(); ++k) {
+      static const literal empty;
+      const literal& items = e.content ? e.literal() : empty;
+      for (std::size_t k = 0; k < items.items.size(); ++k) {
         flag_word word;
-        if (find_item(e.items[k], e.item_positions[k], word, true)) {
+        if (find_item(items.items[k], items.item_positions[k], word, true)) {
           words.push_back(word);
         } else if (!_sources.error_limit_reached()) {
-          _sources.error(e.item_positions[k], "'" + e.items[k] + "' is not a list item");
+          _sources.error(items.item_positions[k], "'" + items.items[k] + "' is not a list item");
         }
       }
       emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
@@ -1654,7 +1659,7 @@ value_kind generator::emit_binary(const expression& e) {
 }  // namespace
 
 std::vector<std::uint8_t> generate_story(source_set& sources, const story& story, std::string* listing) {
-  generator g(sources, story);
+  generator g(sources, story, listing != nullptr);
   return g.run(listing);
 }
 

@@ -245,11 +245,6 @@ void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
   append_word(out, terminator);
 }
 
-std::vector<std::uint8_t> story_writer::resolved_code() const {
-  std::vector<std::uint8_t> code = _code;
-  for (const patch& p : _patches) put_word(code, p.at, resolve(p.target));
-  return code;
-}
 
 std::vector<std::uint8_t> story_writer::bytes() const {
   if (!_open.empty()) throw std::logic_error("a container was left open");
@@ -261,8 +256,12 @@ std::vector<std::uint8_t> story_writer::bytes() const {
   write_strings(out);
   write_lists(out);
   write_containers(out);
-  std::vector<std::uint8_t> code = resolved_code();
-  out.insert(out.end(), code.begin(), code.end());
+  // The code goes in as it is and its label parameters are resolved in
+  // place: a large story's code is not copied twice.
+  out.reserve(out.size() + _code.size());
+  const auto code_start = static_cast<std::uint32_t>(out.size());
+  out.insert(out.end(), _code.begin(), _code.end());
+  for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
   return out;
 }
 

@@ -172,7 +172,6 @@ private:
   void write_strings(std::vector<std::uint8_t>& out) const;
   void write_lists(std::vector<std::uint8_t>& out) const;
   void write_containers(std::vector<std::uint8_t>& out) const;
-  std::vector<std::uint8_t> resolved_code() const;
   std::uint32_t resolve(label target) const;
 
   std::uint32_t _ink_version = 21;

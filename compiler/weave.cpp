@@ -10,7 +10,7 @@ namespace {
 
 int depth_of(const item& it) {
   if (it.kind == item_kind::choice) return it.choice_data->depth;
-  if (it.kind == item_kind::gather) return it.gather_data.depth;
+  if (it.kind == item_kind::gather) return it.details().gather_data.depth;
   return 0;
 }
 
