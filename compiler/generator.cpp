@@ -109,7 +109,7 @@ bool ends_in_divert(const std::vector<piece>& pieces) {
 
 class generator {
 public:
-  generator(source_set& sources, const story& story, bool listing)
+  generator(source_set& sources, story& story, bool listing)
       : _sources(sources), _story(story), _listing(listing) {}
   std::vector<std::uint8_t> run(std::string* listing);
 
@@ -178,7 +178,7 @@ private:
   void emit(Command c, label target, std::uint8_t flags = 0) { _w.emit(c, target, flags); }
 
   source_set& _sources;
-  const story& _story;
+  story& _story;
   story_writer _w;
   const bool _listing;  // notes for the listing are kept only when one is wanted
   listing_notes _notes;
@@ -520,13 +520,18 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
     } else {
       emit_knot(*knot);
     }
+    // Nothing refers to a laid-out knot's content any more: labels and ids
+    // are keyed by node addresses, and no node is made after parsing.
+    _branch_levels.clear();
+    item_list().swap(knot->items);
+    for (auto& stitch : knot->stitches) item_list().swap(stitch->items);
   }
   emit_global_declarations();
   _w.end_container();
   _w.place(_end_of_data);
   if (_sources.error_count() > 0) return {};
   for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
-  std::vector<std::uint8_t> bytes = _w.bytes();
+  std::vector<std::uint8_t> bytes = _w.release_bytes();
   if (listing) *listing = make_listing(bytes, _notes, _sources);
   return bytes;
 }
@@ -1658,7 +1663,7 @@ value_kind generator::emit_binary(const expression& e) {
 
 }  // namespace
 
-std::vector<std::uint8_t> generate_story(source_set& sources, const story& story, std::string* listing) {
+std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing) {
   generator g(sources, story, listing != nullptr);
   return g.run(listing);
 }

@@ -172,6 +172,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     }
   }
   flush();
+  out.shrink_to_fit();  // a large story keeps every line's pieces
   return out;
 }
 

@@ -421,7 +421,8 @@ void story_parser::parse_include(const source_line& line, std::string_view path_
     source_file file;
     file.name = std::string(path_text);
     file.path = candidate;
-    file.text = text.str();
+    file.read = text.str();
+    file.text = file.read;
     parse_file(_sources.add(std::move(file)));
     return;
   }

@@ -246,7 +246,7 @@ void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
 }
 
 
-std::vector<std::uint8_t> story_writer::bytes() const {
+std::vector<std::uint8_t> story_writer::header_sections() const {
   if (!_open.empty()) throw std::logic_error("a container was left open");
   if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
   std::vector<std::uint8_t> out;
@@ -256,12 +256,26 @@ std::vector<std::uint8_t> story_writer::bytes() const {
   write_strings(out);
   write_lists(out);
   write_containers(out);
+  return out;
+}
+
+std::vector<std::uint8_t> story_writer::bytes() const {
+  std::vector<std::uint8_t> out = header_sections();
   // The code goes in as it is and its label parameters are resolved in
   // place: a large story's code is not copied twice.
   out.reserve(out.size() + _code.size());
   const auto code_start = static_cast<std::uint32_t>(out.size());
   out.insert(out.end(), _code.begin(), _code.end());
   for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
+  return out;
+}
+
+std::vector<std::uint8_t> story_writer::release_bytes() {
+  std::vector<std::uint8_t> head = header_sections();
+  for (const patch& p : _patches) put_word(_code, p.at, resolve(p.target));
+  std::vector<std::uint8_t> out = std::move(_code);
+  out.insert(out.begin(), head.begin(), head.end());
+  *this = story_writer();
   return out;
 }
 

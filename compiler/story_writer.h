@@ -141,6 +141,9 @@ public:
   // The complete file. Throws std::logic_error on an unplaced label or an
   // open container.
   std::vector<std::uint8_t> bytes() const;
+  // The same file as bytes(), built in the instruction buffer itself so that
+  // a large story is not held twice; the writer is left empty.
+  std::vector<std::uint8_t> release_bytes();
   // Writes bytes() to `path`; throws std::runtime_error when it cannot.
   void write_file(const std::string& path) const;
 
@@ -172,6 +175,7 @@ private:
   void write_strings(std::vector<std::uint8_t>& out) const;
   void write_lists(std::vector<std::uint8_t>& out) const;
   void write_containers(std::vector<std::uint8_t>& out) const;
+  std::vector<std::uint8_t> header_sections() const;
   std::uint32_t resolve(label target) const;
 
   std::uint32_t _ink_version = 21;
