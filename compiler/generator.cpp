@@ -98,6 +98,15 @@ bool has_content(const std::vector<piece>& pieces) {
   });
 }
 
+// A line of only diverts and tags (a tunnel call on its own line) has no
+// text to end, so it gets no line break.
+bool prints_something(const std::vector<piece>& pieces) {
+  return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
+    return p.kind != piece_kind::tag && p.kind != piece_kind::divert &&
+           !(p.kind == piece_kind::text && is_blank_text(p.text));
+  });
+}
+
 // The line ends in a divert that does not come back: no line break follows.
 bool ends_in_divert(const std::vector<piece>& pieces) {
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
@@ -173,8 +182,20 @@ private:
   void emit_constant_value(const expression& e, const std::string& variable);
 
   void at(position where);
-  void emit(Command c, std::uint8_t flags = 0) { _w.emit(c, flags); }
+  void emit(Command c, std::uint8_t flags = 0) {
+    // Statements each evaluate on their own; back to back, the end of one
+    // evaluation and the start of the next cancel out.
+    if (c == Command::START_EVAL && _w.retract(Command::END_EVAL)) return;
+    _w.emit(c, flags);
+  }
   void emit(Command c, std::uint32_t parameter, std::uint8_t flags = 0) { _w.emit(c, parameter, flags); }
+  // Places a label, dropping a jump to it just before: the flow gets there
+  // by running on.
+  void place(label l) {
+    _w.retract_jump(l);
+    _w.place(l);
+  }
+  const target_info* plain_jump(const std::vector<piece>& pieces);
   void emit(Command c, label target, std::uint8_t flags = 0) { _w.emit(c, target, flags); }
 
   source_set& _sources;
@@ -486,7 +507,7 @@ label generator::label_for(const void* node) {
 }
 
 void generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
-  if (node) _w.place(label_for(node));
+  if (node) place(label_for(node));
   if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
   std::uint32_t id = _w.begin_container(hash_name, flags);
   if (node) _ids[node] = id;
@@ -528,7 +549,7 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
   }
   emit_global_declarations();
   _w.end_container();
-  _w.place(_end_of_data);
+  place(_end_of_data);
   if (_sources.error_count() > 0) return {};
   for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
   std::vector<std::uint8_t> bytes = _w.release_bytes();
@@ -594,7 +615,7 @@ void generator::emit_knot(const flow& knot) {
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
     if (stitch_dispatching) {
-      _w.place(stitch_dispatch);
+      place(stitch_dispatch);
       emit(Command::START_EVAL);
       emit(Command::BOOL, 0u);
       emit(Command::END_EVAL);
@@ -605,7 +626,7 @@ void generator::emit_knot(const flow& knot) {
   }
   _scope.stitch = nullptr;
   if (dispatching) {
-    _w.place(dispatch);
+    place(dispatch);
     emit(Command::START_EVAL);
     emit(Command::BOOL, 0u);
     emit(Command::END_EVAL);
@@ -787,7 +808,7 @@ void generator::emit_item(const item& it, section_frame& frame) {
   switch (it.kind) {
     case item_kind::line:
       emit_pieces(it.pieces);
-      if (!ends_in_divert(it.pieces) && !only_tags(it.pieces)) emit(Command::NEWLINE);
+      if (!ends_in_divert(it.pieces) && prints_something(it.pieces)) emit(Command::NEWLINE);
       break;
     case item_kind::logic:
       emit_logic(it.details().logic, it.where);
@@ -854,7 +875,7 @@ void generator::emit_choice_point(const weave_node& node, section_frame& frame) 
       emit(Command::DEFINE_TEMP, name_hash(return_address));
       emit(Command::START_STR);
       emit(Command::DIVERT, shared);
-      _w.place(back);
+      place(back);
       emit(Command::END_STR);
     }
   }
@@ -885,7 +906,7 @@ void generator::emit_choice_point(const weave_node& node, section_frame& frame) 
 }
 
 void generator::emit_shared_start(const item& it) {
-  _w.place(_shared_starts.at(&it));
+  place(_shared_starts.at(&it));
   if (_listing) _notes.containers.emplace(_w.here(), "choice start");
   _w.begin_container("", 0);
   emit_pieces(it.choice_data->start);
@@ -909,7 +930,7 @@ void generator::emit_choice_target(const weave_node& node, const loose_end& afte
       emit(Command::END_EVAL);
       emit(Command::DEFINE_TEMP, name_hash(return_address));
       emit(Command::DIVERT, _shared_starts.at(&it));
-      _w.place(back);
+      place(back);
     }
   }
   for (const piece& tag : c.start_tags) emit_tag(tag);
@@ -925,6 +946,13 @@ void generator::emit_choice_target(const weave_node& node, const loose_end& afte
 void generator::emit_pieces(const std::vector<piece>& pieces) {
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const piece& p = pieces[k];
+    const bool blank = p.kind == piece_kind::text && is_blank_text(p.text);
+    // `{ cond: -> there }`: the spaces around a divert that is all a branch
+    // holds are layout, not text to print.
+    if (blank && k == 0 && k + 1 < pieces.size() && pieces[1].kind == piece_kind::divert) continue;
+    if (blank && k > 0 && pieces[k - 1].kind == piece_kind::divert && !pieces[k - 1].details().divert.ends_with_tunnel) {
+      continue;
+    }
     if (p.kind == piece_kind::text) {
       std::string text = tidy(p.text);
       if (k + 1 == pieces.size()) {
@@ -966,6 +994,15 @@ void generator::emit_piece(const piece& p) {
       emit(Command::END_EVAL);
       break;
     case piece_kind::conditional: {
+      const bool no_else = p.details().branches.size() < 2 || !prints_something(p.details().branches[1]);
+      if (const target_info* target = no_else ? plain_jump(p.details().branches[0]) : nullptr) {
+        // `{ cond: -> label }` within the knot: one conditional jump.
+        emit(Command::START_EVAL);
+        emit_expression(*p.value);
+        emit(Command::END_EVAL);
+        emit(Command::DIVERT, label_for(target->node), 1);
+        break;
+      }
       label yes = _w.make_label();
       label end = _w.make_label();
       emit(Command::START_EVAL);
@@ -974,10 +1011,10 @@ void generator::emit_piece(const piece& p) {
       emit(Command::DIVERT, yes, 1);
       if (p.details().branches.size() > 1) emit_pieces(p.details().branches[1]);
       emit(Command::DIVERT, end);
-      _w.place(yes);
+      place(yes);
       emit_pieces(p.details().branches[0]);
       emit(Command::DIVERT, end);
-      _w.place(end);
+      place(end);
       break;
     }
     case piece_kind::alternative:
@@ -1040,7 +1077,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
       emit(Command::INT, shuffled);
       emit(Command::END_EVAL);
       emit(Command::DIVERT, dispatch);
-      _w.place(draw);
+      place(draw);
       emit(Command::START_EVAL);
       emit(Command::VISIT);
       emit(Command::INT, shuffled);
@@ -1049,7 +1086,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
     }
   }
   emit(Command::END_EVAL);
-  _w.place(dispatch);
+  place(dispatch);
   std::vector<label> elements;
   for (std::uint32_t k = 0; k < n; ++k) {
     elements.push_back(_w.make_label());
@@ -1065,14 +1102,14 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
   emit(Command::END_EVAL);
   emit(Command::DIVERT, end);
   for (std::uint32_t k = 0; k < n; ++k) {
-    _w.place(elements[k]);
+    place(elements[k]);
     emit(Command::START_EVAL);
     emit(Command::POP);
     emit(Command::END_EVAL);
     element(k);
     emit(Command::DIVERT, end);
   }
-  _w.place(end);
+  place(end);
   _w.end_container();
 }
 
@@ -1114,12 +1151,12 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
   emit(Command::DIVERT, end);
   for (std::size_t k = 0; k < it.branches().size(); ++k) {
     if (!it.branches()[k].condition) continue;
-    _w.place(targets[k]);
+    place(targets[k]);
     drop_subject();
     emit_branch_items(it.branches()[k].items, frame);
     emit(Command::DIVERT, end);
   }
-  _w.place(end);
+  place(end);
 }
 
 void generator::emit_arguments(const std::vector<expression_ptr>& arguments, const std::vector<parameter>* parameters,
@@ -1193,6 +1230,33 @@ void generator::emit_enter(const target_info& given, Command command) {
   } else {
     emit(command, label_for(target.node));
   }
+}
+
+// The target of pieces that are only a plain divert (no arguments, no
+// tunnel, no variable) to a stitch, gather or choice that a conditional jump
+// can reach directly: not a knot (entering one must be unconditional for its
+// tags), and nothing that needs the way through a knot's start.
+const target_info* generator::plain_jump(const std::vector<piece>& pieces) {
+  const piece* only = nullptr;
+  for (const piece& p : pieces) {
+    if (p.kind == piece_kind::text && is_blank_text(p.text)) continue;
+    if (only || p.kind != piece_kind::divert) return nullptr;
+    only = &p;
+  }
+  if (!only || _scope.function) return nullptr;
+  const divert_chain& chain = only->details().divert;
+  if (chain.tunnel_return || chain.ends_with_tunnel || chain.steps.size() != 1) return nullptr;
+  const divert_step& step = chain.steps.front();
+  if (!step.arguments.empty() || step.path == "DONE" || step.path == "END") return nullptr;
+  if (step.path.find('.') == std::string::npos && (is_temp(step.path) || is_global(step.path))) return nullptr;
+  const target_info* target = resolve_target(step.path, step.where, false);
+  if (!target || target->what == target_info::type::knot || target->knot != _scope.knot) return nullptr;
+  if (target->what == target_info::type::label && target->owner->kind == flow_kind::stitch &&
+      target->owner != _scope.stitch) {
+    return nullptr;
+  }
+  if (target->what == target_info::type::stitch && !target->owner->parameters.empty()) return nullptr;
+  return target;
 }
 
 void generator::emit_divert(const divert_chain& chain, position where) {
@@ -1306,18 +1370,20 @@ void generator::emit_logic(const logic_statement& logic, position where) {
     case logic_kind::temp_declaration: {
       emit(Command::START_EVAL);
       value_kind kind = emit_expression(*logic.value);
-      emit(Command::END_EVAL);
       if (_constants.count(logic.target) || is_global(logic.target)) {
         _sources.warning(logic.target_where, "the temporary '" + logic.target + "' hides the global of that name");
       }
       emit(Command::DEFINE_TEMP, name_hash(logic.target), kind == value_kind::list ? 1 : 0);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::assignment: {
+      // Assignments pop from the evaluation stack in either mode, so the
+      // evaluation ends after them and merges with the next statement's.
       emit(Command::START_EVAL);
       value_kind kind = emit_expression(*logic.value);
-      emit(Command::END_EVAL);
       emit_assignment(logic.target, logic.target_where, kind);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::increment:
@@ -1337,8 +1403,8 @@ void generator::emit_logic(const logic_statement& logic, position where) {
       }
       const bool adds = logic.kind == logic_kind::increment || logic.kind == logic_kind::add_assign;
       emit(adds ? Command::ADD : Command::SUBTRACT);
-      emit(Command::END_EVAL);
       emit_assignment(logic.target, logic.target_where, kind);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::call:

@@ -116,6 +116,30 @@ void story_writer::place(label target) {
   if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
   if (_labels[target.index] != unplaced) throw std::logic_error("label placed twice");
   _labels[target.index] = here();
+  _last_place = here();
+}
+
+bool story_writer::retract_jump(label target) {
+  if (_last_instruction == unplaced || _last_place == here() || _patches.empty()) return false;
+  if (here() - _last_instruction != instruction_size(Command::DIVERT)) return false;
+  if (_code[_last_instruction] != static_cast<std::uint8_t>(Command::DIVERT) || _code[_last_instruction + 1] != 0) {
+    return false;
+  }
+  const patch& last = _patches.back();
+  if (last.at != _last_instruction + 2 || last.target.index != target.index) return false;
+  _patches.pop_back();
+  _code.resize(_last_instruction);
+  _last_instruction = unplaced;
+  return true;
+}
+
+bool story_writer::retract(Command command) {
+  if (has_parameter(command) || _last_instruction == unplaced || _last_place == here()) return false;
+  if (here() - _last_instruction != instruction_size(command)) return false;
+  if (_code[_last_instruction] != static_cast<std::uint8_t>(command)) return false;
+  _code.resize(_last_instruction);
+  _last_instruction = unplaced;
+  return true;
 }
 
 label story_writer::here_label() {
@@ -125,6 +149,7 @@ label story_writer::here_label() {
 }
 
 void story_writer::emit_header(Command command, std::uint8_t flags) {
+  _last_instruction = here();
   _code.push_back(static_cast<std::uint8_t>(command));
   _code.push_back(flags);
 }

@@ -117,6 +117,14 @@ public:
   }
   // Bytes as given, unchecked: for fixtures of malformed instructions.
   void emit_raw(std::span<const std::uint8_t> bytes);
+  // Takes back the instruction just emitted when it is `command` (one
+  // without a parameter) and nothing was placed after it: for merging
+  // instructions that cancel out. Returns whether it did.
+  bool retract(Command command);
+  // Takes back the instruction just emitted when it is an unconditional
+  // DIVERT to `target` and nothing was placed after it: a jump to where the
+  // flow goes next anyway. Returns whether it did.
+  bool retract_jump(label target);
   // Rewrites the 4-byte parameter of the instruction emitted at `instruction`
   // (an offset `here()` returned before emitting it): for parameters known
   // only later, such as the id of a container emitted further on.
@@ -190,6 +198,8 @@ private:
   std::vector<patch> _patches;
   std::vector<std::uint8_t> _code;
   std::uint32_t _container_slots = 0;
+  std::uint32_t _last_instruction = 0xFFFFFFFFu;  // offset of the last instruction emitted
+  std::uint32_t _last_place = 0xFFFFFFFFu;        // offset a label was last placed at
   std::uint32_t _next_container_id = 0;
   static constexpr std::uint32_t unplaced = 0xFFFFFFFFu;
 };
