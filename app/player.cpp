@@ -6,16 +6,21 @@
 #include "app/configuration.h"
 #include "app/frame.h"
 #include "app/lua_state.h"
+#include "app/sample_paragraph.h"
 #include "app/sdf_font.h"
 #include "app/shader_guard.h"
 #include "app/window_guard.h"
 #include "raylib.h"
+#include "runtime/story.h"
+#include "view/StoryView.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kConfigurationFile = "assets/lua/config.lua";
 constexpr const char* kFontFile = "assets/font/JosefinSans-Regular.ttf";
+constexpr const char* kStoryFile = "assets/ink/Fernhollow.bin";
+constexpr const char* kDictionaryFile = "assets/hyph_en_US.dic";
 constexpr const char* kWindowTitle = "window";
 constexpr int kTargetFramesPerSecond = 60;
 constexpr int kGlslVersion = 330;
@@ -33,11 +38,12 @@ int run_player()
     const ShaderGuard shader = load_sdf_shader(kGlslVersion);
     const std::shared_ptr<raylib::Font> font = load_sdf_font(kFontFile);
 
-    // The story ("assets/ink/Fernhollow.bin"), the story view (with the font,
-    // the dictionary "assets/hyph_en_US.dic", line width 400 and font size 14)
-    // and the sample paragraph are created here, and handed to the frame loop.
+    const std::unique_ptr<ink::runtime::story> story = ink::runtime::story::load_file(kStoryFile);
+    StoryView view(*story, font, kDictionaryFile, kLineWidth, kFontSize);
+    const Paragraph sample = make_sample_paragraph(view.typesetter(), kLineWidth, kFontSize);
 
-    run_frame_loop(space);
+    RaylibCanvas canvas(shader.get(), font);
+    run_frame_loop(canvas, space, view, sample);
     return 0;
 }
 
