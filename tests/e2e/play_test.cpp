@@ -69,6 +69,26 @@ std::optional<float> first_orange_row(const e2e::Screenshot& shot, const e2e::Wi
     return std::nullopt;
 }
 
+// Rows (camera units) of the middles of the bands of orange text above the
+// sample paragraph: one band per line of choice text, in screen order.
+std::vector<float> orange_bands(const e2e::Screenshot& shot, const e2e::WindowPlace& window)
+{
+    std::vector<float> middles;
+    int band_start = -1;
+    for (int y = window.screen_y(0.0f); y <= window.screen_y(495.0f); ++y) {
+        bool orange = false;
+        for (int x = window.screen_x(670.0f); x < window.screen_x(1070.0f) && !orange; ++x) {
+            orange = y < window.screen_y(495.0f) && is_orange_text(shot.at(x, y));
+        }
+        if (orange && band_start < 0) band_start = y;
+        if (!orange && band_start >= 0) {
+            middles.push_back(static_cast<float>((band_start + y) / 2 - window.y) * 1080.0f / 1280.0f);
+            band_start = -1;
+        }
+    }
+    return middles;
+}
+
 e2e::Screenshot screenshot(const std::string& name)
 {
     std::optional<e2e::Screenshot> shot = e2e::capture_screen(kOutput / (name + ".png"));
@@ -209,6 +229,70 @@ TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError)
     const std::string err = e2e::read_file(options.stderr_file);
     EXPECT_EQ(err, "error: Unrecognized command!\n");
     EXPECT_NE(e2e::read_file(options.stdout_file).find("Window closed successfully"), std::string::npos);
+}
+
+// The real story as the build stages it: its first passage revealing and
+// completed by a click, its choices, the pointing hand, then choices clicked
+// (each passage's band number `passage` modulo the bands shown, so that the
+// route varies) until a passage offers none.
+TEST(PlayFernhollow, FromFallToAnEnding)
+{
+    if (!fs::exists(kStage / "assets/ink/Fernhollow.bin")) {
+        GTEST_SKIP() << "the build staged no story";
+    }
+    fs::create_directories(kOutput);
+    const e2e::ChildOptions options{kStage, kOutput / "fernhollow.stdout", kOutput / "fernhollow.stderr", {}};
+    e2e::ChildProcess player({(kStage / "fernhollow").string()}, options);
+    const std::optional<e2e::WindowPlace> found = e2e::find_player_window();
+    ASSERT_TRUE(found) << "no window appeared";
+    const e2e::WindowPlace& window = *found;
+    ASSERT_TRUE(wait_for_panel(window)) << "the panel never showed";
+    e2e::move_pointer(window, kQuietX, kQuietY);
+
+    const Band story_area{0.0f, 495.0f};
+    std::this_thread::sleep_for(500ms);
+    const e2e::Screenshot revealing = screenshot("fernhollow_1_revealing");
+    const int shown_early = count_in(revealing, window, story_area, is_white_text);
+    EXPECT_GT(shown_early, 0);
+    EXPECT_TRUE(orange_bands(revealing, window).empty());
+
+    e2e::click(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(900ms);
+    const e2e::Screenshot first = screenshot("fernhollow_2_first_passage_with_choices");
+    EXPECT_GT(count_in(first, window, story_area, is_white_text), shown_early);
+    const std::vector<float> bands = orange_bands(first, window);
+    ASSERT_FALSE(bands.empty()) << "no choices after the first passage";
+
+    const std::optional<e2e::CursorImage> arrow = e2e::current_cursor();
+    ASSERT_TRUE(arrow);
+    e2e::move_pointer(window, 700.0f, bands.front());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_NE(e2e::current_cursor(), arrow);
+    e2e::move_pointer(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(e2e::current_cursor(), arrow);
+
+    e2e::click(window, 700.0f, bands.front());
+    e2e::move_pointer(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(screenshot("fernhollow_3_chosen").pixels == first.pixels) << "the passage did not change";
+
+    int passage = 1;
+    for (; passage < 150; ++passage) {
+        e2e::click(window, kQuietX, kQuietY);
+        std::this_thread::sleep_for(900ms);
+        const e2e::Screenshot shot = screenshot("fernhollow_4_passage");
+        const std::vector<float> offered = orange_bands(shot, window);
+        if (offered.empty()) break;
+        e2e::click(window, 700.0f, offered[static_cast<std::size_t>(passage) % offered.size()]);
+        e2e::move_pointer(window, kQuietX, kQuietY);
+    }
+    EXPECT_LT(passage, 150) << "no ending reached";
+    const e2e::Screenshot ending = screenshot("fernhollow_5_ending");
+    EXPECT_GT(count_in(ending, window, story_area, is_white_text), 0);
+
+    EXPECT_EQ(e2e::close_with_escape(player, window), 0);
+    EXPECT_EQ(e2e::read_file(options.stderr_file), "");
 }
 
 }  // namespace
