@@ -19,8 +19,8 @@ using view_test::Passage;
 constexpr const char* kNoDictionary = "no-such-dictionary.dic";
 
 struct ViewOnStory {
-    explicit ViewOnStory(const std::vector<Passage>& passages)
-        : story(view_test::load_story(passages)),
+    explicit ViewOnStory(const std::vector<Passage>& passages, const std::string& first_knot = "Fall")
+        : story(view_test::load_story(passages, first_knot)),
           view(*story, typeset::testing::make_plain_font(), kNoDictionary, 400.0f, 14.0f) {}
 
     std::unique_ptr<ink::runtime::internal::story_impl> story;
@@ -54,6 +54,11 @@ TEST(StoryView, StartsAtFallWithTheConstants) {
     EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Leaves drift down.\n"});
     EXPECT_TRUE(view.choices().empty());
     EXPECT_TRUE(view.choice_tweens().empty());
+}
+
+TEST(StoryView, WithoutAKnotNamedFallTheStoryRunsFromItsStart) {
+    ViewOnStory fixture({{{"Leaves drift down."}, {}}}, "Spring");
+    EXPECT_EQ(texts_of(fixture.view.paragraphs()), std::vector<std::string>{"Wrong start\n"});
 }
 
 TEST(StoryView, RevealCountsTheWordBytesOfThePassage) {

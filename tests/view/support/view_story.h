@@ -28,7 +28,9 @@ struct Passage {
     std::vector<StoryChoice> choices;
 };
 
-inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passages) {
+// `first_knot` names the first passage's knot.
+inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passages,
+                                             const std::string& first_knot = "Fall") {
     using ink::compiler::Command;
     using ink::compiler::CommandFlag;
     ink::compiler::story_writer w;
@@ -47,7 +49,7 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
     for (std::size_t p = 0; p < passages.size(); ++p) {
         const Passage& passage = passages[p];
         w.place(starts[p]);
-        w.begin_container(p == 0 ? "Fall" : "passage" + std::to_string(p), flags);
+        w.begin_container(p == 0 ? first_knot : "passage" + std::to_string(p), flags);
         for (const std::string& line : passage.lines) {
             text(line);
             w.emit(Command::NEWLINE);
@@ -77,8 +79,9 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
     return w.bytes();
 }
 
-inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std::vector<Passage>& passages) {
-    return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages));
+inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std::vector<Passage>& passages,
+                                                                     const std::string& first_knot = "Fall") {
+    return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
 }
 
 }  // namespace view_test
