@@ -3,7 +3,11 @@
 //
 // The typesetter holds shared references to the font it measures with and to
 // the hyphenation dictionary; `typeset` only reads them, so one typesetter
-// serves any number of independent calls. The font is shared as a plain
+// serves any number of independent calls. It reads the glyph advances once,
+// when it is made, from the font's glyph table (no call into the window
+// library), and remembers the break points of the words it has seen (see
+// HyphenationCache), which copies of it share; a typesetter and its copies
+// must therefore be used from one thread at a time. The font is shared as a plain
 // raylib `Font` value: an owner that wraps the font hands it over with the
 // aliasing constructor of std::shared_ptr (or as a derived object), keeping
 // the wrapper alive for as long as the typesetter holds it. A null dictionary
@@ -12,7 +16,8 @@
 // The paragraph model is boxes and glue: every run of separator bytes between
 // two words is one glue of natural width size/3 that may stretch by size/6 and
 // shrink by size/9, whatever the font's own space measures. Words may also
-// break at the dictionary's hyphenation points, at a high cost.
+// break at the dictionary's hyphenation points and after their own hyphens,
+// at a high cost.
 
 #include <memory>
 #include <string_view>
@@ -22,6 +27,9 @@
 #include "typeset/ParagraphLayout.h"
 
 namespace typeset {
+
+class GlyphAdvances;
+class HyphenationCache;
 
 class Typesetter {
 public:
@@ -37,6 +45,8 @@ public:
 private:
     std::shared_ptr<const Font> font_;
     SharedHyphenDictionary dictionary_;
+    std::shared_ptr<const GlyphAdvances> advances_;  // read from font_ once
+    std::shared_ptr<HyphenationCache> hyphenation_;  // for dictionary_; grows as calls see new words
 };
 
 // The text without the spaces, tabs, line feeds and carriage returns at its

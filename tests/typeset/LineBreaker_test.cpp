@@ -72,7 +72,7 @@ TEST(LineBreaker, TooTightALineRemovesItsStart) {
     EXPECT_EQ(paragraph.breaker().active_count(), 0u);
     paragraph.words(10, 10.0f); // nothing can be reached any more
     EXPECT_EQ(paragraph.breaker().last_node().position, -1);
-    EXPECT_TRUE(paragraph.breaker().finish().empty());
+    EXPECT_TRUE(paragraph.breaker().feasible_lines().empty());
 }
 
 TEST(LineBreaker, LinesWithoutGlueAreNeverFeasible) {

@@ -130,29 +130,26 @@ TEST(Typesetter, EveryWordIsOneFragmentWithoutDictionary) {
 
 // Words of four letters are 28 px; with one glue the natural width of
 // "abcd efgh" is 56 + 4.6667. The line is recorded only when its glue need
-// not stretch more than 2.3333 or shrink more than 1.5556 px.
+// not stretch more than 2.3333 or shrink more than 1.5556 px. Narrower than
+// that the two words cannot share a line, and each gets its own.
 TEST(Typesetter, ALineIsRecordedOnlyWithinItsGlue) {
     const struct {
         float line_width;
-        bool recorded;
+        Lines lines;
     } cases[] = {
-        {63.0f, true},     // stretched almost fully
-        {63.01f, false},   // would have to stretch further
-        {60.6667f, true},  // natural
-        {59.12f, true},    // shrunk almost fully
-        {59.10f, false},   // too tight
-        {400.0f, false},   // a paragraph that fits with room to spare has no records
+        {63.0f, {{1, 1, 8 * letter}}},     // stretched almost fully
+        {63.01f, {}},                      // would have to stretch further: one unrecorded line
+        {60.6667f, {{1, 1, 8 * letter}}},  // natural
+        {59.12f, {{1, 1, 8 * letter}}},    // shrunk almost fully
+        {59.10f, {{0, 0, 4 * letter}}},    // too tight: "efgh" goes on a line of its own
+        {400.0f, {}},                      // a paragraph that fits with room to spare has no records
     };
     const auto typesetter = plain_typesetter();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_width);
         const auto layout = typesetter.typeset("abcd efgh", c.line_width, size);
         EXPECT_EQ(layout.fragments.size(), 2u);
-        if (c.recorded) {
-            EXPECT_EQ(layout.lines, (Lines{{1, 1, 8 * letter}}));
-        } else {
-            EXPECT_TRUE(layout.lines.empty());
-        }
+        EXPECT_EQ(layout.lines, c.lines);
     }
 }
 
@@ -179,13 +176,16 @@ TEST(Typesetter, FullLinesAreRecordedAndAShortLastLineIsNot) {
     EXPECT_EQ(layout.lines, expected); // "jjjj" stays on the unrecorded last line
 }
 
-TEST(Typesetter, AWordWiderThanTheLineEndsTheSearch) {
-    // The long word makes every line through it too tight; nothing after it
-    // can be reached, so the records stop before it.
+TEST(Typesetter, AWordWiderThanTheLineStandsAloneOnItsLine) {
+    // The long word (140 px) makes every line through it too tight, so the
+    // search that keeps lines within their glue loses every break there. The
+    // paragraph is broken again: the full lines stay as they were (84 px and
+    // two glues), the long word overruns on a line of its own, and the three
+    // words after it (93.3 px at natural spacing) make the last line.
     const std::string text = "aaaa bbbb cccc dddd eeee ffff " + std::string(20, 'x') + " gggg hhhh iiii";
     const auto layout = plain_typesetter().typeset(text, 95.0f, size);
     EXPECT_EQ(layout.fragments.size(), 10u);
-    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}};
+    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}, {6, 0, 20 * letter}};
     EXPECT_EQ(layout.lines, expected);
 }
 
