@@ -123,6 +123,10 @@ Typesetter::Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary 
       advances_(std::make_shared<const GlyphAdvances>(font_.get())),
       hyphenation_(std::make_shared<HyphenationCache>(dictionary_.get())) {}
 
+float Typesetter::hyphen_width(float font_size) const {
+    return GlyphWidths(*advances_, font_scale(font_.get(), font_size)).hyphen();
+}
+
 ParagraphLayout Typesetter::typeset(std::string_view text, float line_width, float font_size) const {
     const std::string_view trimmed = trim_paragraph(text);
     // Fragment byte indices are 32-bit.

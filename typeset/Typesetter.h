@@ -39,6 +39,9 @@ public:
     // of 2^31 bytes or more cannot be indexed and throws std::runtime_error.
     ParagraphLayout typeset(std::string_view text, float line_width, float font_size) const;
 
+    // The width of "-" at `font_size`, as added where a line breaks inside a word.
+    float hyphen_width(float font_size) const;
+
     const std::shared_ptr<const Font>& font() const { return font_; }
     const SharedHyphenDictionary& dictionary() const { return dictionary_; }
 
