@@ -202,6 +202,48 @@ TEST(Typesetter, ALineEndingInsideAWordCountsItsHyphen) {
     EXPECT_EQ(layout.lines, expected);
 }
 
+TEST(Typesetter, AWordsOwnHyphenBreaksWithoutASecondOne) {
+    // "well-" is 4 letters and the hyphen's own glyph: 31.5 px. The first
+    // line "aaaa bbbb well-" is 87.5 px and two glues, 96.83 at natural
+    // spacing: it fits 97 px. Had the break added a hyphen (3.5 px more) the
+    // line would need to shrink beyond its glue and could not be chosen.
+    // "known cccc" (67.7 px) fits the last line.
+    const auto layout = plain_typesetter().typeset("aaaa bbbb well-known cccc", 97.0f, size);
+    const Fragments fragments{{0, 3, 4 * letter, false, false},
+                              {5, 8, 4 * letter, false, false},
+                              {10, 14, 4 * letter + 3.5f, true, true},
+                              {15, 19, 5 * letter, false, false},
+                              {21, 24, 4 * letter, false, false}};
+    EXPECT_EQ(layout.fragments, fragments);
+    EXPECT_FALSE(layout.fragments[2].adds_hyphen());
+    EXPECT_EQ(layout.lines, (Lines{{2, 2, 12 * letter + 3.5f}}));
+}
+
+TEST(Typesetter, WordsInCapitalsAreHyphenatedLikeLowerCase) {
+    // The pattern x1y breaks between x and y; words all in capitals are
+    // looked up in lower case, words with a lower-case letter as written.
+    const auto typesetter = plain_typesetter(testing::pattern_dictionary("x1y"));
+    const auto layout = typesetter.typeset("AAXYBB aaxybb AaXYBB", 400.0f, size);
+    const Fragments expected{{0, 2, 3 * letter, true},   {3, 5, 3 * letter, false}, {7, 9, 3 * letter, true},
+                             {10, 12, 3 * letter, false}, {14, 19, 6 * letter, false}};
+    EXPECT_EQ(layout.fragments, expected);
+}
+
+TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
+    // Without atlas rectangles the window library would measure every glyph
+    // as the first one (the space, 40); the typesetter reads the table.
+    const auto complete = testing::make_plain_font(); // owns the glyphs the bare copy points at
+    auto bare = std::make_shared<Font>(*complete);
+    bare->recs = nullptr;
+    const Typesetter typesetter(bare, {});
+    const auto layout = typesetter.typeset("ab-c caf\xC3\xA9", 400.0f, size);
+    const Fragments expected{{0, 2, 2 * letter + 3.5f, true, true},
+                             {3, 3, letter, false, false},
+                             {5, 9, 3 * letter + 2 * fallback, false, false}};
+    EXPECT_EQ(layout.fragments, expected);
+    EXPECT_EQ(typesetter.hyphen_width(size), 3.5f);
+}
+
 TEST(Typesetter, FontsThatFailedToLoadMeasureNothing) {
     const auto loaded = testing::make_plain_font(); // owns the glyphs `unloaded` points at
     auto unloaded = std::make_shared<Font>(*loaded);
