@@ -49,17 +49,36 @@ private:
         double demerits;
     };
 
+    // A node from which a line may still start, with what measuring a line
+    // from it needs at hand (every candidate is measured against each).
+    struct Active {
+        double demerits;
+        float width_before;         // total fragment width up to the break
+        std::int32_t glues_before;  // glues up to the break, the one it stands at included
+        std::int32_t node;          // index in nodes_
+        bool starts_inside_word;    // the break is inside a word
+    };
+
+    struct Line {
+        float natural;       // width at natural spacing
+        std::int32_t glues;
+    };
+
+    // How far a line's glue must stretch or shrink, as CandidateLine answers.
+    static float adjustment_ratio(const Line& line, const LineMetrics& metrics);
+
     void consider(std::int32_t fragment);
     void consider_last(std::int32_t fragment);
-    // The cost of the line from `from` to `to`, or a negative value when it is too tight.
-    double line_cost(const Node& from, std::int32_t to) const;
-    bool starts_inside_word(const Node& from) const;
+    Line measure(const Active& from, std::int32_t to) const;
+    // The cost of a line whose ratio is not below -1.
+    double line_cost(const Line& line, float ratio, bool ends_in_hyphen, bool starts_inside_word) const;
+    void add_node(std::int32_t fragment, std::int32_t previous, double demerits);
 
     const std::vector<Fragment>& fragments_;
     const std::vector<RunningTotal>& totals_;
     const LineMetrics& metrics_;
-    std::vector<Node> nodes_;             // in creation order; nodes_[0] is the start
-    std::vector<std::int32_t> active_;    // indices in nodes_ of breaks a line may start from
+    std::vector<Node> nodes_;      // in creation order; nodes_[0] is the start
+    std::vector<Active> active_;   // in creation order
 };
 
 } // namespace typeset

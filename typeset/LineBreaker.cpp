@@ -10,11 +10,6 @@
 namespace typeset {
 namespace {
 
-constexpr float badness_scale = 100.0f;          // badness of a line at full stretch or shrink
-constexpr float line_penalty = 10.0f;            // added to the badness of every line
-constexpr float hyphen_penalty = 100000.0f;      // squared: 1e10 for a line ending in a hyphen
-constexpr float split_word_demerits = 300000.0f; // a line starting with the rest of a split word
-
 // Drops a chain of nodes one link at a time: letting the last reference go
 // would free the chain recursively, one stack frame per line.
 void release_chain(std::shared_ptr<LinebreakNode> node) {
@@ -22,15 +17,6 @@ void release_chain(std::shared_ptr<LinebreakNode> node) {
 }
 
 } // namespace
-
-float line_demerits(float ratio, bool ends_in_hyphen, bool starts_inside_word) {
-    const float magnitude = std::fabs(ratio);
-    const float badness = magnitude * magnitude * magnitude * badness_scale;
-    const float penalty = ends_in_hyphen ? hyphen_penalty : 0.0f;
-    float total = penalty * penalty + (badness + line_penalty) * (badness + line_penalty);
-    if (starts_inside_word) total += split_word_demerits;
-    return total;
-}
 
 LineMetrics LineMetrics::for_font_size(float line_width, float font_size, float hyphen_width) {
     return LineMetrics{line_width, font_size / 3.0f, font_size / 6.0f, font_size / 9.0f, hyphen_width};

@@ -21,6 +21,7 @@
 // and otherwise breaks the whole paragraph again with the fallback search
 // (FallbackBreaker), which always reaches the end.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -74,7 +75,18 @@ struct CandidateLine {
 
 // Demerits of one feasible line with adjustment ratio `ratio`, without those
 // of the chain before it.
-float line_demerits(float ratio, bool ends_in_hyphen, bool starts_inside_word);
+inline float line_demerits(float ratio, bool ends_in_hyphen, bool starts_inside_word) {
+    constexpr float badness_scale = 100.0f;          // badness of a line at full stretch or shrink
+    constexpr float line_penalty = 10.0f;            // added to the badness of every line
+    constexpr float hyphen_penalty = 100000.0f;      // squared: 1e10 for a line ending in a hyphen
+    constexpr float split_word_demerits = 300000.0f; // a line starting with the rest of a split word
+    const float magnitude = std::fabs(ratio);
+    const float badness = magnitude * magnitude * magnitude * badness_scale;
+    const float penalty = ends_in_hyphen ? hyphen_penalty : 0.0f;
+    float total = penalty * penalty + (badness + line_penalty) * (badness + line_penalty);
+    if (starts_inside_word) total += split_word_demerits;
+    return total;
+}
 
 class LineBreaker {
 public:
