@@ -33,10 +33,8 @@ struct LoadedFont {
         std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
         font.baseSize = base_size;
-        font.glyphCount = 95;
         font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr,
-                                   font.glyphCount, FONT_DEFAULT);
-        if (font.glyphs == nullptr) font.glyphCount = 0;
+                                   95, FONT_DEFAULT, &font.glyphCount);
     }
     LoadedFont(const LoadedFont&) = delete;
     LoadedFont& operator=(const LoadedFont&) = delete;

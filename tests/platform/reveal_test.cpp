@@ -34,9 +34,8 @@ protected:
         ASSERT_NE(data, nullptr);
         font = GetFontDefault();
         font.baseSize = 32;
-        font.glyphCount = 95;
-        font.glyphs = LoadFontData(data, size, 32, nullptr, 0, FONT_SDF);
-        Image atlas = GenImageFontAtlas(font.glyphs, &font.recs, 95, 32, 0, 1);
+        font.glyphs = LoadFontData(data, size, 32, nullptr, 95, FONT_SDF, &font.glyphCount);
+        Image atlas = GenImageFontAtlas(font.glyphs, &font.recs, font.glyphCount, 32, 0, 1);
         font.texture = LoadTextureFromImage(atlas);
         SetTextureFilter(font.texture, TEXTURE_FILTER_BILINEAR);
         UnloadImage(atlas);
