@@ -20,6 +20,15 @@
 
 namespace {
 
+// ---- Version -----------------------------------------------------------------
+
+TEST(RaylibVersion, TheLayerStandsInForRaylib60)
+{
+    EXPECT_EQ(RAYLIB_VERSION_MAJOR, 6);
+    EXPECT_EQ(RAYLIB_VERSION_MINOR, 0);
+    EXPECT_STREQ(RAYLIB_VERSION, "6.0");
+}
+
 // ---- Geometry ----------------------------------------------------------------
 
 TEST(CheckCollisionPointRec, LeftAndTopEdgesAreInsideRightAndBottomAreNot)
