@@ -90,6 +90,11 @@ public:
             } else if (_section == section::none) {
                 if (!line.empty()) problem(number, "text outside any section");
             } else {
+                // The player always prints a space after the prompt; an editor
+                // that strips trailing spaces would silently change the case.
+                if (_section == section::transcript && line == prompt.substr(0, 2)) {
+                    problem(number, "a prompt line lost its trailing space (\"?> \")");
+                }
                 _lines.push_back(line);
             }
         }

@@ -23,7 +23,8 @@
 //   (the input ran out while choices were offered), it has no line break,
 //   because the player prints the prompt without one and then stops;
 // - everything else is kept exactly, trailing spaces included (the player
-//   prints "?> " before the chosen line's text, so "?> " lines matter).
+//   prints "?> " before the chosen line's text, so "?> " lines matter); a
+//   transcript line "?>" without its space is reported, as an editor's doing.
 // A line belongs to a section unless it is one of the header lines above
 // (exactly "--- input", "--- transcript", "--- errors", or starting with
 // "--- file: ", "--- options: ", "--- status: ", "=== case: "). Anything before

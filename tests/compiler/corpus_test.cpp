@@ -290,6 +290,8 @@ TEST(corpus_format, reports_broken_cases_and_keeps_the_rest)
         {"=== case: a\n--- status: one\n--- file: main.ink\n--- transcript\n", "t.cases:2: status is not a number"},
         {"=== case: a\n--- file: ../x.ink\n--- file: main.ink\n--- transcript\n",
             "t.cases:2: a file name stays inside the case's folder"},
+        {"=== case: a\n--- file: main.ink\n--- transcript\nx\n?>\n",
+            "t.cases:5: a prompt line lost its trailing space (\"?> \")"},
     };
     for (const broken& row : table) {
         SCOPED_TRACE(row.text);
