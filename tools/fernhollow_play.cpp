@@ -1,5 +1,8 @@
 // fernhollow-play: plays a compiled story on the console.
 //
+// With --explore it plays every path instead and prints a report (see
+// explore_command.h for its exit status).
+//
 // Exit status 0 when the story ends or the input runs out; 1 after a bad
 // command line (with the usage line), a story file that cannot be read, or a
 // runtime error of the story ("error: " and its message on standard error).
@@ -10,6 +13,7 @@
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
 #include "tools/console_player.h"
+#include "tools/explore_command.h"
 #include "tools/play_options.h"
 
 #include <exception>
@@ -20,15 +24,18 @@
 
 namespace {
 
-void play(const fernhollow::tools::play_options& options)
+// The exit status.
+int play(const fernhollow::tools::play_options& options)
 {
     const std::unique_ptr<ink::runtime::story> story = ink::runtime::story::load_file(options.story_path.c_str());
+    if (options.explore) return fernhollow::tools::explore_command(*story, options, std::cout);
     ink::runtime::runner runner = story->make_runner();
     if (options.seed) runner->set_rng_seed(*options.seed);
     if (options.knot && !runner->move_to(options.knot->c_str())) {
         throw std::runtime_error("the story has no knot named \"" + *options.knot + "\"");
     }
     fernhollow::tools::console_player(*runner, std::cin, std::cout, std::cerr).play();
+    return 0;
 }
 
 } // namespace
@@ -43,8 +50,7 @@ int main(int argc, char** argv)
             std::cout << play_usage << '\n';
             return 0;
         }
-        play(options);
-        return 0;
+        return play(options);
     } catch (const fernhollow::tools::usage_error& e) {
         std::cerr << "fernhollow-play: " << e.what() << '\n' << play_usage << '\n';
     } catch (const std::exception& e) {
