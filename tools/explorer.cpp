@@ -31,6 +31,11 @@ struct named_container {
     bool knot = false;
 };
 
+using ink::runtime::internal::CommandFlag;
+constexpr auto visit_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+constexpr auto turn_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_TURNS);
+constexpr auto knot_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
+
 std::uint32_t read_word(const std::uint8_t* at)
 {
     std::uint32_t word = 0;
@@ -57,8 +62,10 @@ std::vector<named_container> knots_and_stitches(const story_file& file)
         const auto offset = static_cast<std::uint32_t>(address - file.instructions());
         const auto hash = hash_at_offset.find(offset);
         if (hash == hash_at_offset.end() || hash->second == declarations) continue;
-        const bool knot = (file.container_flags(id) & static_cast<std::uint8_t>(ink::runtime::internal::CommandFlag::CONTAINER_MARKER_IS_KNOT)) != 0;
-        named.push_back({id, hash->second, knot});
+        // A container that counts no visits cannot be told reached or not.
+        const std::uint8_t flags = file.container_flags(id);
+        if ((flags & (visit_flag | turn_flag)) == 0) continue;
+        named.push_back({id, hash->second, (flags & knot_flag) != 0});
     }
     return named;
 }
@@ -132,7 +139,7 @@ private:
                 // Passages on the prefix were seen by the run that left it.
                 if (taken.size() >= prefix.size()) check_passage(lines, choices, path);
                 if (choices.empty()) {
-                    record_ending(name_of(runner->get_current_knot()), lines, path);
+                    record_ending(lines, path);
                     break;
                 }
                 if (taken.size() == _settings.limits.max_depth) {
@@ -176,11 +183,11 @@ private:
         _report.tall_passages.push_back({height, std::move(first), path});
     }
 
-    void record_ending(std::string knot, const std::vector<std::string>& lines, const choice_path& path)
+    void record_ending(const std::vector<std::string>& lines, const choice_path& path)
     {
         std::string last = lines.empty() ? std::string() : std::string(trimmed(lines.back()));
-        const auto [at, added] = _ending_index.emplace(knot + '\n' + last, _report.endings.size());
-        if (added) _report.endings.push_back({std::move(knot), std::move(last), 0, path});
+        const auto [at, added] = _ending_index.emplace(last, _report.endings.size());
+        if (added) _report.endings.push_back({last, 0, path});
         ++_report.endings[at->second].paths;
     }
 
@@ -253,9 +260,9 @@ explore_report explore(ink::runtime::story& story, const explore_settings& setti
 //   depth limit reached on 1 path                  (only when it was)
 //   run limit reached: not every path was played   (only when it was)
 //   endings: 2
-//     "The mill." in left, 1 path:
+//     "The mill.", 1 path:
 //       Go left
-//     "The sea." in right, 2 paths, the first:
+//     "The sea.", 2 paths, the first:
 //       Go right
 //       Swim
 //   never reached: 1
@@ -267,8 +274,8 @@ explore_report explore(ink::runtime::story& story, const explore_settings& setti
 //     16 lines, "You reach a crossroads.", first after:
 //       Go left
 //
-// An ending outside any knot leaves out " in ..."; one whose passage printed
-// nothing shows (no text) instead of its last line.
+// An ending whose passage printed nothing shows (no text) instead of its
+// last line.
 void print_report(const explore_report& report, std::ostream& out)
 {
     out << "runs: " << report.runs << " (depth limit " << report.limits.max_depth << ", run limit "
@@ -281,7 +288,6 @@ void print_report(const explore_report& report, std::ostream& out)
         out << "  ";
         if (ending.last_line.empty()) out << "(no text)";
         else out << '"' << ending.last_line << '"';
-        if (!ending.knot.empty()) out << " in " << ending.knot;
         out << ", " << paths_phrase(ending.paths) << (ending.paths > 1 ? ", the first:\n" : ":\n");
         print_path(ending.first_path, out);
     }

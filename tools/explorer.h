@@ -14,8 +14,8 @@
 // paths, so both limits are reported when hit.
 //
 // Along the way it collects:
-// - the endings, told apart by the knot the story ended in and its last line,
-//   each with how many paths lead there and the first such path;
+// - the endings, told apart by the story's last line, each with how many
+//   paths lead there and the first such path;
 // - runtime errors, by message, with the first path that raises each;
 // - knots and stitches that no run entered, from the story's visit counts;
 // - passages (the lines since the last choice, and the choices offered) taller
@@ -61,7 +61,6 @@ using choice_path = std::vector<std::string>;
 
 struct explore_report {
     struct ending {
-        std::string knot;       // where the story ended; empty outside any knot
         std::string last_line;  // the story's last line, empty when the passage had none
         std::uint32_t paths = 0;
         choice_path first_path;
