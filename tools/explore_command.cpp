@@ -23,7 +23,7 @@ int explore_command(ink::runtime::story& story, const play_options& options, std
             options.font ? load_measuring_font(*options.font) : make_even_font(),
             options.dictionary ? load_measuring_dictionary(*options.dictionary) : typeset::SharedHyphenDictionary{});
         settings.measure = [measure](const std::vector<std::string>& lines, const std::vector<std::string>& choices) {
-            return measure->lines(lines, choices);
+            return measure->size(lines, choices);
         };
     }
     const explore_report report = explore(story, settings);

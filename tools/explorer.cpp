@@ -176,11 +176,11 @@ private:
         key.push_back('\0');
         for (const std::string& choice : choices) key.append(choice).push_back('\n');
         if (!_measured.insert(std::move(key)).second) return;
-        const std::uint32_t height = _settings.measure(lines, choices);
-        if (height <= *_settings.max_lines) return;
+        const passage_size size = _settings.measure(lines, choices);
+        if (size.lines <= *_settings.max_lines && !size.too_wide) return;
         std::string first = lines.empty() ? (choices.empty() ? std::string() : choices.front())
                                           : std::string(trimmed(lines.front()));
-        _report.tall_passages.push_back({height, std::move(first), path});
+        _report.tall_passages.push_back({size.lines, size.too_wide, std::move(first), path});
     }
 
     void record_ending(const std::vector<std::string>& lines, const choice_path& path)
@@ -270,9 +270,11 @@ explore_report explore(ink::runtime::story& story, const explore_settings& setti
 //   runtime errors: 1
 //     "Division by zero", 1 path:
 //       (no choice)
-//   passages over 14 lines: 1                      (only with a line limit)
+//   passages that do not fit in 14 lines: 2      (only with a line limit)
 //     16 lines, "You reach a crossroads.", first after:
 //       Go left
+//     3 lines with a line too wide, "Aaaaaaaaaaaaaaaaaaaah!", first after:
+//       (no choice)
 //
 // An ending whose passage printed nothing shows (no text) instead of its
 // last line.
@@ -305,9 +307,11 @@ void print_report(const explore_report& report, std::ostream& out)
     }
 
     if (report.max_lines) {
-        out << "passages over " << *report.max_lines << " lines: " << report.tall_passages.size() << '\n';
+        out << "passages that do not fit in " << *report.max_lines << " lines: " << report.tall_passages.size()
+            << '\n';
         for (const explore_report::tall_passage& passage : report.tall_passages) {
-            out << "  " << passage.lines << " lines, \"" << passage.first_line << "\", first after:\n";
+            out << "  " << passage.lines << " lines" << (passage.too_wide ? " with a line too wide" : "") << ", \""
+                << passage.first_line << "\", first after:\n";
             print_path(passage.path, out);
         }
     }

@@ -19,7 +19,8 @@
 // - runtime errors, by message, with the first path that raises each;
 // - knots and stitches that no run entered, from the story's visit counts;
 // - passages (the lines since the last choice, and the choices offered) taller
-//   than a number of lines, as the player stacks them in its text column.
+//   than a number of lines, as the player stacks them in its text column, or
+//   with a line wider than the column (one the line breaker could not break).
 
 #include <cstdint>
 #include <functional>
@@ -40,10 +41,15 @@ struct explore_limits {
     std::uint32_t max_runs = 100000;  // replays of the story from its start
 };
 
-// The height of one passage in lines of the player's text column. Given the
-// story lines of the passage and the texts of its choices.
-using passage_height = std::function<std::uint32_t(const std::vector<std::string>& lines,
-                                                   const std::vector<std::string>& choices)>;
+// The size of one passage in the player's text column.
+struct passage_size {
+    std::uint32_t lines = 0;  // height in lines
+    bool too_wide = false;    // some line runs past the column's right edge
+};
+
+// Measures a passage, given its story lines and the texts of its choices.
+using passage_height = std::function<passage_size(const std::vector<std::string>& lines,
+                                                  const std::vector<std::string>& choices)>;
 
 struct explore_settings {
     explore_limits limits;
@@ -76,6 +82,7 @@ struct explore_report {
     };
     struct tall_passage {
         std::uint32_t lines = 0;
+        bool too_wide = false;
         std::string first_line;  // of the passage, or of its first choice when it has no text
         choice_path path;        // the first path that shows it
     };

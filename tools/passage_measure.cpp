@@ -45,21 +45,31 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
     measured.recorded = static_cast<std::uint32_t>(layout.lines.size());
     const std::size_t placed = layout.lines.empty() ? 0 : static_cast<std::size_t>(layout.lines.back().last_fragment) + 1;
     measured.short_last = layout.fragments.size() > placed;
+    float rest = 0.0f;  // natural width of the unrecorded line, as the player spaces it
+    for (std::size_t i = placed; i < layout.fragments.size(); ++i) {
+        rest += layout.fragments[i].width;
+        const bool last = i + 1 == layout.fragments.size();
+        if (!last && !layout.fragments[i].hyphenated) rest += font_size / 3.0f;
+    }
+    measured.too_wide = rest > line_width;
     return _shapes.emplace(text, measured).first->second;
 }
 
-std::uint32_t passage_measure::lines(const std::vector<std::string>& story_lines,
-                                     const std::vector<std::string>& choices)
+passage_size passage_measure::size(const std::vector<std::string>& story_lines,
+                                   const std::vector<std::string>& choices)
 {
-    std::uint32_t height = 0;
+    passage_size size;
     for (const std::string& line : story_lines) {
-        height += std::max<std::uint32_t>(shape_of(line).recorded, 1) + 1;
+        const shape& measured = shape_of(line);
+        size.lines += std::max<std::uint32_t>(measured.recorded, 1) + 1;
+        size.too_wide = size.too_wide || measured.too_wide;
     }
     for (const std::string& choice : choices) {
         const shape& measured = shape_of(choice);
-        height += std::max<std::uint32_t>(measured.recorded + (measured.short_last ? 1 : 0), 1);
+        size.lines += std::max<std::uint32_t>(measured.recorded + (measured.short_last ? 1 : 0), 1);
+        size.too_wide = size.too_wide || measured.too_wide;
     }
-    return height;
+    return size;
 }
 
 std::shared_ptr<const Font> load_measuring_font(const std::string& path)

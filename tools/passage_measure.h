@@ -10,6 +10,10 @@
 // height is the sum; the panel holds 29 such lines above the place where the
 // player draws its sample paragraph.
 //
+// Where the line breaker finds no feasible break it leaves the rest of the
+// paragraph unrecorded, and the player sets all of it on one line at natural
+// spacing: such a line can run past the column, which the size reports.
+//
 // Without a real font every printable character is measured as the same
 // width, 15/32 of the font size (6.5625 at size 14), about 60 to a line.
 
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "raylib.h"
+#include "tools/explorer.h"
 #include "typeset/HyphenDictionary.h"
 #include "typeset/Typesetter.h"
 
@@ -32,12 +37,13 @@ public:
 
     passage_measure(std::shared_ptr<const Font> font, typeset::SharedHyphenDictionary dictionary);
 
-    std::uint32_t lines(const std::vector<std::string>& story_lines, const std::vector<std::string>& choices);
+    passage_size size(const std::vector<std::string>& story_lines, const std::vector<std::string>& choices);
 
 private:
     struct shape {
         std::uint32_t recorded = 0;  // line records of the layout
         bool short_last = false;     // fragments left after the last record
+        bool too_wide = false;       // those fragments do not fit on one line
     };
     const shape& shape_of(const std::string& text);
 

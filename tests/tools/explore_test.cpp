@@ -142,6 +142,27 @@ std::string words(int count)
     return text;
 }
 
+// A word of `length` letters.
+std::string long_word(int length)
+{
+    return std::string(static_cast<std::size_t>(length), 'a');
+}
+
+// A line the line breaker cannot break: a word of 60 letters and one of 10.
+// Then the choice "Go", which ends the story.
+std::vector<unsigned char> wide_story()
+{
+    story_writer w;
+    const label end = w.make_label();
+    w.begin_container("root");
+    line(w, long_word(60) + " " + long_word(10));
+    choice(w, "Go", end);
+    w.emit(Command::DONE);
+    ending_knot(w, end, "end", "The end.");
+    w.end_container();
+    return w.bytes();
+}
+
 // One passage: a line of 30 words, a choice of 26 words and the choice "Go",
 // both to the knot "end".
 std::vector<unsigned char> tall_story()
@@ -255,14 +276,31 @@ TEST(Explore, ReportsPassagesTallerThanTheLineLimit)
                            "    " + words(26) + "\n"
                            "never reached: 0\n"
                            "runtime errors: 0\n"
-                           "passages over 5 lines: 1\n"
+                           "passages that do not fit in 5 lines: 1\n"
                            "  6 lines, \"" + words(30) + "\", first after:\n"
                            "    (no choice)\n");
     EXPECT_EQ(over.status, 1);
 
     const program_result within = explore(tall_story(), {"--max-lines", "6"});
-    EXPECT_NE(within.output.find("passages over 6 lines: 0\n"), std::string::npos) << within.output;
+    EXPECT_NE(within.output.find("passages that do not fit in 6 lines: 0\n"), std::string::npos) << within.output;
     EXPECT_EQ(within.status, 0);
+}
+
+TEST(Explore, ReportsPassagesWithALineTooWide)
+{
+    // The two words (393.75 and 65.625 units, 464 with the space) fit
+    // neither on one line nor, a one-word line never being feasible, on two.
+    const program_result result = explore(wide_story(), {"--max-lines", "29"});
+    EXPECT_EQ(result.output, "runs: 1 (depth limit 200, run limit 100000)\n"
+                             "endings: 1\n"
+                             "  \"The end.\", 1 path:\n"
+                             "    Go\n"
+                             "never reached: 0\n"
+                             "runtime errors: 0\n"
+                             "passages that do not fit in 29 lines: 1\n"
+                             "  3 lines with a line too wide, \"" + long_word(60) + " " + long_word(10) + "\", first after:\n"
+                             "    (no choice)\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(Explore, BadExploreOptionsGetAMessage)
@@ -300,25 +338,34 @@ TEST(Explore, UnreadableFontOrDictionaryIsAnError)
 TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout)
 {
     // Even glyphs, no dictionary: only 13 four-letter words make a line.
+    // A letter is 6.5625 units wide, so 60 letters (393.75) fit the 400 of
+    // the column and 70 (459.375) do not.
     struct Case {
         std::vector<std::string> lines;
         std::vector<std::string> choices;
         std::uint32_t height;
+        bool too_wide;
     };
     const Case cases[] = {
-        {{}, {}, 0},
-        {{""}, {}, 2},                        // an empty line still takes a line and its gap
-        {{"Short."}, {}, 2},                  // no recorded line: one line and the gap
-        {{words(26)}, {}, 3},                 // two recorded lines, then the gap
-        {{words(30)}, {}, 3},                 // the short last line sits in the gap
-        {{}, {"Go"}, 1},
-        {{}, {words(26)}, 2},
-        {{}, {words(30)}, 3},                 // a choice's short last line is its own
-        {{words(30), "Short."}, {words(30), "Go"}, 3 + 2 + 3 + 1},
+        {{}, {}, 0, false},
+        {{""}, {}, 2, false},                        // an empty line still takes a line and its gap
+        {{"Short."}, {}, 2, false},                  // no recorded line: one line and the gap
+        {{words(26)}, {}, 3, false},                 // two recorded lines, then the gap
+        {{words(30)}, {}, 3, false},                 // the short last line sits in the gap
+        {{}, {"Go"}, 1, false},
+        {{}, {words(26)}, 2, false},
+        {{}, {words(30)}, 3, false},                 // a choice's short last line is its own
+        {{words(30), "Short."}, {words(30), "Go"}, 3 + 2 + 3 + 1, false},
+        {{long_word(60)}, {}, 2, false},
+        {{long_word(70)}, {}, 2, true},
+        {{}, {long_word(60) + " " + long_word(10)}, 1, true},  // 464 with the space
+        {{"Short."}, {"Go", long_word(70)}, 2 + 1 + 1, true},
     };
     tools::passage_measure measure(tools::make_even_font(), {});
     for (const Case& c : cases) {
-        EXPECT_EQ(measure.lines(c.lines, c.choices), c.height) << c.lines.size() << " lines, " << c.choices.size() << " choices";
+        const tools::passage_size size = measure.size(c.lines, c.choices);
+        EXPECT_EQ(size.lines, c.height) << c.lines.size() << " lines, " << c.choices.size() << " choices";
+        EXPECT_EQ(size.too_wide, c.too_wide) << c.lines.size() << " lines, " << c.choices.size() << " choices";
     }
 }
 
