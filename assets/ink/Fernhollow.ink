@@ -42,6 +42,7 @@ VAR copied = false          // copied the names in the cave into your field book
 The beeches on the rim of Fernhollow are letting go of their leaves. They come down past you in ones and twos, turning slowly, as if each had been asked a question and was thinking it over all the way to the ground.
 Below you the hollow opens like a cupped hand. Bracken the colour of rust fills it to the brim, and in the palm of it sit a few grey roofs, a mill on a thread of river, and a church on a knoll with a squat stone tower.
 You carry a chain of sixty-six feet, a level, a bundle of white stakes and a letter from the Carrow Water Board. By the first of December all of it, roofs and river and tower, is to be under water.
+You have drawn lines like this before, across sheep runs and gravel pits, and never once thought about what lay on the wrong side of them. A line is only a line. That is what you tell yourself, standing on the rim with the leaves coming down.
 - (rim) {rim > 1: You fold the letter along its creases and look down at the hollow again.}
 * (letter) [Read the Board's letter again]
     "To the Surveyor," it begins, in a clerk's upright hand. "You will proceed to Fernhollow and establish the line of {WATERLINE} feet above datum, marking it with stakes at intervals of one chain. You will further certify the bell of St. Aldric's for removal to the Carrow Museum of Civic Antiquities."
@@ -63,7 +64,7 @@ A foreman in a canvas coat sees the Board's badge on your satchel and comes over
     "Word of advice," Abel says, taking the mug back. "They'll have told you to take the bell. Don't measure the tower while the old woman is watching. She rings it for every house we empty."
 * [Nod to him and walk on]
     He shrugs and pours the tea back into its can. You feel his eyes between your shoulders most of the way to the first houses.
-- -> Lantern
+- -> Village
 
 = ferns
 The fern path drops off the rim into bracken that closes over your head within a dozen steps. It is like walking down through a brown sea. Twice your boots go out from under you and you sit down hard, and the ferns shake their heads over you.
@@ -73,11 +74,18 @@ At the bottom of the steepest pitch you hear water, and then you hear it stop. A
     You choose a pebble, hold it over the dark and let it go. You count to ten. You never hear it land. When you stand up your knees are shaking, and you tell yourself it is the cold.
 * [Keep your eyes on the path]
     You step around the hole without looking into it, the way you would step around a sleeping dog.
-- -> Lantern
+- -> Village
+
+=== Village ===
+The village of Fernhollow is one street long. Half its houses are already empty, their doors taken off for firewood and their windows open to the weather, so that walking down the street is like walking past a row of people with their mouths open, about to say something.
+{route == "road": A dog follows you from the dam as far as the first house, then sits down in the road and will come no further.|The bracken has come down off the hill into the gardens, as if it had heard the news before anyone.} At the far end, under a painted sign of a lamb holding a lantern in its mouth, there is smoke from a chimney.
+* [Go in out of the cold]
+    -> Lantern
 
 === Lantern ===
 The Lamb and Lantern is the last inn in Fernhollow, and very nearly the last building with its roof on. A woman with flour to the elbows looks up from the bar, and then down at your boots, which are {route == "ferns": green to the ankle with fern|white with the dust of the dam road}.
 "Nell Cotter," she says. "There's a room made up. I suppose you'll want it, whatever you've come to do to us."
+The taproom has been half packed already. There are pale squares on the walls where pictures hung, and a tea chest by the door full of pewter wrapped in newspaper. Only the fire is carrying on as though nothing were the matter.
 She sets a bowl of stew in front of you and stands with her arms folded while you eat. You understand that you are allowed to ask her two things.
 - (talk)
 {!|Nell fills your cup again without being asked.}
@@ -131,6 +139,7 @@ The lane up to the church is steep and cobbled, and the lantern throws your shad
 
 === Morning ===
 The morning comes in grey and wet. Nell gives you bread and a boiled egg and says the rain will hold off until the afternoon and not a minute longer. One dry morning, then. {lantern: Her lantern stands by the door where you left it, still smelling of hot tin.}
+From the inn door you can see the whole of your work laid out: the river low down with the mill on it, the knoll with its tower, and up in the fold of the hill the dark seam of fern where the brook goes under. The line will have to run round all of it before the week is out.
 Where will you run your chain first?
 * [The mill, where the water will be deepest]
     -> Mill
@@ -142,6 +151,7 @@ Where will you run your chain first?
 === Mill ===
 The mill stands at the lowest point of the hollow, where the river slows and widens before it runs on to the dam. You set up the level on the bank and read the staff: the hub of the wheel stands at 171 feet. When the water comes it will stand {depth_at(171)} feet over the wheel, and fish will swim in and out of the buckets.
 -> measure ->
+The mill has stopped working already. Its door is propped open with a millstone too heavy to take away, and inside, the dust of a hundred years of flour hangs in the light and does not settle, as if it too had been told to wait.
 A young man comes out of the mill with a sack on his shoulder and stops when he sees you. "You're the surveyor. I'm Hollis," he says. "I can carry a chain. I can read a staff. I can do sums in my head faster than anyone at the dam."
 * (promised) "I'll put your name to the Board[."]," you tell him. "They'll need chainmen in Carrow."
     ~ hollis += 2
@@ -188,6 +198,7 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
 === Bottom ===
 The brook comes down out of the ferns and runs into the ground at the place Nell calls the Swallow. {saw_swallow: You know it already. Your pebble is somewhere down there, still falling.|It is a mouth of black rock in a fold of grey stone, wide enough to take a cart.} All the water of the upper hollow goes into it, and none of it ever comes out that anyone has seen.
 Cold air breathes up out of the hole. There are footholds cut into the rock on the near side, very old, going down.
+The Board's engineers have marked this place on their plans with a neat blue circle and the word sink. You wonder whether any of them ever stood here, and felt the hollow breathing out against their faces.
 * [Climb down into the Swallow]
     { lantern:
         -> Swallow.cave
@@ -231,18 +242,26 @@ The rain comes at two, exactly as Nell promised. You spend the rest of the day d
 - 3: Three stakes today. Behind you the line of white heads runs round the hollow like a tide mark waiting for its tide.
 - else: The line is marked.
 }
-* [Go back to the inn]
+* [Walk back through the village]
+    -> Afternoon.dusk
+
+= dusk
+Dusk comes early under the rain. On your way back you pass the Ashby farm cart, stopped in the lane with everything the Ashbys own roped onto it: beds and chairs, a clock face down, a mangle, a cage with two wet hens in it looking at you with great indignation.
+Further on, in the doorway of a cottage that has no door, a cat sits washing itself, as though it meant to stay whatever anybody decided. You think of the white stakes standing out there behind you in the rain, and of the water that will come up to meet them, very slowly, and stop exactly where you said.
+* [Go in to the meeting]
     -> Meeting
 
 === Meeting ===
 Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them: Nell, Hollis, Tamsin, old Ashby's two grown sons, and you, by the fire, steaming. Everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
+The Ashby sons sit with their caps on their knees. Hollis stands by the door as if he might be needed somewhere else at any moment. Tamsin has the best chair, by right, and has not taken off her wet shawl.
 "Well," Nell says. "What's to become of her? Of Mercy?"
 * {Mill.promised} [Tell them Hollis will have work in Carrow]
     ~ hollis += 1
     Hollis stands up, and then does not know what to do with himself standing, and sits down. Nell looks at you for a long time. "That's not what I asked," she says, "but thank you."
 * {Swallow.cave} [Tell them about the names in the Swallow]
     ~ trust += 1
-    You tell them about the carved date and the names. Nobody speaks. Then one of the Ashbys laughs, short and astonished, and says that his grandfather always swore it was true.
+    You tell them about the carved date and the names under it. For a while nobody speaks at all.
+    Then the elder Ashby laughs, short and astonished, and says that his grandfather always swore it was true, and that nobody ever believed a word the old man said.
 * {by_the_book >= 2} [Read them the Board's letter]
     ~ by_the_book += 1
     You read it out, every word, in the clerk's voice. {Fall.letter: You know it nearly by heart.} When you finish, Tamsin gets up without a word and goes out into the rain.
@@ -280,10 +299,17 @@ Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She
 === Museum ===
 "It's what I was sent to do," you say. Tamsin nods slowly, as if that answers something, though not the question she asked. {trust > 0: She puts her hand on the bell one more time. "Mind her lip," she says. "It chips."|She does not look at you again.}
 On Monday the crane comes up from the dam. {pike: Abel Pike is driving it, and he does not meet your eye.} Mercy comes down out of her tower on a chain, turning slowly, like a leaf coming off a beech. {rings > 0: The village stands in the lane to watch, because you rang her, and so they knew.}
+* [Walk down the tower stair behind her]
+    -> Museum.papers
+
+= papers
+You sign for Mercy on the Tuesday, in the site office at the dam, with a pen that does not work until you shake it. The clerk blots your name and files it.
+{Mill.promised: That evening you write to the Board about Hollis, a careful letter, and then a second one when they do not answer the first.|That evening you write your report: the line, the stakes, the weights, the dimensions of a tower door.} You find that you have written the word bell eleven times, and never once her name.
 * [Years later]
     -> Museum.after
 
 = after
+You go back to Carrow with your field book full and your stakes all driven. In the spring the water comes up the valley exactly as you said it would, and stops exactly where you said, and everyone agrees that it was a very good piece of work.
 The Carrow Museum of Civic Antiquities is warm and smells of floor polish. Mercy stands on a plinth at the top of the main stair, under a glass roof, with a brass rope round her to keep the children off.
 The card beside her gives her weight and her date and the name of a valley that is now a reservoir. {copied: You have sent them the names from the Swallow three times. They have never put them up.|It does not say who rang her.} {Mill.promised: Hollis, who has your old job now, meets you there sometimes on a Sunday.}
 {by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year.} Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
@@ -292,6 +318,13 @@ The card beside her gives her weight and her date and the name of a valley that 
 === Drowned ===
 "She stays," you say. "I'll certify her cracked past moving. They won't want a cracked bell in a museum." {by_the_book > 1: It is the first lie you have ever written in a field book, and your hand is perfectly steady.|It is not even much of a lie. She is old, and the tower is older.}
 Tamsin gets up off her box, stiffly, and puts her arms round you. She smells of candle wax and wet wool. "The drowned will know their way," she says. "That's all I wanted."
+She goes down the stair ahead of you, one step at a time, and at the bottom she turns and looks back up into the dark of the tower, and says goodnight to the bell as if it were a child.
+* [Go down and write the certificate]
+    -> Drowned.papers
+
+= papers
+You write it that night at Nell's kitchen table, with Nell holding the candle and pretending not to read over your shoulder. Bell of St. Aldric's, Fernhollow. Cracked through the crown. Not fit for removal or display.
+The Board's reply comes in a week, one line long: the bell is to be left in place. Nell pins it to the wall of the empty taproom beside the price of a pint, where it stays until the water comes up and takes them both.
 * [Years later]
     -> Drowned.after
 
@@ -304,10 +337,17 @@ You hire a boat at the dam. {pike: The boatman is Abel Pike, grey now, and he wi
 === Ringing ===
 You run down through the rain to the mill and hammer on the door, and Hollis comes up the lane with you in his shirt, laughing like a boy. The two of you take the rope together. {Mill.truth: "You told me the truth about Carrow," he shouts over the bell. "So I'll tell you one. I'm not going for the trams."}
 You ring her until dawn. Lights come on all over the hollow, even in houses that have no one in them, or so it seems to you afterwards. By morning the Board has heard, all the way to Carrow, and by Monday you no longer work for it.
+* [Face the Board's men]
+    -> Ringing.papers
+
+= papers
+Two of them come up from Carrow in a motor car, in overcoats, with a typed letter. They are perfectly polite. They take back the Board's badge, the level, and the bundle of stakes you did not drive.
+Hollis watches from the mill door. When the car has gone he comes over with the chain, which they forgot, and puts it into your hands. "You'll want this," he says, "wherever you're going. I'm coming too."
 * [Years later]
     -> Ringing.after
 
 = after
+You walk out of Fernhollow on the Thursday by the fern path, the way you came, with Hollis carrying the chain. At the top you turn and look back, and the white stakes you did drive are still standing round the hollow, waiting for their water.
 Mercy went to the museum in the end; you could not stop that, only make it late. But the story of the night she was rung till dawn went with her, and is printed on her card, which is more than bells usually get.
 Hollis is a surveyor now, a good one, with a chain of his own. {copied: He keeps your copy of the Swallow names in his field book, folded very small.} Every year on the first of December the two of you walk up to the rim above the reservoir and stand among the beeches, saying nothing much.
 The leaves come down past you. Below, the water lies flat and grey in the palm of the hollow, and you both listen, as people do who have once heard a bell ring all night, for something under it that is not quite a sound.
