@@ -70,6 +70,16 @@ std::vector<named_container> knots_and_stitches(const story_file& file)
     return named;
 }
 
+// A passage is named in the report by the start of its first line: enough to
+// find it in the sources, short enough to keep the report one line an entry.
+constexpr std::size_t named_length = 60;
+
+std::string name_of_passage(std::string_view first_line)
+{
+    if (first_line.size() <= named_length) return std::string(first_line);
+    return std::string(first_line.substr(0, named_length - 3)) + "...";
+}
+
 std::string_view trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -178,9 +188,9 @@ private:
         if (!_measured.insert(std::move(key)).second) return;
         const passage_size size = _settings.measure(lines, choices);
         if (size.lines <= *_settings.max_lines && !size.too_wide) return;
-        std::string first = lines.empty() ? (choices.empty() ? std::string() : choices.front())
-                                          : std::string(trimmed(lines.front()));
-        _report.tall_passages.push_back({size.lines, size.too_wide, std::move(first), path});
+        const std::string first = name_of_passage(lines.empty() ? (choices.empty() ? std::string_view() : choices.front())
+                                                                : trimmed(lines.front()));
+        _report.tall_passages.push_back({size.lines, size.too_wide, first, path});
     }
 
     void record_ending(const std::vector<std::string>& lines, const choice_path& path)

@@ -83,7 +83,7 @@ struct explore_report {
     struct tall_passage {
         std::uint32_t lines = 0;
         bool too_wide = false;
-        std::string first_line;  // of the passage, or of its first choice when it has no text
+        std::string first_line;  // the start of the passage's first line (or first choice's text when it has none)
         choice_path path;        // the first path that shows it
     };
 

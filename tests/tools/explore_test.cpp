@@ -277,7 +277,7 @@ TEST(Explore, ReportsPassagesTallerThanTheLineLimit)
                            "never reached: 0\n"
                            "runtime errors: 0\n"
                            "passages that do not fit in 5 lines: 1\n"
-                           "  6 lines, \"" + words(30) + "\", first after:\n"
+                           "  6 lines, \"" + words(30).substr(0, 57) + "...\", first after:\n"
                            "    (no choice)\n");
     EXPECT_EQ(over.status, 1);
 
@@ -298,7 +298,7 @@ TEST(Explore, ReportsPassagesWithALineTooWide)
                              "never reached: 0\n"
                              "runtime errors: 0\n"
                              "passages that do not fit in 29 lines: 1\n"
-                             "  3 lines with a line too wide, \"" + long_word(60) + " " + long_word(10) + "\", first after:\n"
+                             "  3 lines with a line too wide, \"" + long_word(57) + "...\", first after:\n"
                              "    (no choice)\n");
     EXPECT_EQ(result.status, 1);
 }
