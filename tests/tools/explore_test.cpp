@@ -207,6 +207,35 @@ TEST(Explore, ReportsEndingsErrorsAndPlacesNeverReached)
     EXPECT_EQ(result.status, 1);
 }
 
+TEST(Explore, AnEndingWithoutTextIsShownAsSuch)
+{
+    // "Stop" ends the story at once; "Go on" prints a line first.
+    story_writer w;
+    const label stop = w.make_label();
+    const label go_on = w.make_label();
+    w.begin_container("root");
+    choice(w, "Stop", stop);
+    choice(w, "Go on", go_on);
+    w.emit(Command::DONE);
+    w.place(stop);
+    w.begin_container("stop", knot_flags);
+    w.emit(Command::END);
+    w.end_container();
+    ending_knot(w, go_on, "go_on", "Onward.");
+    w.end_container();
+
+    const program_result result = explore(w.bytes(), {});
+    EXPECT_EQ(result.output, "runs: 2 (depth limit 200, run limit 100000)\n"
+                             "endings: 2\n"
+                             "  (no text), 1 path:\n"
+                             "    Stop\n"
+                             "  \"Onward.\", 1 path:\n"
+                             "    Go on\n"
+                             "never reached: 0\n"
+                             "runtime errors: 0\n");
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(Explore, StartsAtTheKnotGiven)
 {
     const program_result result = explore(fork_story(), {"--knot", "right"});
