@@ -77,12 +77,14 @@ std::shared_ptr<const Font> load_measuring_font(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read the font " + path);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, 0, FONT_SDF);
-    if (loaded == nullptr) throw std::runtime_error("not a font: " + path);
+    int made = 0;
+    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, 0, FONT_SDF,
+                                     &made);
+    if (loaded == nullptr || made <= 0) throw std::runtime_error("not a font: " + path);
     // Only the advances are measured with; the glyph images go back at once.
-    std::vector<GlyphInfo> glyphs(loaded, loaded + glyph_count);
+    std::vector<GlyphInfo> glyphs(loaded, loaded + made);
     for (GlyphInfo& glyph : glyphs) glyph.image = Image{};
-    UnloadFontData(loaded, glyph_count);
+    UnloadFontData(loaded, made);
     return share(std::move(glyphs));
 }
 
