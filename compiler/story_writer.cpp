@@ -162,6 +162,15 @@ void story_writer::emit(Command command, label target, std::uint8_t flags) {
 
 void story_writer::emit_raw(std::span<const std::uint8_t> bytes) { _code.insert(_code.end(), bytes.begin(), bytes.end()); }
 
+void story_writer::set_parameter(std::uint32_t instruction, std::uint32_t parameter) {
+  if (instruction + 6 > _code.size()) {
+    throw std::logic_error("no instruction with a parameter at this offset");
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    _code[instruction + 2 + i] = static_cast<std::uint8_t>(parameter >> (8 * i));
+  }
+}
+
 std::uint32_t story_writer::begin_container(std::string_view name, std::uint8_t flags) {
   std::uint32_t id = _next_container_id++;
   if (!name.empty()) _hashes.push_back({name_hash(name), here_label()});

@@ -117,6 +117,10 @@ public:
   }
   // Bytes as given, unchecked: for fixtures of malformed instructions.
   void emit_raw(std::span<const std::uint8_t> bytes);
+  // Rewrites the 4-byte parameter of the instruction emitted at `instruction`
+  // (an offset `here()` returned before emitting it): for parameters known
+  // only later, such as the id of a container emitted further on.
+  void set_parameter(std::uint32_t instruction, std::uint32_t parameter);
 
   // ---- Containers ----
   // Opens a new container (START_CONTAINER with a new id and `flags`);

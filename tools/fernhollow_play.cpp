@@ -1,14 +1,20 @@
 // fernhollow-play: plays a compiled story on the console.
 //
+// A story path ending in ".ink" is ink source: it is compiled in memory
+// first, and its diagnostics go to standard error (errors stop it).
+//
 // Exit status 0 when the story ends or the input runs out; 1 after a bad
-// command line (with the usage line), a story file that cannot be read, or a
-// runtime error of the story ("error: " and its message on standard error).
+// command line (with the usage line), a story file that cannot be read, ink
+// source with compile errors, or a runtime error of the story ("error: " and
+// its message on standard error).
 
 // The runner handle of make_runner releases a globals handle, whose object
 // must be complete where that happens.
 #include "runtime/globals_interface.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
+#include "runtime/impl/story_impl.h"
+#include "compiler/compiler.h"
 #include "tools/console_player.h"
 #include "tools/play_options.h"
 
@@ -20,9 +26,21 @@
 
 namespace {
 
+// Thrown after compile errors were printed: nothing more to say.
+struct compile_failed {};
+
+std::unique_ptr<ink::runtime::story> load(const std::string& path)
+{
+    if (!path.ends_with(".ink")) return ink::runtime::story::load_file(path.c_str());
+    ink::compiler::compile_result result = ink::compiler::compile_file(path);
+    for (const ink::compiler::diagnostic& d : result.diagnostics) std::cerr << d.to_string() << '\n';
+    if (!result.ok()) throw compile_failed{};
+    return std::make_unique<ink::runtime::internal::story_impl>(std::move(result.story));
+}
+
 void play(const fernhollow::tools::play_options& options)
 {
-    const std::unique_ptr<ink::runtime::story> story = ink::runtime::story::load_file(options.story_path.c_str());
+    const std::unique_ptr<ink::runtime::story> story = load(options.story_path);
     ink::runtime::runner runner = story->make_runner();
     if (options.seed) runner->set_rng_seed(*options.seed);
     if (options.knot && !runner->move_to(options.knot->c_str())) {
@@ -45,6 +63,7 @@ int main(int argc, char** argv)
         }
         play(options);
         return 0;
+    } catch (const compile_failed&) {
     } catch (const fernhollow::tools::usage_error& e) {
         std::cerr << "fernhollow-play: " << e.what() << '\n' << play_usage << '\n';
     } catch (const std::exception& e) {

@@ -3,7 +3,8 @@
 //
 //   fernhollow-play STORY.bin [--seed N] [--knot NAME]
 //
-// STORY.bin is a compiled story file; --seed fixes the random numbers (an
+// STORY.bin is a compiled story file (or STORY.ink, ink source compiled in
+// memory); --seed fixes the random numbers (an
 // unsigned 32-bit decimal number) so that a transcript replays exactly;
 // --knot starts at the named knot instead of the story's beginning. Options
 // may also be written --seed=N and --knot=NAME, in any order around the

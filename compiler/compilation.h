@@ -1,0 +1,30 @@
+#pragma once
+// One run of the compiler with everything the command-line tool needs
+// besides the story: the files that were read (for a depfile) and the
+// instruction listing.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compiler.h"
+
+namespace ink::compiler {
+
+struct compile_request {
+  std::filesystem::path file_name;          // main file; also the folder INCLUDEs are looked up from
+  std::optional<std::string_view> source;   // its text; unset: read file_name
+  bool listing = false;
+};
+
+struct compilation {
+  compile_result result;
+  std::vector<std::filesystem::path> files;  // every file read, main file first
+  std::string listing;                       // when requested and the story compiled
+};
+
+compilation compile(const compile_request& request);
+
+}  // namespace ink::compiler

@@ -1,0 +1,195 @@
+#pragma once
+// The syntax tree of an ink story, as the parser builds it and the code
+// generator reads it.
+//
+// ink is line oriented, so the tree keeps the author's lines: a flow (the
+// root, a knot, a stitch or a function) holds a flat list of items in source
+// order. Choices and gathers carry their depth (number of bullets or
+// dashes); the generator folds the flat list into weave levels, because a
+// choice's body is only known once the next choice or gather of the same or
+// a shallower depth is seen. Inside a line, content is a list of pieces:
+// text, glue, printed values, inline conditionals and alternatives, tags and
+// diverts. Every node carries the position it came from, for diagnostics
+// and the listing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ink::compiler::syntax {
+
+struct position {
+  int file = 0;    // index into the compilation's file list
+  int line = 0;    // 1-based
+  int column = 0;  // 1-based, in bytes
+};
+
+struct piece;
+struct expression;
+using expression_ptr = std::unique_ptr<expression>;
+
+enum class expression_kind {
+  integer,
+  floating,
+  boolean,
+  string,         // `text` holds its pieces (inline logic allowed)
+  divert_target,  // `-> path`
+  name,           // a (possibly dotted) name: variable, constant, list item, read count
+  call,           // `name(operands)`
+  unary,          // `op` is "-", "not"
+  binary,         // `op` is the operator as written, normalised ("and", "or", "has", ...)
+  list_literal,   // `(a, b)`, `()`: `items` holds the item names
+};
+
+struct expression {
+  expression_kind kind = expression_kind::integer;
+  position where;
+  std::int32_t integer = 0;
+  float floating = 0;
+  bool boolean = false;
+  std::string name;  // name, call or divert-target path; operator of unary/binary
+  std::vector<expression_ptr> operands;
+  std::vector<piece> text;  // string literal content
+  std::vector<std::string> items;
+  std::vector<position> item_positions;
+  bool has_logic = false;  // string literal with inline logic
+};
+
+// One step of a divert chain: `-> name(arguments)`.
+struct divert_step {
+  position where;
+  std::string path;  // "DONE", "END", a knot/stitch/label path or a variable
+  std::vector<expression_ptr> arguments;
+};
+
+// `-> a`, `-> t ->`, `-> t -> u`, `->->`, `->-> u`.
+struct divert_chain {
+  std::vector<divert_step> steps;
+  bool ends_with_tunnel = false;  // `-> t ->`: every step is a tunnel call
+  bool tunnel_return = false;     // starts with `->->`; steps then name where to go on
+};
+
+enum class alternative_kind { sequence, cycle, once, shuffle, shuffle_once, shuffle_stopping };
+
+enum class piece_kind { text, glue, value, conditional, alternative, divert, tag };
+
+struct piece {
+  piece_kind kind = piece_kind::text;
+  position where;
+  std::string text;
+  expression_ptr value;                      // value; condition of a conditional
+  std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
+  alternative_kind alternative = alternative_kind::sequence;
+  divert_chain divert;
+};
+
+struct item;
+using item_list = std::vector<item>;
+
+enum class logic_kind { temp_declaration, assignment, increment, decrement, add_assign, subtract_assign, call, ret };
+
+struct logic_statement {
+  logic_kind kind = logic_kind::call;
+  std::string target;  // assigned variable
+  position target_where;
+  expression_ptr value;  // right side, called expression, returned value (may be null for `~ return`)
+};
+
+struct choice {
+  int depth = 1;
+  bool sticky = false;
+  std::string label;
+  position label_where;
+  std::vector<expression_ptr> conditions;
+  std::vector<piece> start;        // before `[`
+  std::vector<piece> choice_only;  // inside `[ ]`
+  std::vector<piece> output;       // after `]` (ends with the divert piece, if any)
+  std::vector<piece> start_tags;   // tags written before `[`: on the menu entry and the printed line
+  std::vector<piece> menu_tags;    // tags written inside `[ ]`: on the menu entry only
+  bool has_brackets = false;
+  bool fallback = false;  // no text at all: taken when nothing else is offered
+};
+
+struct gather {
+  int depth = 1;
+  std::string label;
+  position label_where;
+};
+
+// A branch of a multiline conditional: `- condition:` (or the whole block's
+// `condition:`), `- value:` of a switch, or `- else:` (no condition).
+struct branch {
+  expression_ptr condition;
+  position where;
+  item_list items;
+};
+
+enum class item_kind { line, logic, choice, gather, conditional_block, alternative_block, thread, todo };
+
+struct item {
+  item_kind kind = item_kind::line;
+  position where;
+  std::vector<piece> pieces;  // line content
+  logic_statement logic;
+  std::unique_ptr<struct choice> choice_data;
+  struct gather gather_data;
+  expression_ptr subject;  // switch subject
+  std::vector<branch> branches;
+  alternative_kind alternative = alternative_kind::sequence;
+  divert_step thread_target;
+};
+
+struct parameter {
+  std::string name;
+  position where;
+  bool by_reference = false;
+  bool divert_target = false;
+};
+
+enum class flow_kind { root, knot, stitch, function };
+
+struct flow {
+  flow_kind kind = flow_kind::root;
+  std::string name;  // knot or stitch name as written
+  position where;
+  std::vector<parameter> parameters;
+  item_list items;
+  std::vector<std::unique_ptr<flow>> stitches;  // knots only
+};
+
+struct variable_declaration {
+  std::string name;
+  position where;
+  expression_ptr value;
+  bool constant = false;
+};
+
+struct list_item_declaration {
+  std::string name;
+  position where;
+  int value = 0;
+  bool initially_set = false;
+};
+
+struct list_declaration {
+  std::string name;
+  position where;
+  std::vector<list_item_declaration> items;
+};
+
+struct external_declaration {
+  std::string name;
+  position where;
+  std::vector<std::string> parameters;
+};
+
+struct story {
+  flow root;
+  std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
+  std::vector<variable_declaration> variables;
+  std::vector<list_declaration> lists;
+  std::vector<external_declaration> externals;
+};
+
+}  // namespace ink::compiler::syntax
