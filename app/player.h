@@ -1,14 +1,73 @@
 // The player's whole life: start-up, the frame loop, shutdown.
 //
-// Start-up, in order: the Lua state and the configuration, the window, the
-// camera space, the SDF shader, the shared font (the story and its view
-// follow once they exist). Each resource is held by a guard declared in that
-// order, so shutdown (normal or by an exception) releases them in reverse:
-// font, shader, window, Lua state. The font texture and the shader are thus
-// released while the window's graphics context still exists.
+// Start-up, in order: the Lua state and the configuration, the window (with
+// its 60 frames per second target), the camera space, the SDF shader, the
+// shared font, the story ("assets/ink/Fernhollow.bin"), the story view (which
+// already pulls the first passage from the knot "Fall"), the sample
+// paragraph. All paths are relative to the working directory.
+//
+// Player holds each of them as a member declared in that order, so shutdown
+// (normal, or by an exception at any step of start-up) releases them in
+// reverse: the sample paragraph, the view (its runner, globals, typesetter
+// and their references to the font and dictionary), the story, the font, the
+// shader, the window, the Lua state. The font texture and the shader are thus
+// released while the window's graphics context still exists, and an error is
+// reported only after the window has closed.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
+
+#include "app/camera_space.h"
+#include "app/frame.h"
+#include "app/lua_state.h"
+#include "app/raylib_font.h"
+#include "app/shader_guard.h"
+#include "app/window_guard.h"
+#include "runtime/story.h"
+#include "view/Paragraph.h"
+#include "view/StoryView.h"
+
 namespace app {
+
+class Player {
+public:
+    // Start-up. The status line goes to `out`, configuration failures to
+    // `err`. Throws what a step raises (no window, no font, a missing or
+    // invalid story file, a story error in the first passage).
+    Player(std::ostream& out, std::ostream& err);
+
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Frames until the window is asked to close.
+    void run();
+    // One frame with the current input.
+    void frame();
+    // One frame with the given input, drawn on `canvas` (benchmarks wrap canvas()).
+    void frame(FrameCanvas& canvas, const FrameInput& input);
+
+    StoryView& view() { return view_; }
+    RaylibCanvas& canvas() { return canvas_; }
+
+private:
+    // Sets the frame pacing once the window is open.
+    struct FramePacing {
+        explicit FramePacing(int frames_per_second);
+    };
+
+    LuaState lua_;
+    Resolution resolution_;
+    WindowGuard window_;
+    FramePacing pacing_;
+    CameraSpace space_;
+    ShaderGuard shader_;
+    std::shared_ptr<raylib::Font> font_;
+    std::unique_ptr<ink::runtime::story> story_;
+    StoryView view_;
+    Paragraph sample_;
+    RaylibCanvas canvas_;
+};
 
 // Runs the player and returns its exit status (0). Throws what start-up or a
 // frame raises; main reports it.

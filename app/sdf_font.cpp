@@ -56,14 +56,16 @@ std::shared_ptr<raylib::Font> load_sdf_font(const std::string& path)
     }
     auto font = std::make_shared<raylib::Font>(GetFontDefault());
     font->baseSize = kSdfFontBaseSize;
-    font->glyphCount = kSdfFontGlyphCount;
-    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, nullptr, 0, FONT_SDF);
-    if (font->glyphs == nullptr) {
+    // The glyph count is what the loader reports having made, so the font
+    // never claims glyphs it does not hold.
+    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, nullptr,
+                                kSdfFontGlyphCount, FONT_SDF, &font->glyphCount);
+    if (font->glyphs == nullptr || font->glyphCount <= 0) {
         // The texture and rectangles are still the default font's: not ours to unload.
         font->forget();
         throw std::runtime_error("Failed to load glyphs from font file: " + path);
     }
-    ImageGuard atlas(GenImageFontAtlas(font->glyphs, &font->recs, kSdfFontGlyphCount,
+    ImageGuard atlas(GenImageFontAtlas(font->glyphs, &font->recs, font->glyphCount,
                                        kSdfFontBaseSize, kAtlasPadding, kAtlasPackMethod));
     font->texture = LoadTextureFromImage(atlas.get());
     SetTextureFilter(font->texture, TEXTURE_FILTER_BILINEAR);

@@ -1,5 +1,6 @@
 #include "typeset/Hyphenator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,26 +40,53 @@ bool permits_break(char mark) {
     return (static_cast<unsigned char>(mark) & 1) != 0;
 }
 
+bool is_upper(char byte) { return byte >= 'A' && byte <= 'Z'; }
+bool is_lower(char byte) { return byte >= 'a' && byte <= 'z'; }
+
+// Capitals and no lower-case letter: "NASA", "HYPHENATION," but not "I'm".
+bool is_all_capitals(std::string_view word) {
+    bool capital = false;
+    for (const char byte : word) {
+        if (is_lower(byte)) return false;
+        capital = capital || is_upper(byte);
+    }
+    return capital;
+}
+
+// The dictionary may not break at a hyphen or just before one; the word's
+// own hyphens are added separately.
+bool touches_hyphen(std::string_view word, std::size_t point) {
+    return word[point] == '-' || word[point + 1] == '-';
+}
+
 } // namespace
 
 Hyphenator::Hyphenator(HyphenDict* dictionary) : dictionary_(dictionary) {}
 
 std::span<const std::int32_t> Hyphenator::break_points(std::string_view word) {
     breaks_.clear();
-    if (dictionary_ == nullptr || word.empty()) return breaks_;
-    run_library(word);
-    const std::size_t mark_count = ::strnlen(marks_.data(), marks_.size());
-    if (dictionary_->utf8 != 0) {
-        collect_by_character(word, mark_count);
-    } else {
-        collect_by_byte(word, mark_count);
+    if (word.empty()) return breaks_;
+    if (dictionary_ != nullptr) {
+        run_library(word);
+        const std::size_t mark_count = ::strnlen(marks_.data(), marks_.size());
+        if (dictionary_->utf8 != 0) {
+            collect_by_character(word, mark_count);
+        } else {
+            collect_by_byte(word, mark_count);
+        }
     }
+    add_own_hyphens(word);
     return breaks_;
 }
 
 void Hyphenator::run_library(std::string_view word) {
     const int size = static_cast<int>(word.size());
     word_.assign(word.begin(), word.end());
+    if (is_all_capitals(word)) {
+        for (char& byte : word_) {
+            if (is_upper(byte)) byte = static_cast<char>(byte - 'A' + 'a');
+        }
+    }
     word_.push_back('\0');
     marks_.assign(word.size() + 5, '\0');
     NonstandardOutputs outputs(size);
@@ -73,7 +101,8 @@ void Hyphenator::collect_by_character(std::string_view word, std::size_t mark_co
     std::size_t character = 0;
     for (std::size_t i = 0; i < last && character < mark_count; ++i) {
         if (is_continuation_byte(word[i + 1])) continue; // i is not a character's end
-        if (permits_break(marks_[character])) breaks_.push_back(static_cast<std::int32_t>(i));
+        if (permits_break(marks_[character]) && !touches_hyphen(word, i))
+            breaks_.push_back(static_cast<std::int32_t>(i));
         ++character;
     }
 }
@@ -84,8 +113,26 @@ void Hyphenator::collect_by_byte(std::string_view word, std::size_t mark_count) 
     const std::size_t last = word.size() - 1;
     for (std::size_t i = 0; i < last && i < mark_count; ++i) {
         if (is_continuation_byte(word[i + 1])) continue;
-        if (permits_break(marks_[i])) breaks_.push_back(static_cast<std::int32_t>(i));
+        if (permits_break(marks_[i]) && !touches_hyphen(word, i)) breaks_.push_back(static_cast<std::int32_t>(i));
     }
+}
+
+// After a hyphen that follows something other than hyphens and is followed by
+// something other than a hyphen. The dictionary's points never touch a
+// hyphen, so merging keeps the points ascending and distinct.
+void Hyphenator::add_own_hyphens(std::string_view word) {
+    const std::size_t dictionary_points = breaks_.size();
+    bool text_before = false;
+    for (std::size_t i = 0; i + 1 < word.size(); ++i) {
+        if (word[i] != '-') {
+            text_before = true;
+            continue;
+        }
+        if (text_before && word[i + 1] != '-') breaks_.push_back(static_cast<std::int32_t>(i));
+    }
+    if (breaks_.size() != dictionary_points)
+        std::inplace_merge(breaks_.begin(), breaks_.begin() + static_cast<std::ptrdiff_t>(dictionary_points),
+                           breaks_.end());
 }
 
 } // namespace typeset

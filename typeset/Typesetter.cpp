@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "typeset/GlyphWidths.h"
-#include "typeset/Hyphenator.h"
+#include "typeset/HyphenationCache.h"
 #include "typeset/LineBreaker.h"
 
 namespace typeset {
 namespace {
-
-constexpr int hyphen_codepoint = '-';
 
 bool is_trimmed(char byte) {
     return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
@@ -26,7 +24,7 @@ bool is_separator(char byte) {
 }
 
 LineMetrics line_metrics(float line_width, float font_size, const GlyphWidths& widths) {
-    return LineMetrics::for_font_size(line_width, font_size, widths.of_codepoint(hyphen_codepoint));
+    return LineMetrics::for_font_size(line_width, font_size, widths.hyphen());
 }
 
 // A font whose loading failed has base size 0; it measures everything as 0
@@ -40,11 +38,11 @@ float font_scale(const Font* font, float font_size) {
 // into fragments and feeds them word by word to the line breaker.
 class ParagraphBuilder {
 public:
-    ParagraphBuilder(std::string_view trimmed, const Font* font, HyphenDict* dictionary,
-                     float line_width, float font_size)
+    ParagraphBuilder(std::string_view trimmed, const Font* font, const GlyphAdvances& advances,
+                     HyphenationCache& hyphenation, float line_width, float font_size)
         : text_(trimmed),
-          widths_(font, font_scale(font, font_size)),
-          hyphenator_(dictionary),
+          widths_(advances, font_scale(font, font_size)),
+          hyphenation_(hyphenation),
           breaker_(layout_.fragments, totals_, line_metrics(line_width, font_size, widths_)) {}
 
     ParagraphLayout build() && {
@@ -73,7 +71,7 @@ private:
         const std::string_view word = text_.substr(static_cast<std::size_t>(word_start_),
                                                    static_cast<std::size_t>(end - word_start_));
         std::int32_t previous = -1;
-        for (const std::int32_t point : hyphenator_.break_points(word)) {
+        for (const std::int32_t point : hyphenation_.break_points(word)) {
             add_fragment(previous, point, true);
             previous = point;
         }
@@ -87,8 +85,9 @@ private:
     void add_fragment(std::int32_t previous, std::int32_t last, bool hyphenated) {
         const float before = previous < 0 ? 0.0f : prefix_widths_[static_cast<std::size_t>(previous)];
         const float width = prefix_widths_[static_cast<std::size_t>(last)] - before;
+        const bool own_hyphen = hyphenated && text_[static_cast<std::size_t>(word_start_ + last)] == '-';
         layout_.fragments.push_back(
-            Fragment{word_start_ + previous + 1, word_start_ + last, width, hyphenated});
+            Fragment{word_start_ + previous + 1, word_start_ + last, width, hyphenated, own_hyphen});
         RunningTotal total{width, 0};
         if (!totals_.empty()) {
             total.width = totals_.back().width + width;
@@ -103,7 +102,7 @@ private:
     std::vector<float> prefix_widths_;   // of the open word: width of its bytes 0..i
     std::int32_t word_start_ = -1;       // first byte of the open word; -1 when none is open
     GlyphWidths widths_;
-    Hyphenator hyphenator_;
+    HyphenationCache& hyphenation_;
     LineBreaker breaker_;
 };
 
@@ -119,14 +118,21 @@ std::string_view trim_paragraph(std::string_view text) {
 }
 
 Typesetter::Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary dictionary)
-    : font_(std::move(font)), dictionary_(std::move(dictionary)) {}
+    : font_(std::move(font)),
+      dictionary_(std::move(dictionary)),
+      advances_(std::make_shared<const GlyphAdvances>(font_.get())),
+      hyphenation_(std::make_shared<HyphenationCache>(dictionary_.get())) {}
+
+float Typesetter::hyphen_width(float font_size) const {
+    return GlyphWidths(*advances_, font_scale(font_.get(), font_size)).hyphen();
+}
 
 ParagraphLayout Typesetter::typeset(std::string_view text, float line_width, float font_size) const {
     const std::string_view trimmed = trim_paragraph(text);
     // Fragment byte indices are 32-bit.
     if (trimmed.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::runtime_error("Paragraph too long to typeset");
-    return ParagraphBuilder(trimmed, font_.get(), dictionary_.get(), line_width, font_size).build();
+    return ParagraphBuilder(trimmed, font_.get(), *advances_, *hyphenation_, line_width, font_size).build();
 }
 
 } // namespace typeset

@@ -1,7 +1,12 @@
 // Typesetting cost with the player's real font metrics and dictionary.
 //
 // The player typesets a whole passage inside one frame, so a paragraph of
-// ordinary length must cost a small fraction of a millisecond. The break
+// ordinary length must cost a small fraction of a millisecond (600 words:
+// under 200 us, also where the paragraph has to be broken a second time).
+// A typesetter remembers the break points of the words it has seen: the
+// plain cases measure a typesetter that has set the text before, as the
+// player's has after a few passages; the "fresh" case a new typesetter, which
+// finds every word's break points for the first time. The break
 // search compares every candidate with every active node: its cost grows
 // with the paragraph's length times the number of active nodes, which grows
 // with the line width (more breaks stay reachable from each node).
@@ -17,35 +22,16 @@
 #include <benchmark/benchmark.h>
 
 #include "raylib.h"
+#include "tools/font_glyphs.h"
 #include "typeset/HyphenDictionary.h"
 #include "typeset/LineBreaker.h"
 #include "typeset/Typesetter.h"
 
 namespace {
 
-constexpr int base_size = 32; // the player's font size for glyph generation
-
-// Glyph data for the codepoints 32..126 from the TrueType file (no window
-// needed), released with the font.
-struct LoadedFont {
-    Font font{};
-    LoadedFont() {
-        std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
-        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-        font.baseSize = base_size;
-        font.glyphCount = 95;
-        font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr,
-                                   font.glyphCount, FONT_DEFAULT);
-        if (font.glyphs == nullptr) font.glyphCount = 0;
-    }
-    LoadedFont(const LoadedFont&) = delete;
-    LoadedFont& operator=(const LoadedFont&) = delete;
-    ~LoadedFont() { UnloadFontData(font.glyphs, font.glyphCount); }
-};
-
 const typeset::Typesetter& player_typesetter() {
-    static const auto font = std::make_shared<LoadedFont>();
-    static const typeset::Typesetter typesetter(std::shared_ptr<const Font>(font, &font->font),
+    static const auto glyphs = std::make_shared<const fernhollow::tools::font_glyphs>(FERNHOLLOW_FONT_FILE);
+    static const typeset::Typesetter typesetter(std::shared_ptr<const Font>(glyphs, &glyphs->font()),
                                                 typeset::load_hyphen_dictionary(FERNHOLLOW_HYPHEN_DICTIONARY));
     return typesetter;
 }
@@ -99,6 +85,85 @@ void BM_TypesetWithoutDictionary(benchmark::State& state) {
 }
 BENCHMARK(BM_TypesetWithoutDictionary)->Unit(benchmark::kMicrosecond)->Arg(60)->Arg(600);
 
+void BM_TypesetFreshTypesetter(benchmark::State& state) {
+    const auto& player = player_typesetter();
+    const std::string text = words(state.range(0));
+    for (auto _ : state) {
+        const typeset::Typesetter typesetter(player.font(), player.dictionary());
+        benchmark::DoNotOptimize(typesetter.typeset(text, 400.0f, 14.0f));
+    }
+}
+BENCHMARK(BM_TypesetFreshTypesetter)->Unit(benchmark::kMicrosecond)->Arg(60)->Arg(600);
+
+// Paragraphs of 600 words that the search within the glue's limits cannot
+// finish, so that each is broken a second time, whole.
+const std::string compounds =
+    "The well-known, state-of-the-art, water-powered mill was run by the miller's mother-in-law, a "
+    "sharp-tongued, kind-hearted, seventy-three-year-old woman whose twenty-first-century neighbours would "
+    "have called her a self-employed, hands-on, no-nonsense entrepreneur; in Fernhollow they called her Gran. ";
+
+std::string repeated(const std::string& source, std::int64_t count) {
+    std::istringstream words_in(source);
+    std::string text;
+    std::string word;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (!(words_in >> word)) {
+            words_in = std::istringstream(source);
+            words_in >> word;
+        }
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+struct WorstCase {
+    const char* name;
+    std::string text;
+    float width;
+};
+
+const std::vector<WorstCase>& worst_cases() {
+    static const std::vector<WorstCase> cases = [] {
+        std::string early_wide_word = words(600);
+        early_wide_word.insert(early_wide_word.find(' ', 40), " " + std::string(60, 'w'));
+        return std::vector<WorstCase>{
+            {"prose at width 200", words(600), 200.0f},
+            {"compounds at width 400", repeated(compounds, 600), 400.0f},
+            {"prose with a word wider than the line", early_wide_word, 400.0f},
+        };
+    }();
+    return cases;
+}
+
+void BM_TypesetWorstCase(benchmark::State& state) {
+    const auto& typesetter = player_typesetter();
+    const WorstCase& worst = worst_cases()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(worst.name);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        auto layout = typesetter.typeset(worst.text, worst.width, 14.0f);
+        lines = layout.lines.size();
+        benchmark::DoNotOptimize(layout);
+    }
+    // Whether the search within the glue's limits alone would have finished.
+    const auto layout = typesetter.typeset(worst.text, worst.width, 14.0f);
+    std::vector<typeset::RunningTotal> totals;
+    for (std::size_t i = 0; i < layout.fragments.size(); ++i) {
+        const bool starts_word = i == 0 || !layout.fragments[i - 1].hyphenated;
+        typeset::RunningTotal total{layout.fragments[i].width, 0};
+        if (i > 0) total = {totals.back().width + layout.fragments[i].width,
+                            totals.back().word_index + (starts_word ? 1 : 0)};
+        totals.push_back(total);
+    }
+    typeset::LineBreaker breaker(layout.fragments, totals,
+                                 typeset::LineMetrics::for_font_size(worst.width, 14.0f, typesetter.hyphen_width(14.0f)));
+    breaker.process_word(0, static_cast<std::int32_t>(layout.fragments.size()) - 1);
+    state.counters["broken again"] = breaker.rest_fits() ? 0.0 : 1.0;
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_TypesetWorstCase)->Unit(benchmark::kMicrosecond)->DenseRange(0, 2);
+
 // The break search alone over the fragments of 600 words, at several line
 // widths; counts the active nodes each candidate is compared with.
 void BM_BreakSearch(benchmark::State& state) {
@@ -115,9 +180,7 @@ void BM_BreakSearch(benchmark::State& state) {
         if (starts_word) word_ranges.emplace_back(static_cast<std::int32_t>(i), static_cast<std::int32_t>(i));
         word_ranges.back().second = static_cast<std::int32_t>(i);
     }
-    const Font& font = *player_typesetter().font();
-    const float hyphen_width =
-        font.glyphCount > 0 ? static_cast<float>(font.glyphs[GetGlyphIndex(font, '-')].advanceX) * 14.0f / base_size : 0.0f;
+    const float hyphen_width = player_typesetter().hyphen_width(14.0f);
     const auto metrics = typeset::LineMetrics::for_font_size(width, 14.0f, hyphen_width);
     double active_sum = 0.0;
     for (auto _ : state) {

@@ -1,14 +1,21 @@
 // raylib.h: the part of raylib's C API that Fernhollow uses, declared by us.
 //
-// When the system has raylib 5.x, its own header is used instead and this file
-// is not on the include path. The types, constants and signatures below follow
-// raylib's published API so that program code builds unchanged against either.
+// When the system has raylib 6.0 or newer, its own header is used instead and
+// this file is not on the include path. The types, constants and signatures
+// below follow raylib 6's published API so that program code builds unchanged
+// against either.
 // Only what the program (and its tests) call is declared; add to this list
 // together with its implementation in platform/.
 #ifndef FERNHOLLOW_PLATFORM_RAYLIB_H
 #define FERNHOLLOW_PLATFORM_RAYLIB_H
 
 #include <stdbool.h>
+
+// The raylib release whose API and behaviour this layer stands in for.
+#define RAYLIB_VERSION_MAJOR 6
+#define RAYLIB_VERSION_MINOR 0
+#define RAYLIB_VERSION_PATCH 0
+#define RAYLIB_VERSION "6.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -206,12 +213,18 @@ void SetTextureFilter(Texture2D texture, int filter);
 // ---- Fonts and text ------------------------------------------------------------
 
 Font GetFontDefault(void);
+// Glyphs of `codepoints` (or, when that is null, of the `codepointCount`
+// codepoints from 32 on; 95 when the count is not positive); the number made
+// is stored in `*glyphCount`, 0 on failure.
 GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize,
-                        int *codepoints, int codepointCount, int type);
+                        const int *codepoints, int codepointCount, int type, int *glyphCount);
 void UnloadFontData(GlyphInfo *glyphs, int glyphCount);
 Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount,
                         int fontSize, int padding, int packMethod);
 void UnloadFont(Font font);
+// Valid: base size and glyph count positive, rectangles and glyphs present.
+bool IsFontValid(Font font);
+// 0 for a font that is not valid.
 int GetGlyphIndex(Font font, int codepoint);
 void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize,
                 float spacing, Color tint);

@@ -22,7 +22,7 @@ constexpr unsigned char kSdfOnEdge = 128;
 constexpr float kSdfPixelDistanceScale = 64.0f;
 constexpr int kBitmapThreshold = 80;    // coverage below this is off in FONT_BITMAP
 constexpr int kDefaultFirstCodepoint = 32;
-constexpr int kDefaultCodepointCount = 95;  // 32 ..= 126
+constexpr int kDefaultCodepointCount = 95;  // 32 ..= 126, when no count is given
 constexpr int kLargestAtlas = 8192;         // pixels per side (128 MiB as gray-alpha)
 
 // Copies an stb_truetype bitmap into memory that UnloadFontData can free().
@@ -189,9 +189,10 @@ Image gray_alpha_atlas(const std::vector<unsigned char> &gray, int side)
 
 }  // namespace
 
-GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, int *codepoints, int codepointCount,
-                        int type)
+GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, const int *codepoints,
+                        int codepointCount, int type, int *glyphCount)
 {
+    if (glyphCount != nullptr) *glyphCount = 0;
     if (fileData == nullptr || dataSize < 16 || fontSize <= 0) return nullptr;  // 16: a collection's header
     stbtt_fontinfo info;
     const int offset = stbtt_GetFontOffsetForIndex(fileData, 0);
@@ -202,15 +203,17 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
     const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(fontSize));
     int ascent = 0, descent = 0, line_gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
-    // A list without a count is ignored rather than read for 95 entries.
+    // Without a list the count says how many codepoints from 32 on. A list
+    // without a count is ignored rather than read for 95 entries.
     const bool listed = codepoints != nullptr && codepointCount > 0;
-    const int count = listed ? codepointCount : kDefaultCodepointCount;
+    const int count = codepointCount > 0 ? codepointCount : kDefaultCodepointCount;
     auto *glyphs = static_cast<GlyphInfo *>(std::calloc(static_cast<size_t>(count), sizeof(GlyphInfo)));
     if (glyphs == nullptr) return nullptr;
     for (int i = 0; i < count; ++i) {
         const int codepoint = listed ? codepoints[i] : kDefaultFirstCodepoint + i;
         glyphs[i] = make_glyph(info, scale, ascent, codepoint, fontSize, type);
     }
+    if (glyphCount != nullptr) *glyphCount = count;
     return glyphs;
 }
 
@@ -272,10 +275,17 @@ void UnloadFont(Font font)
     if (font.glyphs != nullptr) TraceLog(LOG_INFO, "FONT: Unloaded font data from RAM and VRAM");
 }
 
-// The glyph of `codepoint`, else the glyph of '?', else glyph 0.
+bool IsFontValid(Font font)
+{
+    return font.baseSize > 0 && font.glyphCount > 0 && font.recs != nullptr && font.glyphs != nullptr;
+}
+
+// The glyph of `codepoint`, else the glyph of '?', else glyph 0. Like raylib
+// 6, a font that is not valid answers 0 for everything, so a font assembled
+// without its atlas rectangles shows up here as every glyph measuring alike.
 int GetGlyphIndex(Font font, int codepoint)
 {
-    if (font.glyphs == nullptr || font.glyphCount <= 0) return 0;
+    if (!IsFontValid(font)) return 0;
     int fallback = 0;
     for (int i = 0; i < font.glyphCount; ++i) {
         if (font.glyphs[i].value == codepoint) return i;

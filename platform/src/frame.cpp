@@ -49,7 +49,8 @@ void toggle_gif_recording(OpenWindow &window)
     TraceLog(LOG_INFO, "SYSTEM: Start animated GIF recording: %s", path.c_str());
 }
 
-// F12 saves a screenshot, Left Control + F12 starts or stops a GIF. The key
+// F12 saves a screenshot, Left Control + F12 starts or stops a GIF (raylib 6
+// dropped GIF recording and takes a screenshot there; we keep it). The key
 // was seen by the previous frame's poll; the picture is this finished frame.
 void handle_capture_keys(OpenWindow &window)
 {

@@ -40,14 +40,16 @@ unsigned compile_stage(GLenum stage, const std::string &source)
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    const char *kind = stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT";
+    // raylib's wording, so a log reads the same whichever library wrote it.
+    const bool vertex = stage == GL_VERTEX_SHADER;
     if (compiled != GL_TRUE) {
-        TraceLog(LOG_WARNING, "SHADER: [ID %i] Failed to compile %s shader code", shader, kind);
+        TraceLog(LOG_WARNING, "SHADER: [ID %i] Failed to compile %s shader code", shader,
+                 vertex ? "vertex" : "fragment");
         TraceLog(LOG_WARNING, "SHADER: [ID %i] Compile error: %s", shader, shader_log(shader).c_str());
         glDeleteShader(shader);
         return 0;
     }
-    TraceLog(LOG_INFO, "SHADER: [ID %i] %s shader compiled successfully", shader, kind);
+    TraceLog(LOG_INFO, "SHADER: [ID %i] %s shader compiled successfully", shader, vertex ? "Vertex" : "Fragment");
     return shader;
 }
 

@@ -14,8 +14,7 @@ constexpr float kLineSpacing = 2.0f;  // pixels between lines of a '\n' text, be
 
 bool drawable(const Font &font)
 {
-    return font.baseSize > 0 && font.glyphCount > 0 && font.glyphs != nullptr && font.recs != nullptr &&
-           font.texture.id != 0 && font.texture.width > 0 && font.texture.height > 0;
+    return IsFontValid(font) && font.texture.id != 0 && font.texture.width > 0 && font.texture.height > 0;
 }
 
 // One glyph quad: the atlas rectangle (widened by the font's glyph padding)

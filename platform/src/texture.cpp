@@ -25,6 +25,21 @@ GlFormat gl_format(int pixelFormat)
     }
 }
 
+// The names raylib's log uses for pixel formats.
+const char *pixel_format_name(int pixelFormat)
+{
+    switch (pixelFormat) {
+    case PIXELFORMAT_UNCOMPRESSED_GRAYSCALE: return "GRAYSCALE";
+    case PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA: return "GRAY_ALPHA";
+    case PIXELFORMAT_UNCOMPRESSED_R5G6B5: return "R5G6B5";
+    case PIXELFORMAT_UNCOMPRESSED_R8G8B8: return "R8G8B8";
+    case PIXELFORMAT_UNCOMPRESSED_R5G5B5A1: return "R5G5B5A1";
+    case PIXELFORMAT_UNCOMPRESSED_R4G4B4A4: return "R4G4B4A4";
+    case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8: return "R8G8B8A8";
+    default: return "UNKNOWN";
+    }
+}
+
 }  // namespace
 
 void UnloadImage(Image image)
@@ -59,8 +74,8 @@ Texture2D LoadTextureFromImage(Image image)
     texture.height = image.height;
     texture.mipmaps = 1;
     texture.format = image.format;
-    TraceLog(LOG_INFO, "TEXTURE: [ID %i] Texture loaded successfully (%ix%i | %i mipmaps)", texture.id, texture.width,
-             texture.height, texture.mipmaps);
+    TraceLog(LOG_INFO, "TEXTURE: [ID %i] Texture loaded successfully (%ix%i | %s | %i mipmaps)", texture.id,
+             texture.width, texture.height, pixel_format_name(texture.format), texture.mipmaps);
     return texture;
 }
 

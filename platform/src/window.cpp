@@ -53,7 +53,8 @@ void InitWindow(int width, int height, const char *title)
         TraceLog(LOG_WARNING, "SYSTEM: Window is already open");
         return;
     }
-    TraceLog(LOG_INFO, "Initializing raylib 5.0 (Fernhollow platform layer)");
+    TraceLog(LOG_INFO, "Initializing raylib %s", RAYLIB_VERSION);
+    TraceLog(LOG_INFO, "Platform backend: Fernhollow platform layer (GLFW)");
     glfwSetErrorCallback(report_glfw_error);
     if (glfwInit() != GLFW_TRUE) {
         TraceLog(LOG_WARNING, "GLFW: Failed to initialize GLFW");

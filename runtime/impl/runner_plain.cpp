@@ -214,7 +214,7 @@ void runner_impl::run_plain() {
     if (has_flag(ip[1], CommandFlag::ASSIGNMENT_IS_REDEFINE) &&
         (existing == nullptr || existing->type() != eval.top[-1].type()))
       goto stop;
-    if (existing != nullptr && !_stack.is_saved()) {
+    if (existing != nullptr && _stack.overwritable(existing)) {
       *existing = *--eval.top;
     } else {
       // A new entry (a saved stack keeps the old one for its restore):

@@ -148,18 +148,28 @@ public:
 	// The temporary `name` one frame further out (`ci` all ones), or of the
 	// current frame (`ci` 0); other `ci` fail.
 	const value* find_in_caller(std::uint32_t ci, std::uint32_t name) const;
-	// Overwrites the temporary when unsaved and found; otherwise pushes a new
-	// entry, so that a restore brings the old value back.
+	// Overwrites the temporary when found and a restore would not need its
+	// old value (unsaved, or set since the save); otherwise pushes a new
+	// entry, so that a restore brings the old value back. A saved stack thus
+	// holds one entry per name however often a look-ahead loop sets it, and
+	// searches below that name do not slow down with the loop.
 	void set(std::uint32_t name, const value& data)
 	{
-		if (!is_saved()) {
-			const std::uint32_t found = find_slot(name);
-			if (found != npos) {
-				slot(found).data = data;
-				return;
-			}
+		const std::uint32_t found = find_slot(name);
+		if (found != npos && (!is_saved() || found >= saved_pos())) {
+			slot(found).data = data;
+			return;
 		}
 		push(entry{name, data});
+	}
+	// Whether the temporary at `data` (as `find` gave it) may be overwritten
+	// in place: unsaved, or set since the save.
+	bool overwritable(const value* data) const
+	{
+		if (!is_saved())
+			return true;
+		const auto* first_new = reinterpret_cast<const unsigned char*>(&slot(0) + saved_pos());
+		return reinterpret_cast<const unsigned char*>(data) >= first_new;
 	}
 
 	// The two halves of the reference write-back, called on the reference

@@ -33,6 +33,27 @@ bool has_visible_character(const char* text)
 	return false;
 }
 
+// What counts as content past the save point: a string with more than
+// spaces and tabs, a printed value, a newline or a function's void result.
+bool is_printable(const value& v)
+{
+	switch (v.type()) {
+	case value_type::string: {
+		const char* text = v.get_string();
+		return text != nullptr && text[std::strspn(text, " \t")] != '\0';
+	}
+	case value_type::boolean:
+	case value_type::uint32:
+	case value_type::int32:
+	case value_type::float32:
+	case value_type::list:
+	case value_type::list_flag:
+	case value_type::newline:
+	case value_type::void_result: return true;
+	default: return false;
+	}
+}
+
 template <typename Number>
 void append_number(std::string& out, Number n)
 {
@@ -76,6 +97,7 @@ void basic_stream::initialize(value* storage, std::uint32_t capacity)
 		throw std::runtime_error("Try to double initialize a basic_stream.To extend the size use overflow()");
 	_data = storage;
 	_capacity = capacity;
+	_walk_drops.assign(capacity, 0);
 }
 
 bool basic_stream::overflow(value*& /*storage*/, std::uint32_t& /*capacity*/)
@@ -89,16 +111,47 @@ void basic_stream::append(const value& v)
 {
 	if (v.type() == value_type::newline && drops_newline())
 		return;
-	if (_size >= _capacity && !overflow(_data, _capacity))
-		throw std::runtime_error("Stack overflow!");
+	if (_size >= _capacity) {
+		if (!overflow(_data, _capacity))
+			throw std::runtime_error("Stack overflow!");
+		_walk_drops.resize(_capacity, 0);
+	}
 	_data[_size++] = v;
+	note_stored(_size - 1);
 	if (v.type() == value_type::glue || v.type() == value_type::function_end)
 		glue_backwards();
 }
 
+void basic_stream::note_stored(std::uint32_t position)
+{
+	if (past_save(position) && is_printable(_data[position]))
+		++_printable_past_save;
+	_walk_drops[position] = walk_drops_from(position) ? 1 : 0;
+}
+
+// One step of the walk below: glue and newlines end it in a drop, blank
+// strings and function boundaries pass it on to the value below (the start
+// of the stream drops), anything else ends it with the newline kept.
+bool basic_stream::walk_drops_from(std::uint32_t position) const
+{
+	const value& v = _data[position];
+	switch (v.type()) {
+	case value_type::glue:
+	case value_type::newline: return true;
+	case value_type::function_start:
+	case value_type::function_end: break;
+	case value_type::string:
+		if (!is_blank_string(v))
+			return false;
+		break;
+	default: return false;
+	}
+	return position == 0 || _walk_drops[position - 1] != 0;
+}
+
 // A newline is dropped at the start of the output and when the line it would
 // end is already ended or glued: look back past blank strings and function
-// boundaries for content.
+// boundaries for content. The walk's conclusion is kept per value.
 bool basic_stream::drops_newline() const
 {
 	if (_size == 0)
@@ -108,20 +161,7 @@ bool basic_stream::drops_newline() const
 	value_type last = _data[_size - 1].type();
 	if (last == value_type::newline || last == value_type::function_start)
 		return true;
-	for (std::uint32_t i = _size; i-- > 0;) {
-		switch (_data[i].type()) {
-		case value_type::glue:
-		case value_type::newline: return true;
-		case value_type::function_start:
-		case value_type::function_end: break;
-		case value_type::string:
-			if (!is_blank_string(_data[i]))
-				return false;
-			break;
-		default: return false;
-		}
-	}
-	return true;
+	return _walk_drops[_size - 1] != 0;
 }
 
 // After glue or a function's end: the line breaks and blank strings before
@@ -130,24 +170,45 @@ bool basic_stream::drops_newline() const
 void basic_stream::glue_backwards()
 {
 	std::uint32_t nesting = 0;
-	for (std::uint32_t i = _size - 1; i-- > 0;) {
-		value& v = _data[i];
-		switch (v.type()) {
-		case value_type::newline: v = value{}; break;
+	std::uint32_t changed_from = _size;
+	auto erase = [&](std::uint32_t i) {
+		if (past_save(i) && is_printable(_data[i]))
+			--_printable_past_save;
+		_data[i] = value{};
+		changed_from = i;
+	};
+	bool walking = true;
+	for (std::uint32_t i = _size - 1; walking && i-- > 0;) {
+		switch (_data[i].type()) {
+		case value_type::newline: erase(i); break;
 		case value_type::string:
-			if (!is_blank_string(v))
-				return;
-			v = value{};
+			if (is_blank_string(_data[i]))
+				erase(i);
+			else
+				walking = false;
 			break;
 		case value_type::function_end: ++nesting; break;
 		case value_type::function_start:
 			if (nesting == 0)
-				return;
-			--nesting;
+				walking = false;
+			else
+				--nesting;
 			break;
-		default: return;
+		default: walking = false; break;
 		}
 	}
+	// The walk's conclusions change from the first erased value up; the values
+	// above it are the ones just walked.
+	for (std::uint32_t i = changed_from; i < _size; ++i)
+		_walk_drops[i] = walk_drops_from(i) ? 1 : 0;
+}
+
+void basic_stream::cut_to(std::uint32_t size)
+{
+	for (std::uint32_t i = size; i < _size; ++i)
+		if (past_save(i) && is_printable(_data[i]))
+			--_printable_past_save;
+	_size = size;
 }
 
 // ---- taking text ----
@@ -238,7 +299,7 @@ std::string basic_stream::get()
 		_last_char = text.back();
 	if (!text.empty() && text.back() == ' ')
 		text.pop_back();
-	_size = start;
+	cut_to(start);
 	return text;
 }
 
@@ -254,7 +315,7 @@ const char* basic_stream::get_alloc(string_table& strings, const list_table* lis
 	char* text = strings.create(length + 1);
 	std::memcpy(text, _scratch.data(), length);
 	text[length] = '\0';
-	_size = start;
+	cut_to(start);
 	return text;
 }
 
@@ -291,13 +352,14 @@ const value& basic_stream::peek() const
 
 void basic_stream::truncate(std::uint32_t n)
 {
-	_size -= n < _size ? n : _size;
+	cut_to(n < _size ? _size - n : 0);
 }
 
 void basic_stream::clear()
 {
 	_size = 0;
 	_save = npos;
+	_printable_past_save = 0;
 }
 
 // ---- save point ----
@@ -307,6 +369,7 @@ void basic_stream::save()
 	if (_save != npos)
 		throw std::runtime_error("Can not save over existing save point!");
 	_save = _size;
+	_printable_past_save = 0;
 }
 
 void basic_stream::restore()
@@ -315,36 +378,18 @@ void basic_stream::restore()
 		throw std::runtime_error("No save point to restore!");
 	_size = _save;
 	_save = npos;
+	_printable_past_save = 0;
 }
 
 void basic_stream::forget()
 {
 	_save = npos;
+	_printable_past_save = 0;
 }
 
 bool basic_stream::text_past_save() const
 {
-	if (_save == npos)
-		return false;
-	for (std::uint32_t i = _save; i < _size; ++i) {
-		const value& v = _data[i];
-		switch (v.type()) {
-		case value_type::string:
-			if (const char* text = v.get_string(); text && text[std::strspn(text, " \t")] != '\0')
-				return true;
-			break;
-		case value_type::boolean:
-		case value_type::uint32:
-		case value_type::int32:
-		case value_type::float32:
-		case value_type::list:
-		case value_type::list_flag:
-		case value_type::newline:
-		case value_type::void_result: return true;
-		default: break;
-		}
-	}
-	return false;
+	return _save != npos && _printable_past_save != 0;
 }
 
 void basic_stream::mark(string_table& strings, list_table& lists) const
@@ -387,8 +432,11 @@ std::size_t basic_stream::snap_load(const unsigned char* in, const unsigned char
 	for (std::uint32_t i = 0; i < size; ++i)
 		_data[i] = values.read(record);
 	_last_char = last_char;
-	_size = size;
 	_save = save;
+	_printable_past_save = 0;
+	_walk_drops.resize(_capacity, 0);
+	for (_size = 0; _size < size; ++_size)
+		note_stored(_size);
 	return static_cast<std::size_t>(record.position() - in);
 }
 

@@ -18,11 +18,20 @@
 // before the save point are only changed by glue and function ends, after
 // which the runner forgets the save rather than restoring it.
 //
+// The runner asks at every step of its look-ahead whether printable content
+// has arrived past the save point, and every newline asks whether it would
+// be dropped. While a story prints only white space those questions would
+// look at ever more values, so both answers are kept up to date as values
+// come and go: a count of the printable values past the save point, and for
+// every position what the newline rule's backward walk would conclude from
+// there.
+//
 // `stream` owns growing storage; a plain `basic_stream` is given its
 // storage once and fails when full.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/snapshot_record.h"
@@ -104,6 +113,13 @@ protected:
 private:
 	bool drops_newline() const;
 	void glue_backwards();
+	// Keeps the kept answers right for a value stored at `position`.
+	void note_stored(std::uint32_t position);
+	// What the newline rule's walk concludes from `position` downwards.
+	bool walk_drops_from(std::uint32_t position) const;
+	// Shortens the stream to `size` values.
+	void cut_to(std::uint32_t size);
+	bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
 	std::uint32_t text_start() const;
 	void build_text(std::string& out, std::uint32_t start, const list_table* lists, bool measurable) const;
 	static std::uint32_t clean(char* text, std::uint32_t length);
@@ -115,6 +131,12 @@ private:
 	std::uint32_t _save = npos;             // size at the save point
 	const list_table* _lists = nullptr;     // for printing lists in `get`
 	std::string _scratch;                   // reused text buffer of get_alloc
+	// Printable values at or after the save point (0 without one).
+	std::uint32_t _printable_past_save = 0;
+	// Per value in use: whether the newline rule's backward walk, started at
+	// that value, ends in a drop (it reaches glue, a newline or the start).
+	// As long as the storage; it grows with it.
+	std::vector<std::uint8_t> _walk_drops;
 };
 
 // The runner's stream: room for `initial_capacity` values, growing by half again.

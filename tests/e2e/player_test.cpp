@@ -10,41 +10,20 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/player_window.h"
 #include "support/screenshot.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using e2e::WindowPlace;
 
 const fs::path kStage = FERNHOLLOW_STAGE_DIR;
 const fs::path kOutput = FERNHOLLOW_E2E_OUTPUT_DIR;
 
 const e2e::Rgb kBlack{0, 0, 0};
 const e2e::Rgb kPanel{20, 20, 20};
-
-// Where the player's window sits on the screen, in pixels.
-struct WindowPlace {
-    std::string id;
-    int x = 0;
-    int y = 0;
-};
-
-// Waits (20 s at most) for the player's window, titled "window", to be mapped.
-std::optional<WindowPlace> find_player_window()
-{
-    std::istringstream ids(e2e::command_output("timeout 20 xdotool search --sync --name '^window$' 2>/dev/null"));
-    WindowPlace place;
-    if (!(ids >> place.id)) {
-        return std::nullopt;
-    }
-    std::istringstream geometry(e2e::command_output("xdotool getwindowgeometry --shell " + place.id));
-    for (std::string line; std::getline(geometry, line);) {
-        if (line.rfind("X=", 0) == 0) place.x = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) place.y = std::stoi(line.substr(2));
-    }
-    return place;
-}
 
 // Mapping comes before the first frame: wait until the panel shows at a
 // point well inside it (20 s at most).
@@ -72,36 +51,20 @@ bool ends_with(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A staged tree of the test's own: the player and a copy of the staged assets.
+// A staged tree of the test's own, with the writer-made test story.
 fs::path copy_of_stage(const std::string& name)
 {
-    const fs::path stage = kOutput / ("stage_" + name);
-    fs::remove_all(stage);
-    fs::create_directories(stage);
-    fs::copy(kStage / "fernhollow", stage / "fernhollow");
-    fs::copy(kStage / "assets", stage / "assets", fs::copy_options::recursive);
+    const fs::path stage = e2e::copy_of_stage(kStage, kOutput, name);
+    e2e::write_test_story(stage / "assets");
     return stage;
-}
-
-// Presses Escape in the player's window until it exits (three tries, as a key
-// sent before the window has input focus is lost) and returns its status.
-std::optional<int> close_with_escape(e2e::ChildProcess& player, const WindowPlace& window)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        e2e::run_command("xdotool windowfocus --sync " + window.id + " 2>/dev/null");
-        e2e::run_command("xdotool key Escape");
-        if (const std::optional<int> status = player.wait_for_exit(5s)) {
-            return status;
-        }
-    }
-    return std::nullopt;
 }
 
 TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
 {
-    const e2e::ChildOptions options = options_in(kStage, "first_frame");
-    e2e::ChildProcess player({(kStage / "fernhollow").string()}, options);
-    const std::optional<WindowPlace> window = find_player_window();
+    const fs::path stage = copy_of_stage("first_frame");
+    const e2e::ChildOptions options = options_in(stage, "first_frame");
+    e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
+    const std::optional<WindowPlace> window = e2e::find_player_window();
     ASSERT_TRUE(window) << "no window appeared";
     const std::optional<e2e::Screenshot> shot = wait_for_first_frame(*window, kOutput / "first_frame.png");
     ASSERT_TRUE(shot) << "the panel never showed; see " << (kOutput / "first_frame.png");
@@ -115,7 +78,7 @@ TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
             << "at (" << probe.x << ", " << probe.y << ")";
     }
 
-    EXPECT_EQ(close_with_escape(player, *window), 0);
+    EXPECT_EQ(e2e::close_with_escape(player, *window), 0);
     const std::string out = e2e::read_file(options.stdout_file);
     EXPECT_EQ(out.rfind("load file status: 0\n", 0), 0u) << out;
     EXPECT_EQ(e2e::read_file(options.stderr_file).find("error:"), std::string::npos);
@@ -175,13 +138,13 @@ TEST_P(PlayerWithDamagedAssets, StillShowsThePanelAndClosesOnEscape)
 
     const e2e::ChildOptions options = options_in(stage, test.name);
     e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
-    const std::optional<WindowPlace> window = find_player_window();
+    const std::optional<WindowPlace> window = e2e::find_player_window();
     ASSERT_TRUE(window) << "no window appeared";
     const fs::path png = kOutput / (std::string(test.name) + ".png");
     const std::optional<e2e::Screenshot> shot = wait_for_first_frame(*window, png);
     ASSERT_TRUE(shot) << "the panel never showed; see " << png;
     EXPECT_EQ(shot->at(window->x + 1279, window->y + 719), kPanel) << "the window is not 1280 x 720";
-    EXPECT_EQ(close_with_escape(player, *window), 0);
+    EXPECT_EQ(e2e::close_with_escape(player, *window), 0);
 
     EXPECT_EQ(e2e::read_file(options.stdout_file).rfind(test.status_line, 0), 0u);
     const std::string err = e2e::read_file(options.stderr_file);
@@ -205,5 +168,47 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& assets) { std::ofstream(assets / "lua/config.lua") << "config = {}"; },
                      "load file status: 0\n", "Couldn't read config.resolution from lua/config.lua:"}),
     [](const testing::TestParamInfo<DamagedStage>& info) { return std::string(info.param.name); });
+
+// Stories the player cannot play: it closes its window, reports the
+// story's error and exits with status 1.
+struct BadStory {
+    const char* name;
+    void (*stage)(const fs::path& assets);
+    const char* error;  // the whole of standard error's last line
+};
+
+void PrintTo(const BadStory& story, std::ostream* out)
+{
+    *out << story.name;
+}
+
+class PlayerWithABadStory : public testing::TestWithParam<BadStory> {};
+
+TEST_P(PlayerWithABadStory, ReportsItAfterClosingTheWindow)
+{
+    const BadStory& test = GetParam();
+    const fs::path stage = copy_of_stage(test.name);
+    test.stage(stage / "assets");
+
+    const e2e::ChildOptions options = options_in(stage, test.name);
+    e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
+    EXPECT_EQ(player.wait_for_exit(20s), 1);
+    const std::string err = e2e::read_file(options.stderr_file);
+    EXPECT_TRUE(ends_with(err, test.error)) << err;
+    EXPECT_NE(e2e::read_file(options.stdout_file).find("Window closed successfully"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerWithABadStory,
+    testing::Values(
+        BadStory{"without_story", [](const fs::path& assets) { fs::remove(assets / "ink/Fernhollow.bin"); },
+                 "error: Failed to open file: assets/ink/Fernhollow.bin\n"},
+        BadStory{"story_that_is_not_a_story",
+                 [](const fs::path& assets) { std::ofstream(assets / "ink/Fernhollow.bin") << "abc"; },
+                 "error: Story file truncated: header runs past the end of the file\n"},
+        BadStory{"story_failing_at_its_start",
+                 [](const fs::path& assets) { e2e::write_failing_story(assets, e2e::StoryFault::at_start); },
+                 "error: Unrecognized command!\n"}),
+    [](const testing::TestParamInfo<BadStory>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,9 @@
 set -euo pipefail
 
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+# -noreset: a program that closes and reopens windows (the benchmarks) must
+# not find the server resetting after its last client left.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 server=$!
 cleanup() {
     kill "$server" 2>/dev/null || true

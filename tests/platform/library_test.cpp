@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,15 @@
 #include "utf8.h"
 
 namespace {
+
+// ---- Version -----------------------------------------------------------------
+
+TEST(RaylibVersion, TheLayerStandsInForRaylib60)
+{
+    EXPECT_EQ(RAYLIB_VERSION_MAJOR, 6);
+    EXPECT_EQ(RAYLIB_VERSION_MINOR, 0);
+    EXPECT_STREQ(RAYLIB_VERSION, "6.0");
+}
 
 // ---- Geometry ----------------------------------------------------------------
 
@@ -64,26 +74,37 @@ TEST(GetScreenToWorld2D, UndoesZoomOffsetTargetAndRotation)
 
 // ---- Glyph lookup ----------------------------------------------------------------
 
-Font font_of(std::vector<GlyphInfo> &glyphs)
-{
-    Font font{};
-    font.baseSize = 32;
-    font.glyphCount = static_cast<int>(glyphs.size());
-    font.glyphs = glyphs.data();
-    return font;
-}
+// A complete font over `glyphs`: base size, count, glyphs and one (unused)
+// atlas rectangle per glyph.
+struct GlyphTable {
+    std::vector<GlyphInfo> glyphs;
+    std::vector<Rectangle> recs;
+
+    explicit GlyphTable(std::initializer_list<int> codepoints) : recs(codepoints.size())
+    {
+        for (const int codepoint : codepoints) {
+            GlyphInfo glyph{};
+            glyph.value = codepoint;
+            glyphs.push_back(glyph);
+        }
+    }
+    Font font()
+    {
+        Font font{};
+        font.baseSize = 32;
+        font.glyphCount = static_cast<int>(glyphs.size());
+        font.glyphs = glyphs.data();
+        font.recs = recs.data();
+        return font;
+    }
+};
 
 TEST(GetGlyphIndex, MatchElseQuestionMarkElseZero)
 {
-    std::vector<GlyphInfo> with_fallback(3);
-    with_fallback[0].value = 'A';
-    with_fallback[1].value = 'B';
-    with_fallback[2].value = '?';
-    std::vector<GlyphInfo> without_fallback(2);
-    without_fallback[0].value = 'x';
-    without_fallback[1].value = 'y';
+    GlyphTable with_fallback{'A', 'B', '?'};
+    GlyphTable without_fallback{'x', 'y'};
     struct Case {
-        std::vector<GlyphInfo> *glyphs;
+        GlyphTable *table;
         int codepoint;
         int index;
     };
@@ -92,8 +113,35 @@ TEST(GetGlyphIndex, MatchElseQuestionMarkElseZero)
         {&with_fallback, 'Z', 2}, {&with_fallback, -61, 2},  {&without_fallback, 'y', 1},
         {&without_fallback, 'Z', 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(GetGlyphIndex(font_of(*c.glyphs), c.codepoint), c.index) << c.codepoint;
+    for (const Case &c : cases) EXPECT_EQ(GetGlyphIndex(c.table->font(), c.codepoint), c.index) << c.codepoint;
     EXPECT_EQ(GetGlyphIndex(GetFontDefault(), 'A'), 0) << "a font without glyphs answers 0";
+}
+
+// A font missing any part answers 0 even for a codepoint it holds: glyph
+// tables made without their atlas rectangles measure every glyph alike.
+TEST(GetGlyphIndex, FontThatIsNotValidAnswersZero)
+{
+    GlyphTable table{'A', 'B', '?'};
+    struct Case {
+        const char *missing;
+        void (*spoil)(Font &);
+    };
+    const Case cases[] = {
+        {"nothing", [](Font &) {}},
+        {"base size", [](Font &font) { font.baseSize = 0; }},
+        {"negative base size", [](Font &font) { font.baseSize = -32; }},
+        {"glyph count", [](Font &font) { font.glyphCount = 0; }},
+        {"rectangles", [](Font &font) { font.recs = nullptr; }},
+        {"glyphs", [](Font &font) { font.glyphs = nullptr; }},
+    };
+    for (const Case &c : cases) {
+        Font font = table.font();
+        c.spoil(font);
+        const bool complete = std::strcmp(c.missing, "nothing") == 0;
+        EXPECT_EQ(IsFontValid(font), complete) << "missing " << c.missing;
+        EXPECT_EQ(GetGlyphIndex(font, 'B'), complete ? 1 : 0) << "missing " << c.missing;
+        EXPECT_EQ(GetGlyphIndex(font, 'Z'), complete ? 2 : 0) << "missing " << c.missing;
+    }
 }
 
 // ---- Real font: SDF glyphs and the atlas ---------------------------------------------
@@ -109,16 +157,18 @@ protected:
     {
         data.reset(LoadFileData(PLATFORM_TEST_FONT, &size));
         ASSERT_NE(data, nullptr) << "the font is brought by set-up: " << PLATFORM_TEST_FONT;
-        glyphs = LoadFontData(data.get(), size, 32, nullptr, 0, FONT_SDF);
+        glyphs = LoadFontData(data.get(), size, 32, nullptr, 0, FONT_SDF, &count);
         ASSERT_NE(glyphs, nullptr);
+        ASSERT_EQ(count, 95) << "codepoints 32 to 126 when neither list nor count is given";
     }
-    void TearDown() override { UnloadFontData(glyphs, 95); }
+    void TearDown() override { UnloadFontData(glyphs, count); }
 
     const GlyphInfo &glyph(int codepoint) const { return glyphs[codepoint - 32]; }
 
     FileData data;
     int size = 0;
     GlyphInfo *glyphs = nullptr;
+    int count = -1;
 };
 
 TEST_F(RealFont, SdfGlyphsCoverTheDefaultCodepointsWithPaddedDistanceImages)
@@ -206,33 +256,69 @@ TEST_F(RealFont, RowPackingAndPaddingKeepGlyphsApart)
 
 TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps)
 {
-    int wanted[] = {'A', 0x2603 /* a snowman the font lacks */};
-    GlyphInfo *chosen = LoadFontData(data.get(), size, 20, wanted, 2, FONT_DEFAULT);
+    const int wanted[] = {'A', 0x2603 /* a snowman the font lacks */};
+    int made = -1;
+    GlyphInfo *chosen = LoadFontData(data.get(), size, 20, wanted, 2, FONT_DEFAULT, &made);
     ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(made, 2);
     EXPECT_EQ(chosen[0].value, 'A');
     EXPECT_EQ(chosen[1].value, 0x2603);
     EXPECT_GT(chosen[0].image.width, 0);
     EXPECT_LT(chosen[0].image.height, 20 + 1) << "no SDF padding for coverage bitmaps";
-    UnloadFontData(chosen, 2);
+    UnloadFontData(chosen, made);
 }
 
-TEST_F(RealFont, TruncatedDataIsRefusedAndAListWithoutACountIgnored)
+// Without a list the count says how many codepoints from 32 on; a list
+// without a count is not read at all; the count made may go unreported.
+TEST_F(RealFont, CountWithoutAListAndAListWithoutACount)
 {
-    for (const int kept : {16, 1000, size / 2, size - 1})
-        EXPECT_EQ(LoadFontData(data.get(), kept, 32, nullptr, 0, FONT_SDF), nullptr) << kept << " bytes";
-    int one[] = {'A'};
-    GlyphInfo *defaults = LoadFontData(data.get(), size, 16, one, 0, FONT_SDF);
-    ASSERT_NE(defaults, nullptr);
-    EXPECT_EQ(defaults[0].value, 32);
-    EXPECT_EQ(defaults[94].value, 126);
-    UnloadFontData(defaults, 95);
+    struct Case {
+        const int *codepoints;
+        int codepointCount;
+        int made;
+        int last_value;
+    };
+    static const int one[] = {'A'};
+    const Case cases[] = {
+        {nullptr, 3, 3, 34},
+        {nullptr, 1, 1, 32},
+        {nullptr, -5, 95, 126},
+        {one, 0, 95, 126},
+        {one, 1, 1, 'A'},
+    };
+    for (const Case &c : cases) {
+        int made = -1;
+        GlyphInfo *loaded = LoadFontData(data.get(), size, 16, c.codepoints, c.codepointCount, FONT_SDF, &made);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(made, c.made) << "count " << c.codepointCount;
+        EXPECT_EQ(loaded[made - 1].value, c.last_value) << "count " << c.codepointCount;
+        UnloadFontData(loaded, made);
+    }
+    GlyphInfo *unreported = LoadFontData(data.get(), size, 16, one, 1, FONT_SDF, nullptr);
+    ASSERT_NE(unreported, nullptr);
+    EXPECT_EQ(unreported[0].value, 'A');
+    UnloadFontData(unreported, 1);
+}
+
+TEST_F(RealFont, TruncatedDataIsRefusedWithNoGlyphsMade)
+{
+    for (const int kept : {16, 1000, size / 2, size - 1}) {
+        int made = -1;
+        EXPECT_EQ(LoadFontData(data.get(), kept, 32, nullptr, 0, FONT_SDF, &made), nullptr) << kept << " bytes";
+        EXPECT_EQ(made, 0) << kept << " bytes";
+    }
 }
 
 TEST(LoadFontData, RejectsMissingOrForeignData)
 {
-    EXPECT_EQ(LoadFontData(nullptr, 100, 32, nullptr, 0, FONT_SDF), nullptr);
+    int made = -1;
+    EXPECT_EQ(LoadFontData(nullptr, 100, 32, nullptr, 0, FONT_SDF, &made), nullptr);
+    EXPECT_EQ(made, 0);
     const unsigned char not_a_font[64] = "this is plainly not a TrueType file";
-    EXPECT_EQ(LoadFontData(not_a_font, sizeof not_a_font, 32, nullptr, 0, FONT_SDF), nullptr);
+    made = -1;
+    EXPECT_EQ(LoadFontData(not_a_font, sizeof not_a_font, 32, nullptr, 0, FONT_SDF, &made), nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(LoadFontData(not_a_font, sizeof not_a_font, 32, nullptr, 0, FONT_SDF, nullptr), nullptr);
     Rectangle *recs = reinterpret_cast<Rectangle *>(&recs);
     const Image atlas = GenImageFontAtlas(nullptr, &recs, 95, 32, 0, 1);
     EXPECT_EQ(atlas.data, nullptr);

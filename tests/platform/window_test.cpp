@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "support/window_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue)
 {
     run_frames(3);  // let the window appear before typing into it
     xdotool("mousemove --sync 600 300");
-    xdotool("key Escape");
+    press_keys({"Escape"});
     EXPECT_TRUE(run_frames_until([] { return WindowShouldClose(); }, 300));
 }
 
@@ -84,6 +85,15 @@ TEST_F(WindowBasics, FramesArePacedToTheTargetRate)
     EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 0.003);
 }
 
+TEST_F(WindowBasics, F12SavesAScreenshotNamedFromTheCounter)
+{
+    std::filesystem::remove("screenshot000.png");
+    xdotool("mousemove --sync 600 300");
+    press_keys({"F12"});
+    EXPECT_TRUE(run_frames_until([] { return std::filesystem::exists("screenshot000.png"); }, 300));
+}
+
+#ifdef PLATFORM_TEST_OWN_PLATFORM
 bool is_gif(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -92,19 +102,50 @@ bool is_gif(const std::filesystem::path &path)
     return header == "GIF89a" && std::filesystem::file_size(path) > 1000;
 }
 
+// raylib 6 dropped GIF recording (there Left Control + F12 takes a
+// screenshot); our platform layer keeps it.
 TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif)
 {
     for (const char *name : {"screenshot000.png", "screenrec001.gif"}) std::filesystem::remove(name);
     xdotool("mousemove --sync 600 300");
-    xdotool("key F12");
+    press_keys({"F12"});
     ASSERT_TRUE(run_frames_until([] { return std::filesystem::exists("screenshot000.png"); }, 300));
-    xdotool("keydown Control_L key F12 keyup Control_L");
+    press_keys({"Control_L", "F12"});
     run_frames(40);  // long enough for a few recorded frames
-    xdotool("keydown Control_L key F12 keyup Control_L");
+    press_keys({"Control_L", "F12"});
     run_frames(10);
     EXPECT_TRUE(std::filesystem::exists("screenrec001.gif"));
     CloseWindow();
     EXPECT_TRUE(is_gif("screenrec001.gif"));
+}
+#endif
+
+// The log reads the same whichever library wrote it.
+TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording)
+{
+    CloseWindow();
+    SetTraceLogLevel(LOG_INFO);
+    testing::internal::CaptureStdout();
+    InitWindow(kWidth, kHeight, kTitle);
+    const Shader shader =
+        LoadShader(PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.vs", PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.fs");
+    const unsigned char pixels[2 * 2 * 2] = {255, 0, 255, 64, 255, 128, 255, 255};
+    const Texture2D texture =
+        LoadTextureFromImage(Image{const_cast<unsigned char *>(pixels), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
+    const std::string log = testing::internal::GetCapturedStdout();
+    SetTraceLogLevel(LOG_WARNING);
+    ASSERT_TRUE(IsWindowReady());
+    UnloadTexture(texture);
+    UnloadShader(shader);
+
+    const std::string expected[] = {
+        "INFO: Initializing raylib " RAYLIB_VERSION "\n",
+        R"(INFO: SHADER: \[ID [0-9]+\] Vertex shader compiled successfully\n)",
+        R"(INFO: SHADER: \[ID [0-9]+\] Fragment shader compiled successfully\n)",
+        R"(INFO: TEXTURE: \[ID [0-9]+\] Texture loaded successfully \(2x2 \| GRAY_ALPHA \| 1 mipmaps\)\n)",
+    };
+    for (const std::string &line : expected)
+        EXPECT_TRUE(std::regex_search(log, std::regex(line))) << line << "\nin:\n" << log;
 }
 
 TEST_F(WindowBasics, MissingShaderFilesFallBackToTheDefaultShaderWithAWarning)

@@ -111,6 +111,27 @@ TEST(CallStackTest, SetWhileSavedPushesAndRestoreBringsTheOldValueBack)
 	EXPECT_EQ(s.size(), 1u);
 }
 
+TEST(CallStackTest, SetAgainWhileSavedOverwritesWhatTheSaveDoesNotNeed)
+{
+	// A loop in the look-ahead sets its counter many times: the stack must
+	// not grow with it, and the value from before the save must survive.
+	stack<20> s;
+	s.set(x, number(1));
+	s.set(y, number(7));
+	s.save();
+	for (std::int32_t n = 2; n <= 100; ++n)
+		s.set(x, number(n));
+	EXPECT_EQ(s.size(), 3u);                                // one entry pushed over the saved x
+	EXPECT_EQ(visible(s.find(x)), 100);
+	EXPECT_TRUE(s.overwritable(s.find(x)));
+	EXPECT_FALSE(s.overwritable(s.find(y)));                // set before the save
+	s.restore();
+	EXPECT_EQ(visible(s.find(x)), 1);
+	EXPECT_EQ(visible(s.find(y)), 7);
+	EXPECT_EQ(s.size(), 2u);
+	EXPECT_TRUE(s.overwritable(s.find(y)));                 // no save in effect
+}
+
 TEST(CallStackTest, SearchesStepOverRemovedEntriesAndOverwriteBelowThem)
 {
 	stack<20> s;

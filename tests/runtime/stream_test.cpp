@@ -1,9 +1,12 @@
 // The output stream: newline and glue rules, text extraction, save point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -327,6 +330,170 @@ TEST(StreamTest, RecordRoundTripAndItsLimit)
 	basic_stream small(room, 2);
 	EXPECT_EQ(failure_of([&] { small.snap_load(record.data(), record.data() + record.size(), values); }),
 	          "output is to small to hold stored data");
+}
+
+// The stream keeps its answers to "would a newline be dropped here?" and "is
+// there printable content past the save point?" up to date instead of
+// walking the output. A model that walks its whole content for every answer,
+// as the rules are stated, must agree with it after every operation of long
+// random sequences: appends of every kind that matters (mostly white space,
+// which is where the walks grow), save, restore, forget, truncation, taking
+// text, and a snapshot round trip into a fresh stream.
+class scanned_stream
+{
+public:
+	static constexpr std::uint32_t npos = basic_stream::npos;
+
+	void append(const value& v)
+	{
+		if (v.type() == value_type::newline && drops_newline())
+			return;
+		values.push_back(v);
+		if (v.type() == value_type::glue || v.type() == value_type::function_end)
+			clean_backwards();
+	}
+
+	bool text_past_save() const
+	{
+		if (save == npos)
+			return false;
+		for (std::uint32_t i = save; i < values.size(); ++i) {
+			const value& v = values[i];
+			if (v.type() == value_type::string) {
+				for (const char* c = v.get_string(); *c != '\0'; ++c)
+					if (*c != ' ' && *c != '\t')
+						return true;
+				continue;
+			}
+			const auto kind = static_cast<std::uint32_t>(v.type());
+			if ((kind >= 2 && kind <= 9) || v.type() == value_type::void_result)
+				return true;
+		}
+		return false;
+	}
+
+	std::vector<value> values;
+	std::uint32_t save = npos;
+
+private:
+	static bool blank(const value& v)
+	{
+		for (const char* c = v.get_string(); *c != '\0'; ++c)
+			if (*c != ' ' && *c != '\t' && *c != '\n')
+				return false;
+		return true;
+	}
+
+	bool drops_newline() const
+	{
+		if (values.empty())
+			return true;
+		if (values.size() == 1)
+			return false;
+		const value_type last = values.back().type();
+		if (last == value_type::newline || last == value_type::function_start)
+			return true;
+		for (std::size_t i = values.size(); i-- > 0;) {
+			const value_type kind = values[i].type();
+			if (kind == value_type::glue || kind == value_type::newline)
+				return true;
+			const bool passed = kind == value_type::function_start || kind == value_type::function_end ||
+			                    (kind == value_type::string && blank(values[i]));
+			if (!passed)
+				return false;
+		}
+		return true;
+	}
+
+	void clean_backwards()
+	{
+		int nesting = 0;
+		for (std::size_t i = values.size() - 1; i-- > 0;) {
+			value& v = values[i];
+			if (v.type() == value_type::newline || (v.type() == value_type::string && blank(v))) {
+				v = value{};
+			} else if (v.type() == value_type::function_end) {
+				++nesting;
+			} else if (v.type() == value_type::function_start && nesting > 0) {
+				--nesting;
+			} else {
+				return;
+			}
+		}
+	}
+};
+
+TEST(StreamTest, KeptAnswersMatchAFullScan)
+{
+	string_table strings(100);
+	const value_codec codec{strings, ""};
+	const char* texts[] = {strings.duplicate(" "), strings.duplicate(""), strings.duplicate("\t "),
+	                       strings.duplicate("\n"), strings.duplicate("x"), strings.duplicate(" y ")};
+	const value kinds_to_append[] = {
+		value{texts[0], string_origin::allocated}, value{texts[0], string_origin::allocated},
+		value{texts[1], string_origin::allocated}, value{texts[2], string_origin::allocated},
+		value{texts[3], string_origin::allocated}, value{texts[4], string_origin::allocated},
+		value{texts[5], string_origin::allocated}, newline, newline, glue, call, call_end, call, call_end,
+		marker, value{std::int32_t{3}}, value{value_type::void_result}, value{true},
+	};
+	std::mt19937 random(20261215);
+	auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+
+	for (int sequence = 0; sequence < 200; ++sequence) {
+		auto output = std::make_unique<stream<4>>();
+		scanned_stream model;
+		for (int operation = 0; operation < 300; ++operation) {
+			const std::uint32_t pick = below(100);
+			if (pick < 70) {
+				const value& v = kinds_to_append[below(std::size(kinds_to_append))];
+				output->append(v);
+				model.append(v);
+			} else if (pick < 76) {
+				if (model.save == scanned_stream::npos) {
+					output->save();
+					model.save = static_cast<std::uint32_t>(model.values.size());
+				}
+			} else if (pick < 82) {
+				if (model.save != scanned_stream::npos) {
+					output->restore();
+					model.values.resize(model.save);
+					model.save = scanned_stream::npos;
+				}
+			} else if (pick < 87) {
+				output->forget();
+				model.save = scanned_stream::npos;
+			} else if (pick < 92) {
+				// The runner only cuts back what came after the save point.
+				const std::uint32_t n = std::min<std::uint32_t>(below(4), static_cast<std::uint32_t>(model.values.size()));
+				if (model.save == scanned_stream::npos || model.values.size() - n >= model.save) {
+					output->truncate(n);
+					model.values.resize(model.values.size() - n);
+				}
+			} else if (pick < 97) {
+				std::uint32_t start = 0;
+				for (std::uint32_t i = 0; i < model.values.size(); ++i)
+					if (model.values[i].type() == value_type::marker)
+						start = i;
+				if (model.save == scanned_stream::npos || start >= model.save) {
+					output->get();
+					model.values.resize(start);
+				}
+			} else {
+				std::vector<unsigned char> record(output->snap(nullptr, codec));
+				output->snap(record.data(), codec);
+				output = std::make_unique<stream<4>>();
+				output->snap_load(record.data(), record.data() + record.size(), codec);
+			}
+
+			ASSERT_EQ(output->size(), model.values.size()) << "sequence " << sequence << ", operation " << operation;
+			for (std::uint32_t i = 0; i < output->size(); ++i)
+				ASSERT_EQ((*output)[i].type(), model.values[i].type())
+					<< "sequence " << sequence << ", operation " << operation << ", value " << i;
+			ASSERT_EQ(output->save_point(), model.save) << "sequence " << sequence << ", operation " << operation;
+			ASSERT_EQ(output->text_past_save(), model.text_past_save())
+				<< "sequence " << sequence << ", operation " << operation;
+		}
+	}
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Layouts of real prose, checked by what must hold of any layout rather than
-// by stored answers: fragments cover the words, widths add up, every recorded
-// line can be justified, and the lines are those a slow search over every
-// pair of breaks finds.
+// by stored answers: fragments cover the words, widths add up, no drawn line
+// is wider than the column, and wherever the total-fit search finishes the
+// paragraph (the text after its last break fits one line) the lines are
+// exactly those a slow search over every pair of breaks finds, every one of
+// them within its glue's limits.
 
 #include <cmath>
 #include <cstdint>
@@ -71,7 +73,7 @@ int advance_of_byte(const Setting& setting, char byte) {
 
 std::vector<Setting> settings() {
     std::vector<Setting> all;
-    for (const float width : {400.0f, 250.0f, 150.0f, 600.0f}) {
+    for (const float width : {400.0f, 250.0f, 150.0f, 600.0f, 100.0f, 800.0f, 1000.0f}) {
         all.push_back({"varied", testing::make_varied_font(), varied_advance, width, 14.0f});
         all.push_back({"plain", testing::make_plain_font(), testing::plain_advance, width, 14.0f});
     }
@@ -126,6 +128,60 @@ public:
         }
     }
 
+    // Every record that has glue keeps it within its shrink; the fallback
+    // search may stretch it beyond its limit, never squeeze it.
+    void no_line_is_squeezed() const {
+        for (const LayoutLine& line : layout_.lines) {
+            if (line.glue_count == 0) continue;
+            EXPECT_GE(adjustment_ratio(line.width, line.glue_count), -1.0f)
+                << "line ending at fragment " << line.last_fragment;
+        }
+    }
+
+    // Draws the layout as ParagraphLayout.h tells a drawer to, measuring
+    // where each line's last glyph ends: no line may end past the column
+    // unless it holds one fragment that is wider by itself.
+    void drawn_lines_fit() const {
+        const auto& fragments = layout_.fragments;
+        const auto& lines = layout_.lines;
+        const float tolerance = 1e-4f * setting_.line_width; // rounding of the summed gaps
+        std::size_t k = 0;
+        float x = 0.0f;
+        std::size_t on_line = 0;
+        float extent = 0.0f;
+        auto check_line = [&](std::size_t last) {
+            if (on_line == 1 && extent > setting_.line_width) return; // one fragment, too wide alone
+            EXPECT_LE(extent, setting_.line_width + tolerance) << "line ending at fragment " << last;
+        };
+        for (std::size_t j = 0; j < fragments.size(); ++j) {
+            const bool ends_record = k < lines.size() && j == static_cast<std::size_t>(lines[k].last_fragment);
+            x += fragments[j].width;
+            ++on_line;
+            extent = x;
+            if (ends_record) {
+                if (fragments[j].hyphenated && !fragments[j].own_hyphen) extent += metrics_.hyphen_width;
+                check_line(j);
+                ++k;
+                x = 0.0f;
+                on_line = 0;
+                continue;
+            }
+            if (fragments[j].hyphenated) continue;
+            x += k < lines.size() && justified(k) ? (setting_.line_width - lines[k].width) / lines[k].glue_count
+                                                  : metrics_.space;
+        }
+        if (on_line > 0) check_line(fragments.size() - 1);
+    }
+
+    // Whether the text after the last of `lines` fits one line at natural spacing.
+    bool rest_fits(const std::vector<LayoutLine>& lines) const {
+        const std::int32_t count = static_cast<std::int32_t>(layout_.fragments.size());
+        const std::int32_t first = lines.empty() ? 0 : lines.back().last_fragment + 1;
+        if (first >= count) return true;
+        const Measure rest = measure_line(first, count - 1);
+        return static_cast<float>(rest.glues) * metrics_.space + rest.width <= metrics_.line_width;
+    }
+
     // Every break against every earlier break, no active list.
     std::vector<LayoutLine> slow_search() const {
         const std::int32_t count = static_cast<std::int32_t>(layout_.fragments.size());
@@ -160,6 +216,14 @@ private:
         std::int32_t previous; // -1: the paragraph start
     };
 
+    // Record k spreads its glue when text follows it, or when it is the last
+    // line and would not fit at natural spacing.
+    bool justified(std::size_t k) const {
+        const LayoutLine& line = layout_.lines[k];
+        if (static_cast<std::size_t>(line.last_fragment) + 1 < layout_.fragments.size()) return true;
+        return static_cast<float>(line.glue_count) * metrics_.space + line.width > setting_.line_width;
+    }
+
     std::size_t covers_word(std::size_t fragment, std::size_t begin, std::size_t end) const {
         auto expected_first = static_cast<std::int32_t>(begin);
         while (true) {
@@ -187,7 +251,8 @@ private:
             measure.width += layout_.fragments[static_cast<std::size_t>(j)].width;
             if (j > first && !layout_.fragments[static_cast<std::size_t>(j) - 1].hyphenated) ++measure.glues;
         }
-        if (layout_.fragments[static_cast<std::size_t>(last)].hyphenated) measure.width += metrics_.hyphen_width;
+        const Fragment& end = layout_.fragments[static_cast<std::size_t>(last)];
+        if (end.hyphenated && !end.own_hyphen) measure.width += metrics_.hyphen_width;
         return measure;
     }
 
@@ -217,28 +282,46 @@ private:
     LineMetrics metrics_;
 };
 
-// Checks one layout; answers how many lines it recorded.
-std::size_t check_layout(const Setting& setting, const Typesetter& typesetter, const std::string& text) {
+struct Tally {
+    std::size_t lines = 0;        // records made
+    std::size_t finished = 0;     // paragraphs the total-fit search finished
+    std::size_t fallen_back = 0;  // paragraphs it could not finish
+};
+
+// Checks one layout and counts it in `tally`.
+void check_layout(const Setting& setting, const Typesetter& typesetter, const std::string& text, Tally& tally) {
     const auto layout = typesetter.typeset(text, setting.line_width, setting.font_size);
     const LayoutCheck check(setting, text, layout);
     check.fragments_cover_the_words();
     check.widths_add_up();
-    check.every_line_is_feasible();
-    EXPECT_EQ(layout.lines, check.slow_search());
-    return layout.lines.size();
+    check.drawn_lines_fit();
+    check.no_line_is_squeezed();
+    const auto total_fit = check.slow_search();
+    if (check.rest_fits(total_fit)) {
+        check.every_line_is_feasible();
+        EXPECT_EQ(layout.lines, total_fit);
+        ++tally.finished;
+    } else {
+        ++tally.fallen_back;
+    }
+    tally.lines += layout.lines.size();
 }
 
 TEST(LayoutInvariants, RealParagraphs) {
     const auto dictionary = testing::real_dictionary();
     ASSERT_NE(dictionary, nullptr);
+    Tally tally;
     for (const Setting& setting : settings()) {
         const Typesetter typesetter(setting.font, dictionary);
         for (std::size_t p = 0; p < paragraphs.size(); ++p) {
             SCOPED_TRACE(std::string(setting.font_name) + " font, width " + std::to_string(setting.line_width) +
                          ", size " + std::to_string(setting.font_size) + ", paragraph " + std::to_string(p));
-            check_layout(setting, typesetter, paragraphs[p]);
+            check_layout(setting, typesetter, paragraphs[p], tally);
         }
     }
+    // Both kinds of paragraph are really checked.
+    EXPECT_GE(tally.finished, 20u);
+    EXPECT_GE(tally.fallen_back, 10u);
 }
 
 // Words of letters, punctuation and multi-byte characters, between runs of
@@ -268,17 +351,19 @@ TEST(LayoutInvariants, RandomParagraphs) {
     ASSERT_NE(dictionary, nullptr);
     std::mt19937 random(20261215);
     const auto all = settings();
-    std::size_t lines = 0;
+    Tally tally;
     for (int round = 0; round < 1000; ++round) {
         const Setting& setting = all[static_cast<std::size_t>(round) % all.size()];
         const std::string text = random_paragraph(random);
         SCOPED_TRACE("round " + std::to_string(round) + ": \"" + text + "\"");
-        lines += check_layout(setting, Typesetter(setting.font, dictionary), text);
+        check_layout(setting, Typesetter(setting.font, dictionary), text, tally);
         if (HasFailure()) break; // one failing text is enough to read
     }
-    // Random words of up to 16 characters often leave no feasible break, and
-    // the search then stops; enough texts still break into lines.
-    EXPECT_GE(lines, 200u);
+    // Random words of up to 16 characters often leave no feasible break;
+    // enough texts of both kinds still break into lines.
+    EXPECT_GE(tally.lines, 200u);
+    EXPECT_GE(tally.finished, 100u);
+    EXPECT_GE(tally.fallen_back, 100u);
 }
 
 TEST(LayoutInvariants, TheProseReallyBreaksIntoLines) {

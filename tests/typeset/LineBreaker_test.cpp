@@ -72,7 +72,7 @@ TEST(LineBreaker, TooTightALineRemovesItsStart) {
     EXPECT_EQ(paragraph.breaker().active_count(), 0u);
     paragraph.words(10, 10.0f); // nothing can be reached any more
     EXPECT_EQ(paragraph.breaker().last_node().position, -1);
-    EXPECT_TRUE(paragraph.breaker().finish().empty());
+    EXPECT_TRUE(paragraph.breaker().feasible_lines().empty());
 }
 
 TEST(LineBreaker, LinesWithoutGlueAreNeverFeasible) {
@@ -132,6 +132,46 @@ TEST(LineBreaker, EqualDemeritsKeepTheEarlierNode) {
     paragraph.words(4, 70.0f).word({97.0f, 5.0f, 50.0f}).words(4, 83.0f);
     const Lines lines = paragraph.breaker().finish();
     EXPECT_EQ(lines, (Lines{{4, 4, 381.0f}, {10, 4, 387.0f}}));
+}
+
+// Paragraphs the search within the glue's limits cannot finish: it loses
+// every break before the end, and the text after its last break does not fit
+// one line, so the whole paragraph is broken again. Five words of 76 make the
+// worked line (380 px, 4 glues, 105.9 demerits) in every case.
+TEST(LineBreaker, UnfinishedParagraphsAreBrokenAgain) {
+    const struct {
+        const char* name;
+        void (*build)(Paragraph&);
+        Lines lines;
+    } cases[] = {
+        // A 390 px word alone leaves 10 px empty: a loose line, the only way
+        // on, since with the next word (10 px) it is 404.7 px at natural
+        // spacing and cannot shrink enough. That word then ends the paragraph.
+        {"a loose line where nothing fits",
+         [](Paragraph& p) { p.words(5, 76.0f).word({390.0f}).word({10.0f}); },
+         {{4, 4, 380.0f}, {5, 0, 390.0f}}},
+        // The last word alone is wider than the line: it stands alone and
+        // overruns, the only place it can.
+        {"a last word wider than the line",
+         [](Paragraph& p) { p.words(5, 76.0f).word({450.0f}); },
+         {{4, 4, 380.0f}}},
+        // The first line may end inside word 5 (380 px with the hyphen,
+        // within its glue, 1e10 demerits) or after word 4 (318 px at natural
+        // spacing: loose). The rest of word 5 (50 px) and the 390 px word
+        // each need a loose line of their own either way, and after word 4
+        // the whole of word 5 (122.5 px) would need one more: the hyphen
+        // costs far less than a loose line, so it wins.
+        {"a hyphen before another loose line",
+         [](Paragraph& p) { p.words(4, 76.0f).word({72.5f, 50.0f}).word({390.0f}).word({10.0f}); },
+         {{4, 4, 380.0f}, {5, 0, 50.0f}, {6, 0, 390.0f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph paragraph(player_metrics());
+        c.build(paragraph);
+        EXPECT_FALSE(paragraph.breaker().rest_fits());
+        EXPECT_EQ(paragraph.breaker().finish(), c.lines);
+    }
 }
 
 TEST(LineBreaker, DeepChainsAreReleasedWithoutRecursion) {

@@ -130,29 +130,26 @@ TEST(Typesetter, EveryWordIsOneFragmentWithoutDictionary) {
 
 // Words of four letters are 28 px; with one glue the natural width of
 // "abcd efgh" is 56 + 4.6667. The line is recorded only when its glue need
-// not stretch more than 2.3333 or shrink more than 1.5556 px.
+// not stretch more than 2.3333 or shrink more than 1.5556 px. Narrower than
+// that the two words cannot share a line, and each gets its own.
 TEST(Typesetter, ALineIsRecordedOnlyWithinItsGlue) {
     const struct {
         float line_width;
-        bool recorded;
+        Lines lines;
     } cases[] = {
-        {63.0f, true},     // stretched almost fully
-        {63.01f, false},   // would have to stretch further
-        {60.6667f, true},  // natural
-        {59.12f, true},    // shrunk almost fully
-        {59.10f, false},   // too tight
-        {400.0f, false},   // a paragraph that fits with room to spare has no records
+        {63.0f, {{1, 1, 8 * letter}}},     // stretched almost fully
+        {63.01f, {}},                      // would have to stretch further: one unrecorded line
+        {60.6667f, {{1, 1, 8 * letter}}},  // natural
+        {59.12f, {{1, 1, 8 * letter}}},    // shrunk almost fully
+        {59.10f, {{0, 0, 4 * letter}}},    // too tight: "efgh" goes on a line of its own
+        {400.0f, {}},                      // a paragraph that fits with room to spare has no records
     };
     const auto typesetter = plain_typesetter();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_width);
         const auto layout = typesetter.typeset("abcd efgh", c.line_width, size);
         EXPECT_EQ(layout.fragments.size(), 2u);
-        if (c.recorded) {
-            EXPECT_EQ(layout.lines, (Lines{{1, 1, 8 * letter}}));
-        } else {
-            EXPECT_TRUE(layout.lines.empty());
-        }
+        EXPECT_EQ(layout.lines, c.lines);
     }
 }
 
@@ -179,13 +176,16 @@ TEST(Typesetter, FullLinesAreRecordedAndAShortLastLineIsNot) {
     EXPECT_EQ(layout.lines, expected); // "jjjj" stays on the unrecorded last line
 }
 
-TEST(Typesetter, AWordWiderThanTheLineEndsTheSearch) {
-    // The long word makes every line through it too tight; nothing after it
-    // can be reached, so the records stop before it.
+TEST(Typesetter, AWordWiderThanTheLineStandsAloneOnItsLine) {
+    // The long word (140 px) makes every line through it too tight, so the
+    // search that keeps lines within their glue loses every break there. The
+    // paragraph is broken again: the full lines stay as they were (84 px and
+    // two glues), the long word overruns on a line of its own, and the three
+    // words after it (93.3 px at natural spacing) make the last line.
     const std::string text = "aaaa bbbb cccc dddd eeee ffff " + std::string(20, 'x') + " gggg hhhh iiii";
     const auto layout = plain_typesetter().typeset(text, 95.0f, size);
     EXPECT_EQ(layout.fragments.size(), 10u);
-    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}};
+    const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}, {6, 0, 20 * letter}};
     EXPECT_EQ(layout.lines, expected);
 }
 
@@ -200,6 +200,48 @@ TEST(Typesetter, ALineEndingInsideAWordCountsItsHyphen) {
     EXPECT_TRUE(layout.fragments[2].hyphenated);
     const Lines expected{{2, 2, 11 * letter + 3.5f}, {5, 2, 11 * letter}};
     EXPECT_EQ(layout.lines, expected);
+}
+
+TEST(Typesetter, AWordsOwnHyphenBreaksWithoutASecondOne) {
+    // "well-" is 4 letters and the hyphen's own glyph: 31.5 px. The first
+    // line "aaaa bbbb well-" is 87.5 px and two glues, 96.83 at natural
+    // spacing: it fits 97 px. Had the break added a hyphen (3.5 px more) the
+    // line would need to shrink beyond its glue and could not be chosen.
+    // "known cccc" (67.7 px) fits the last line.
+    const auto layout = plain_typesetter().typeset("aaaa bbbb well-known cccc", 97.0f, size);
+    const Fragments fragments{{0, 3, 4 * letter, false, false},
+                              {5, 8, 4 * letter, false, false},
+                              {10, 14, 4 * letter + 3.5f, true, true},
+                              {15, 19, 5 * letter, false, false},
+                              {21, 24, 4 * letter, false, false}};
+    EXPECT_EQ(layout.fragments, fragments);
+    EXPECT_FALSE(layout.fragments[2].adds_hyphen());
+    EXPECT_EQ(layout.lines, (Lines{{2, 2, 12 * letter + 3.5f}}));
+}
+
+TEST(Typesetter, WordsInCapitalsAreHyphenatedLikeLowerCase) {
+    // The pattern x1y breaks between x and y; words all in capitals are
+    // looked up in lower case, words with a lower-case letter as written.
+    const auto typesetter = plain_typesetter(testing::pattern_dictionary("x1y"));
+    const auto layout = typesetter.typeset("AAXYBB aaxybb AaXYBB", 400.0f, size);
+    const Fragments expected{{0, 2, 3 * letter, true},   {3, 5, 3 * letter, false}, {7, 9, 3 * letter, true},
+                             {10, 12, 3 * letter, false}, {14, 19, 6 * letter, false}};
+    EXPECT_EQ(layout.fragments, expected);
+}
+
+TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
+    // Without atlas rectangles the window library would measure every glyph
+    // as the first one (the space, 40); the typesetter reads the table.
+    const auto complete = testing::make_plain_font(); // owns the glyphs the bare copy points at
+    auto bare = std::make_shared<Font>(*complete);
+    bare->recs = nullptr;
+    const Typesetter typesetter(bare, {});
+    const auto layout = typesetter.typeset("ab-c caf\xC3\xA9", 400.0f, size);
+    const Fragments expected{{0, 2, 2 * letter + 3.5f, true, true},
+                             {3, 3, letter, false, false},
+                             {5, 9, 3 * letter + 2 * fallback, false, false}};
+    EXPECT_EQ(layout.fragments, expected);
+    EXPECT_EQ(typesetter.hyphen_width(size), 3.5f);
 }
 
 TEST(Typesetter, FontsThatFailedToLoadMeasureNothing) {

@@ -7,6 +7,12 @@
 // is the glyph's number within the section. A glyph whose number is not below
 // shownCharacterCount has all four corners moved to one point outside the
 // clip volume: its triangles have no area and produce no fragments.
+//
+// Limit: raylib draws and empties its batch once it holds 8192 quads, and the
+// numbering then starts again from 0 within the same section. A section of
+// more than 8192 glyphs would show its later glyphs too early. A passage
+// that fits the text panel is far below that; our platform layer grows its
+// buffer instead and keeps counting.
 
 in vec3 vertexPosition;
 in vec2 vertexTexCoord;

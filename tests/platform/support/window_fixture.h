@@ -42,6 +42,11 @@ protected:
     static Frame read_frame();
     // Runs xdotool with `arguments`; fails the test when it does not succeed.
     static void xdotool(const std::string &arguments);
+    // Presses `keys` (xdotool key names, held down in that order and let go
+    // in reverse), running frames while they are held for at least 100 ms, as
+    // a person's press lasts. raylib misses a press and release that arrive
+    // within one frame.
+    static void press_keys(const std::vector<std::string> &keys);
 };
 
 }  // namespace platform_test

@@ -5,9 +5,11 @@
 namespace typeset::testing {
 namespace {
 
-// Keeps the glyph array alive for as long as the Font value handed out.
+// Keeps the glyph and rectangle arrays alive for as long as the Font value
+// handed out.
 struct OwnedFont {
     std::vector<GlyphInfo> glyphs;
+    std::vector<Rectangle> rectangles;
     Font font{};
 };
 
@@ -20,10 +22,15 @@ std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
         glyph.value = codepoint;
         glyph.advanceX = advance(codepoint);
         owned->glyphs.push_back(glyph);
+        // An atlas cell as wide as the advance: the font is complete, as the
+        // window library requires of a font it measures, though nothing draws it.
+        owned->rectangles.push_back(Rectangle{0.0f, 0.0f, static_cast<float>(glyph.advanceX),
+                                              static_cast<float>(test_base_size)});
     }
     owned->font.baseSize = test_base_size;
     owned->font.glyphCount = static_cast<int>(owned->glyphs.size());
     owned->font.glyphs = owned->glyphs.data();
+    owned->font.recs = owned->rectangles.data();
     return std::shared_ptr<const Font>(owned, &owned->font);
 }
 

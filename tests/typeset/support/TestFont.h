@@ -1,7 +1,7 @@
 #pragma once
 // Fonts built in memory for typesetting tests: glyphs for the codepoints 32 to
-// 126 (as the player loads them) with chosen advances and no bitmaps, so no
-// window or texture is needed. Base size 32, as the player's font.
+// 126 (as the player loads them) with chosen advances, atlas rectangles but no
+// bitmaps or texture, so no window is needed. Base size 32, as the player's font.
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,132 @@
+// StoryView::advance on a passage of about ten lines with three choices:
+// every line pulled from the runner and typeset with the real font and
+// dictionary, the reveal counted, the choices typeset with their tweens.
+//
+// The passage comes from the staged Fernhollow story when the build has made
+// one: the passage with three choices whose line count is nearest ten among
+// the first passages reached by choosing. Otherwise it is a writer-made
+// passage of ten lines of prose with three choices.
+#include "view/StoryView.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "runtime/story.h"
+#include "support/view_story.h"
+
+namespace {
+
+// The real font's advances; no window is needed to measure with it.
+struct LoadedFont {
+    Font font{};
+    LoadedFont() {
+        std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        font.baseSize = 32;
+        font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), 32, nullptr, 0, FONT_SDF,
+                                   &font.glyphCount);
+        if (font.glyphs == nullptr) std::abort();
+    }
+    LoadedFont(const LoadedFont&) = delete;
+    LoadedFont& operator=(const LoadedFont&) = delete;
+    ~LoadedFont() { UnloadFontData(font.glyphs, font.glyphCount); }
+};
+
+std::shared_ptr<const Font> real_font() {
+    static const auto font = std::make_shared<LoadedFont>();
+    return std::shared_ptr<const Font>(font, &font->font);
+}
+
+std::unique_ptr<ink::runtime::story> writer_story() {
+    const std::vector<std::string> lines{
+        "The lane ran down between hedges gone brown with the first frost of the year.",
+        "At the bottom of it the mill stood dark, its wheel locked by a beam of oak.",
+        "Somebody had left a lantern burning in the upper window, though nobody lived there now.",
+        "You remembered the miller's daughter, who used to sing while the stones turned.",
+        "She had left for the city the spring the river flooded, and never written back.",
+        "The water was high again tonight, loud against the sluice and the broken steps.",
+        "A dog barked twice from the direction of the ferry and then fell silent.",
+        "The wind smelled of smoke and wet bracken and something sweeter underneath.",
+        "You stood at the gate for a long moment with your hand on the cold iron latch.",
+        "Behind you the village lights were going out one by one along the hill.",
+    };
+    const std::vector<view_test::Passage> passages{
+        {lines, {{"Climb the outside stair to the lit window", 0}, {"Knock at the mill door", 0}, {"Go back up the lane", 0}}}};
+    return std::make_unique<ink::runtime::internal::story_impl>(view_test::story_bytes(passages));
+}
+
+// Choices leading from the start to a passage, and that passage's shape.
+struct Route {
+    std::vector<std::uint32_t> choices;
+    std::size_t lines = 0;
+    std::uint32_t offered = 0;
+};
+
+// Plays the story from the start along `choices`; the shape of the passage reached.
+Route play(ink::runtime::story& story, const std::vector<std::uint32_t>& choices) {
+    StoryView view(story, real_font(), FERNHOLLOW_HYPHEN_DICTIONARY, 400.0f, 14.0f);
+    for (std::uint32_t choice : choices) {
+        view.runner().choose(choice);
+        view.advance();
+    }
+    std::size_t lines = 0;
+    for (const Paragraph& paragraph : view.paragraphs()) lines += paragraph.layout.fragments.empty() ? 0 : 1;
+    return Route{choices, lines, static_cast<std::uint32_t>(view.choices().size())};
+}
+
+// Breadth first over the story's first passages: the one with three choices
+// and nearest ten lines.
+Route find_route(ink::runtime::story& story) {
+    std::vector<Route> queue{play(story, {})};
+    Route best;
+    for (std::size_t next = 0; next < queue.size() && next < 300; ++next) {
+        const Route route = queue[next];
+        const auto distance = [](const Route& r) { return r.lines > 10 ? r.lines - 10 : 10 - r.lines; };
+        if (route.offered == 3 && (best.offered != 3 || distance(route) < distance(best))) best = route;
+        for (std::uint32_t choice = 0; choice < route.offered; ++choice) {
+            std::vector<std::uint32_t> longer = route.choices;
+            longer.push_back(choice);
+            queue.push_back(play(story, longer));
+        }
+    }
+    return best;
+}
+
+void BM_AdvanceOnATenLinePassage(benchmark::State& state) {
+    const std::filesystem::path staged = FERNHOLLOW_STORY_FILE;
+    const bool real = std::filesystem::exists(staged);
+    std::unique_ptr<ink::runtime::story> story = real ? ink::runtime::story::load_file(staged.c_str()) : writer_story();
+    // The writer's passage is the first one and leads back to itself.
+    const Route route = real ? find_route(*story) : Route{{0}, 10, 3};
+    if (route.choices.empty() || route.offered != 3) {
+        state.SkipWithError("no passage with three choices");
+        return;
+    }
+    std::unique_ptr<StoryView> view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view = std::make_unique<StoryView>(*story, real_font(), FERNHOLLOW_HYPHEN_DICTIONARY, 400.0f, 14.0f);
+        for (std::size_t i = 0; i + 1 < route.choices.size(); ++i) {
+            view->runner().choose(route.choices[i]);
+            view->advance();
+        }
+        view->runner().choose(route.choices.back());
+        state.ResumeTiming();
+        view->advance();
+        benchmark::DoNotOptimize(view->choices().size());
+    }
+    state.counters["lines"] = static_cast<double>(route.lines);
+    state.counters["choices"] = static_cast<double>(view ? view->choices().size() : 0);
+    state.SetLabel(real ? "staged Fernhollow story" : "writer-made passage");
+}
+BENCHMARK(BM_AdvanceOnATenLinePassage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
