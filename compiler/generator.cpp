@@ -98,6 +98,25 @@ bool has_content(const std::vector<piece>& pieces) {
   });
 }
 
+bool ends_in_divert(const std::vector<piece>& pieces);
+
+// The item leaves for somewhere else on every path: a line ending in a divert
+// or a tunnel return, or a conditional with an else whose branches all do.
+bool always_diverts(const item& it) {
+  if (it.kind == item_kind::line) {
+    if (ends_in_divert(it.pieces)) return true;
+    return !it.pieces.empty() && it.pieces.back().kind == piece_kind::divert &&
+           it.pieces.back().details().divert.tunnel_return;
+  }
+  if (it.kind != item_kind::conditional_block) return false;
+  bool has_else = false;
+  for (const branch& b : it.branches()) {
+    if (!b.condition) has_else = true;
+    if (b.items.empty() || !always_diverts(b.items.back())) return false;
+  }
+  return has_else;
+}
+
 // A line of only diverts and tags (a tunnel call on its own line) has no
 // text to end, so it gets no line break.
 bool prints_something(const std::vector<piece>& pieces) {
@@ -772,10 +791,7 @@ void generator::emit_loose_end(const loose_end& after, const weave_section& sect
       return;
     case loose_end::kind::done_with_warning: {
       const item* last = section.nodes.empty() ? nullptr : section.nodes.back().it;
-      bool diverts = last && last->kind == item_kind::line && ends_in_divert(last->pieces);
-      bool returns = last && last->kind == item_kind::line && !last->pieces.empty() &&
-                     last->pieces.back().kind == piece_kind::divert && last->pieces.back().details().divert.tunnel_return;
-      if (!diverts && !returns) {
+      if (!last || !always_diverts(*last)) {
         position where = last ? last->where : fallback_where;
         if (where.line != 0) {
           _sources.warning(where, "the story can run out of content here: add '-> DONE', '-> END', a choice or a divert");
