@@ -146,6 +146,7 @@ private:
   void declare_lists();
   void declare_variables();
   void declare_flows();
+  void check_name_hashes();
   void declare_labels(const item_list& items, const flow* knot, const flow* owner, const std::string& prefix);
   void collect_temps(const item_list& items, std::set<std::string>& temps);
   void add_target(const std::string& name, target_info info);
@@ -393,6 +394,44 @@ void generator::declare_flows() {
   }
 }
 
+// The runtime knows knots, stitches, variables and externals only by their
+// 32-bit name hash, so two names with one hash would silently become one.
+void generator::check_name_hashes() {
+  auto check = [&](std::unordered_map<std::uint32_t, std::string>& seen, const std::string& name, position where) {
+    const std::uint32_t hash = name_hash(name);
+    auto [place, added] = seen.emplace(hash, name);
+    if (!added && place->second != name) {
+      _sources.error(where, "'" + place->second + "' and '" + name + "' have the same name hash; rename one");
+    }
+  };
+  std::unordered_map<std::uint32_t, std::string> table;
+  check(table, "global decl", {});
+  for (const auto& [name, info] : _targets) {
+    if (info.what == target_info::type::label) continue;
+    check(table, name, info.where);
+    if (name_hash(name) == 0xFFFFFFFFu) _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
+  }
+  std::unordered_map<std::uint32_t, std::string> globals;
+  for (std::string_view hidden : {return_address, enter_flag, enter_target, enter_stitch_flag, enter_stitch_target}) {
+    check(globals, std::string(hidden), {});
+  }
+  for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);
+  for (const list_declaration& list : _story.lists) {
+    check(globals, list.name, list.where);
+    for (const list_item_declaration& item : list.items) check(globals, item.name, item.where);
+  }
+  for (const auto& [flow, temps] : _temps) {
+    std::unordered_map<std::uint32_t, std::string> scope = globals;
+    for (const std::string& temp : temps) {
+      check(scope, temp, flow->where);
+      const std::uint32_t hash = name_hash(temp);
+      if (hash == 0 || hash == 0xFFFFFFFFu) _sources.error(flow->where, "the name '" + temp + "' cannot be used: rename it");
+    }
+  }
+  std::unordered_map<std::uint32_t, std::string> externals;
+  for (const external_declaration& e : _story.externals) check(externals, e.name, e.where);
+}
+
 const target_info* generator::find_target(const std::string& path) const {
   auto it = _targets.find(path);
   return it == _targets.end() ? nullptr : &it->second;
@@ -551,6 +590,7 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
   declare_lists();
   declare_variables();
   declare_flows();
+  check_name_hashes();
   if (_sources.error_count() > 0) return {};
   begin(nullptr, "", 0, "root");
   emit_root();

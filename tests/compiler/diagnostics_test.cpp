@@ -97,6 +97,9 @@ const broken_source broken_sources[] = {
     {"unclosed_string",
      "~ temp s = \"open\n",
      "main.ink:1:12: error: this string is never closed: a '\"' is missing"},
+    {"two_names_with_one_hash",  // the runtime tells names apart by a 32-bit hash only
+     "VAR crvw = 1\nVAR ebji = 2\n",
+     "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},
     {"expected_value",
      "~ temp x = 1 +\n",
      "main.ink:1:15: error: expected a value at the end of this expression"},
