@@ -1425,11 +1425,12 @@ void generator::emit_logic(const logic_statement& logic, position where) {
   switch (logic.kind) {
     case logic_kind::temp_declaration: {
       emit(Command::START_EVAL);
-      value_kind kind = emit_expression(*logic.value);
+      emit_expression(*logic.value);
       if (_constants.count(logic.target) || is_global(logic.target)) {
         _sources.warning(logic.target_where, "the temporary '" + logic.target + "' hides the global of that name");
       }
-      emit(Command::DEFINE_TEMP, name_hash(logic.target), kind == value_kind::list ? 1 : 0);
+      // A declaration makes the temporary: nothing there yet to redefine.
+      emit(Command::DEFINE_TEMP, name_hash(logic.target));
       emit(Command::END_EVAL);
       return;
     }
