@@ -271,6 +271,19 @@ void generator::declare_lists() {
       flags.push_back({item.name, static_cast<std::int16_t>(item.value)});
       _items[item.name].push_back({list.name, item.name});
     }
+    if (flags.empty()) continue;
+    // The story file keeps a list's items in order of value; ink orders them
+    // by value too, whatever order they were written in.
+    std::stable_sort(flags.begin(), flags.end(),
+                     [](const list_flag_definition& a, const list_flag_definition& b) { return a.value < b.value; });
+    bool distinct = true;
+    for (std::size_t k = 1; k < flags.size(); ++k) {
+      if (flags[k].value != flags[k - 1].value) continue;
+      _sources.error(list.where, "the items '" + flags[k - 1].name + "' and '" + flags[k].name + "' of the list '" +
+                                     list.name + "' both have the value " + std::to_string(flags[k].value));
+      distinct = false;
+    }
+    if (!distinct) continue;
     _w.add_list(list.name, flags);
     _global_kinds[list.name] = value_kind::list;
   }
