@@ -155,6 +155,7 @@ private:
   void produce(const value& literal);
   void print_list(std::uint32_t id);
   void append_newline();
+  void end_story();
   void divert(std::uint32_t target, std::uint8_t flags);
   void divert_to_variable(std::uint32_t name, std::uint8_t flags);
   bool condition_holds(std::uint8_t flags, CommandFlag condition);

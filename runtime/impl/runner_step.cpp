@@ -164,7 +164,7 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       done(true);
       break;
     case Command::END:
-      _ip = nullptr;
+      end_story();
       break;
     case Command::TUNNEL_RETURN:
     case Command::FUNCTION_RETURN:
@@ -245,6 +245,17 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
 
 [[gnu::always_inline]] inline void runner_impl::binary_operator(Command command) {
   _operations.execute(command, _eval_stack);
+}
+
+// The story is over: nothing stays to choose, and the save that the last
+// choice made must not bring those choices back when the line is settled.
+// The text printed since that choice stays in the output.
+void runner_impl::end_story() {
+  _ip = nullptr;
+  if (!has_choices()) return;
+  forget();
+  _choices.clear();
+  _fallback_choice_set = false;
 }
 
 // A literal that is pushed in evaluation mode and printed otherwise.
