@@ -98,6 +98,9 @@ TEST(value, constructors_set_kind_and_payload) {
   EXPECT_EQ(frame.get_frame_words().second, 1u);
 }
 
+// Whole numbers, infinities and exponents as the significant-digit rule
+// gives them; other fractions with the fewest digits that read back as the
+// same float.
 TEST(float_text, follows_the_significant_digit_rule) {
   struct example {
     float x;
@@ -119,6 +122,10 @@ TEST(float_text, follows_the_significant_digit_rule) {
       {-1e10f, "-1e+10"},               // the exponent's zero is kept
       {1e-5f, "1e-05"},
       {1e30f, "1000000015047466219876688855040"},
+      {1.2f / 0.5f, "2.4"},             // 8 digits would show 2.4000001
+      {10.0f / 3.0f, "3.3333333"},
+      {-1234.5678f, "-1234.5677"},      // 7 digits would read back as another float
+      {0.00012345f, "0.00012345"},
   };
   for (const example& e : examples) {
     std::array<char, 64> buffer;

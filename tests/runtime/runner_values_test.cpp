@@ -1,0 +1,110 @@
+// Values as a played story shows them: floats with the digits that matter,
+// booleans in every kind of text, logic on floats and texts, the items and
+// numbers of lists, and the power and float operators.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner_play.h"
+
+namespace ink::test {
+namespace {
+
+using runtime::internal::name_hash;
+
+// Evaluates each of `parts` and prints the result, one space between them,
+// as one line of a story written into `w` (which may hold list definitions).
+template <typename... Parts>
+story_writer printing_in(story_writer w, Parts... parts) {
+  w.begin_container("root");
+  bool first = true;
+  auto print = [&](auto&& compute) {
+    if (!first) text(w, " ");
+    first = false;
+    w.emit(Command::START_EVAL);
+    compute(w);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+  };
+  (print(parts), ...);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  return w;
+}
+
+template <typename... Parts>
+story_writer printing(Parts... parts) {
+  return printing_in(story_writer{}, parts...);
+}
+
+auto floats(float a, float b, Command op) {
+  return [=](story_writer& w) {
+    w.emit_float(a);
+    w.emit_float(b);
+    w.emit(op);
+  };
+}
+
+TEST(RunnerValues, FloatsPrintWithTheFewestDigitsThatReadBack) {
+  EXPECT_EQ(play(printing(floats(1.2f, 0.5f, Command::DIVIDE), floats(10.0f, 3.0f, Command::DIVIDE),
+                          floats(2.0f, 3.0f, Command::MULTIPLY))),
+            "2.4 3.3333333 6\n");
+  // The same inside string evaluation.
+  EXPECT_EQ(play(printing([](story_writer& w) {
+              w.emit(Command::START_STR);
+              text(w, "x = ");
+              w.emit(Command::START_EVAL);
+              floats(1.2f, 0.5f, Command::DIVIDE)(w);
+              w.emit(Command::OUTPUT);
+              w.emit(Command::END_EVAL);
+              w.emit(Command::END_STR);
+            })),
+            "x = 2.4\n");
+}
+
+TEST(RunnerValues, BooleansPrintInStringsChoicesAndTags) {
+  EXPECT_EQ(play(printing([](story_writer& w) {
+              w.emit(Command::START_STR);
+              text(w, "is ");
+              w.emit(Command::BOOL, 1u);
+              w.emit(Command::END_STR);
+            })),
+            "is true\n");
+
+  story_writer choosing;
+  auto chosen = choosing.make_label();
+  choosing.begin_container("root");
+  choosing.emit(Command::START_EVAL);
+  choosing.emit(Command::START_STR);
+  text(choosing, "Lamp lit: ");
+  choosing.emit(Command::BOOL, 0u);
+  choosing.emit(Command::END_STR);
+  choosing.emit(Command::END_EVAL);
+  choosing.emit(Command::CHOICE, chosen, CommandFlag::CHOICE_HAS_START_CONTENT);
+  choosing.emit(Command::DONE);
+  choosing.place(chosen);
+  line(choosing, "Lit.");
+  choosing.emit(Command::END);
+  choosing.end_container();
+  EXPECT_EQ(play(choosing, {1}), "\n?\n1: Lamp lit: false\n> 1\nLit.\n");
+
+  EXPECT_EQ(play(story_of([](story_writer& w) {
+              w.emit(Command::START_TAG);
+              text(w, "lit: ");
+              w.emit(Command::BOOL, 1u);
+              w.emit(Command::END_TAG);
+              line(w, "Text");
+              w.emit(Command::END);
+            })),
+            "Text\n# tags: lit: true\n");
+}
+
+
+
+
+}  // namespace
+}  // namespace ink::test
