@@ -79,12 +79,13 @@ TEST(RunnerStep, FailuresResetTheRunner) {
          end_ev(w);
          w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
        })},
+      // A slot holding no variable's value (a void result) is no variable.
       {"try to redefine value of other type", bare([](story_writer& w) {
-         push_int(w, 1);
-         w.emit(Command::DEFINE_TEMP, name_hash("x"));
          ev(w);
-         w.emit(Command::STR, w.add_string("text"));
+         w.emit(Command::VOID);
          end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"));
+         push_int(w, 1);
          w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
        })},
       {"Stack is empty! No top()", bare([](story_writer& w) { ev(w); w.emit(Command::VISIT); })},
