@@ -42,7 +42,7 @@ TEST(RunnerStep, FailuresResetTheRunner) {
          w.emit_raw(lone_command);
        })},
       {"Unrecognized command!", bare([](story_writer& w) {
-         const std::uint8_t unknown[] = {78, 0};
+         const std::uint8_t unknown[] = {80, 0};
          w.emit_raw(unknown);
        })},
       {"requested command was not found!", bare([](story_writer& w) { w.emit(Command::TILDE); })},

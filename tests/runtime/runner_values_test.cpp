@@ -103,8 +103,53 @@ TEST(RunnerValues, BooleansPrintInStringsChoicesAndTags) {
             "Text\n# tags: lit: true\n");
 }
 
+TEST(RunnerValues, LogicOnFloatsAndTextsAndTheRemainderOfFloats) {
+  auto story_text = [](const char* s) {
+    return [=](story_writer& w) { w.emit(Command::STR, w.add_string(s)); };
+  };
+  EXPECT_EQ(play(printing(floats(1.5f, 0.0f, Command::AND), floats(0.0f, 0.25f, Command::OR),
+                          [&](story_writer& w) {
+                            story_text("")(w);
+                            w.emit(Command::NOT);
+                          },
+                          [&](story_writer& w) {
+                            story_text("a")(w);
+                            w.emit_int(0);
+                            w.emit(Command::OR);
+                          },
+                          [](story_writer& w) {
+                            w.emit_float(2.0f);
+                            w.emit(Command::NOT);
+                          },
+                          floats(7.5f, 2.0f, Command::MOD), floats(-7.5f, 2.0f, Command::MOD))),
+            "false true true true false 1.5 -1.5\n");
+}
 
 
+TEST(RunnerValues, PowerAndFloatOperators) {
+  auto ints = [](std::int32_t a, std::int32_t b, Command op) {
+    return [=](story_writer& w) {
+      w.emit_int(a);
+      w.emit_int(b);
+      w.emit(op);
+    };
+  };
+  const story_writer w = printing(ints(2, 10, Command::POW), ints(2, -2, Command::POW), [](story_writer& w) {
+    w.emit_int(7);
+    w.emit(Command::FLOAT_CAST);
+    w.emit_int(2);
+    w.emit(Command::DIVIDE);
+  });
+  EXPECT_EQ(play(w), "1024 0.25 3.5\n");
+
+  // The trace names them.
+  played_story played = load_played(w);
+  std::ostringstream trace;
+  played.handle->set_trace(&trace);
+  played.handle->getline();
+  EXPECT_NE(trace.str().find("cmd POW flags NO_FLAGS \n"), std::string::npos) << trace.str();
+  EXPECT_NE(trace.str().find("cmd FLOAT flags NO_FLAGS \n"), std::string::npos) << trace.str();
+}
 
 }  // namespace
 }  // namespace ink::test
