@@ -551,9 +551,11 @@ TEST_F(ListOperations, UnaryOperatorsOnListsAndFlags)
         {C::LIST_COUNT, "(x, y, w)", "3"},
         {C::LIST_COUNT, "y", "1"},
         {C::LIST_COUNT, "-", "0"},
-        // min and max give the winner's list and its stored value
-        {C::LIST_MIN, "(y, z)", "flag(1, 2)"},
-        {C::LIST_MAX, "(x, w)", "flag(1, 3)"},
+        // min and max give the item with the lowest or highest stored value
+        {C::LIST_MIN, "(y, z)", "z"},
+        {C::LIST_MAX, "(x, w)", "w"},
+        {C::LIST_MIN, "(x, y)", "x"},
+        {C::LIST_MAX, "(x, y)", "y"},
         {C::LIST_MIN, "()", "-"},
         {C::LIST_MIN, "y", "y"},
         {C::LIST_MAX, "z", "z"},
@@ -561,8 +563,14 @@ TEST_F(ListOperations, UnaryOperatorsOnListsAndFlags)
         {C::LIST_ALL, "w", "(z, w)"},
         {C::LIST_INVERT, "(x, z)", "(y, w)"},
         {C::LIST_INVERT, "x", "(y)"},
-        {C::LIST_VALUE, "y", "2"},
-        {C::LIST_VALUE, "(y)", "error: Operation for value not supported!"},
+        // the value is the number the story gave the item; a list's is its
+        // highest item's, and nothing's is 0
+        {C::LIST_VALUE, "y", "3"},
+        {C::LIST_VALUE, "z", "2"},
+        {C::LIST_VALUE, "A.-", "0"},
+        {C::LIST_VALUE, "(y)", "3"},
+        {C::LIST_VALUE, "(x, z)", "2"},
+        {C::LIST_VALUE, "()", "0"},
         {C::LIST_RANDOM, "w", "w"},
         {C::NEGATE, "(x)", "error: Operation for value not supported!"},
         {C::FLOOR, "x", "error: Operation for value not supported!"},
@@ -590,6 +598,10 @@ TEST_F(ListOperations, RangeKeepsFlagsWithStoredValuesInsideTheBounds)
     EXPECT_EQ(range("(x, y, z, w)", "2", "3"), "(z, y, w)");
     EXPECT_EQ(range("(x, y, z, w)", "x", "z"), "(x, z)");
     EXPECT_EQ(range("(x, y)", "5", "9"), "() of x, y");
+    // list bounds: the lowest item of the lower one, the highest of the upper
+    EXPECT_EQ(range("(x, y, z, w)", "(z)", "(y)"), "(z, y, w)");
+    EXPECT_EQ(range("(x, y, z, w)", "(x, z)", "(z, w)"), "(x, z, y, w)");
+    EXPECT_EQ(range("(x, y, z, w)", "z", "(z)"), "(z)");
     EXPECT_EQ(range("x", "1", "2"), "error: Operation for value not supported!");
     EXPECT_EQ(range("x", "y", "2"), "error: Can't get range of non list type!");
     EXPECT_EQ(range("(x)", "true", "2"), "error: flag value must be a integer or a list_flag");

@@ -125,6 +125,43 @@ TEST(RunnerValues, LogicOnFloatsAndTextsAndTheRemainderOfFloats) {
             "false true true true false 1.5 -1.5\n");
 }
 
+// LIST primes = two = 2, three = 3, five = 5: the items are found by their
+// stored values, and a value is the number the story gave.
+TEST(RunnerValues, ListsNameTheirItemsAndValues) {
+  story_writer w;
+  w.add_list("primes", {{"two", 2}, {"three", 3}, {"five", 5}});
+  auto list_of = [&w](std::initializer_list<const char*> items) {
+    std::vector<ink::compiler::flag_word> words;
+    for (const char* item : items) words.push_back(w.flag("primes", item));
+    return static_cast<std::uint32_t>(w.add_initial_list(words));
+  };
+  const std::uint32_t odd = list_of({"three", "five"});
+  const std::uint32_t all = list_of({"two", "three", "five"});
+  const std::uint32_t two = list_of({"two"});
+  const std::uint32_t three = list_of({"three"});
+  auto of = [](std::uint32_t list, std::initializer_list<Command> ops) {
+    return [=](story_writer& w) {
+      w.emit(Command::LIST, list);
+      for (Command op : ops) w.emit(op);
+    };
+  };
+  const story_writer story = printing_in(
+      w, of(odd, {Command::LIST_MIN}), of(odd, {Command::LIST_MAX}), of(odd, {Command::LIST_MIN, Command::LIST_VALUE}),
+      of(odd, {Command::LIST_VALUE}),
+      [=](story_writer& w) {  // one-item lists as bounds
+        w.emit(Command::LIST, all);
+        w.emit(Command::LIST, two);
+        w.emit(Command::LIST, three);
+        w.emit(Command::LIST_RANGE);
+      },
+      [=](story_writer& w) {  // items as bounds
+        w.emit(Command::LIST, all);
+        of(three, {Command::LIST_MIN})(w);
+        of(odd, {Command::LIST_MAX})(w);
+        w.emit(Command::LIST_RANGE);
+      });
+  EXPECT_EQ(play(story), "three five 3 5 two, three three, five\n");
+}
 
 TEST(RunnerValues, PowerAndFloatOperators) {
   auto ints = [](std::int32_t a, std::int32_t b, Command op) {
