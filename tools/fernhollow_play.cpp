@@ -2,6 +2,8 @@
 //
 // A story path ending in ".ink" is ink source: it is compiled in memory
 // first, and its diagnostics go to standard error (errors stop it).
+// With --explore it plays every path instead and prints a report (see
+// explore_command.h for its exit status).
 //
 // Exit status 0 when the story ends or the input runs out; 1 after a bad
 // command line (with the usage line), a story file that cannot be read, ink
@@ -16,6 +18,7 @@
 #include "runtime/impl/story_impl.h"
 #include "compiler/compiler.h"
 #include "tools/console_player.h"
+#include "tools/explore_command.h"
 #include "tools/play_options.h"
 
 #include <exception>
@@ -38,15 +41,18 @@ std::unique_ptr<ink::runtime::story> load(const std::string& path)
     return std::make_unique<ink::runtime::internal::story_impl>(std::move(result.story));
 }
 
-void play(const fernhollow::tools::play_options& options)
+// The exit status.
+int play(const fernhollow::tools::play_options& options)
 {
     const std::unique_ptr<ink::runtime::story> story = load(options.story_path);
+    if (options.explore) return fernhollow::tools::explore_command(*story, options, std::cout);
     ink::runtime::runner runner = story->make_runner();
     if (options.seed) runner->set_rng_seed(*options.seed);
     if (options.knot && !runner->move_to(options.knot->c_str())) {
         throw std::runtime_error("the story has no knot named \"" + *options.knot + "\"");
     }
     fernhollow::tools::console_player(*runner, std::cin, std::cout, std::cerr).play();
+    return 0;
 }
 
 } // namespace
@@ -61,8 +67,7 @@ int main(int argc, char** argv)
             std::cout << play_usage << '\n';
             return 0;
         }
-        play(options);
-        return 0;
+        return play(options);
     } catch (const compile_failed&) {
     } catch (const fernhollow::tools::usage_error& e) {
         std::cerr << "fernhollow-play: " << e.what() << '\n' << play_usage << '\n';

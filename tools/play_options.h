@@ -2,13 +2,22 @@
 // The command line of fernhollow-play:
 //
 //   fernhollow-play STORY.bin [--seed N] [--knot NAME]
+//   fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N]
+//                   [--max-lines N] [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]
 //
 // STORY.bin is a compiled story file (or STORY.ink, ink source compiled in
 // memory); --seed fixes the random numbers (an
 // unsigned 32-bit decimal number) so that a transcript replays exactly;
 // --knot starts at the named knot instead of the story's beginning. Options
 // may also be written --seed=N and --knot=NAME, in any order around the
-// story path. --help asks for the usage line.
+// story path. --help asks for the usage lines.
+//
+// --explore plays every path of choices instead of reading choices (see
+// explorer.h): --max-depth bounds the choices on one path, --max-runs the
+// number of replays, and --max-lines reports passages taller than N lines of
+// the player's text column, measured with the TrueType --font and the
+// hyphenation --dictionary when given. These options need --explore; their
+// numbers run from 1 to 4294967295.
 
 #include <cstdint>
 #include <optional>
@@ -28,10 +37,20 @@ struct play_options {
     std::string story_path;
     std::optional<std::uint32_t> seed;  // unset: the runner seeds itself from the clock
     std::optional<std::string> knot;    // unset: start at the story's first instruction
-    bool help = false;                  // --help: print the usage line and stop
+    bool help = false;                  // --help: print the usage lines and stop
+
+    bool explore = false;                      // --explore: play every path and report
+    std::optional<std::uint32_t> max_depth;    // unset: the explorer's own limit
+    std::optional<std::uint32_t> max_runs;     // unset: the explorer's own limit
+    std::optional<std::uint32_t> max_lines;    // unset: passages are not measured
+    std::optional<std::string> font;           // unset: an even-width stand-in
+    std::optional<std::string> dictionary;     // unset: no hyphenation
 };
 
-inline constexpr const char* play_usage = "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]";
+inline constexpr const char* play_usage =
+    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n"
+    "       fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N] [--max-lines N]\n"
+    "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]";
 
 // Reads the arguments after the program name. Throws usage_error.
 play_options parse_play_options(std::span<const char* const> arguments);

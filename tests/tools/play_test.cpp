@@ -21,7 +21,10 @@ using ink::compiler::story_writer;
 using ink::runtime::internal::Command;
 using ink::runtime::internal::CommandFlag;
 
-constexpr const char* usage = "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n";
+constexpr const char* usage =
+    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n"
+    "       fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N] [--max-lines N]\n"
+    "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]\n";
 
 void line(story_writer& w, std::string_view text)
 {

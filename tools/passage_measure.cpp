@@ -1,0 +1,106 @@
+#include "tools/passage_measure.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fernhollow::tools {
+namespace {
+
+constexpr int base_size = 32;        // the player's SDF font size
+constexpr int first_codepoint = 32;  // space
+constexpr int glyph_count = 95;      // through the tilde, 126
+constexpr int even_advance = 15;     // at base size: 6.5625 units at size 14
+
+// Glyph records kept alive for as long as the Font value that points at them.
+struct owned_font {
+    std::vector<GlyphInfo> glyphs;
+    Font font{};
+};
+
+std::shared_ptr<const Font> share(std::vector<GlyphInfo> glyphs)
+{
+    auto owned = std::make_shared<owned_font>();
+    owned->glyphs = std::move(glyphs);
+    owned->font.baseSize = base_size;
+    owned->font.glyphCount = static_cast<int>(owned->glyphs.size());
+    owned->font.glyphs = owned->glyphs.data();
+    return std::shared_ptr<const Font>(owned, &owned->font);
+}
+
+}  // namespace
+
+passage_measure::passage_measure(std::shared_ptr<const Font> font, typeset::SharedHyphenDictionary dictionary)
+    : _typesetter(std::move(font), std::move(dictionary))
+{
+}
+
+const passage_measure::shape& passage_measure::shape_of(const std::string& text)
+{
+    const auto known = _shapes.find(text);
+    if (known != _shapes.end()) return known->second;
+    const typeset::ParagraphLayout layout = _typesetter.typeset(text, line_width, font_size);
+    shape measured;
+    measured.recorded = static_cast<std::uint32_t>(layout.lines.size());
+    const std::size_t placed = layout.lines.empty() ? 0 : static_cast<std::size_t>(layout.lines.back().last_fragment) + 1;
+    measured.short_last = layout.fragments.size() > placed;
+    float rest = 0.0f;  // natural width of the unrecorded line, as the player spaces it
+    for (std::size_t i = placed; i < layout.fragments.size(); ++i) {
+        rest += layout.fragments[i].width;
+        const bool last = i + 1 == layout.fragments.size();
+        if (!last && !layout.fragments[i].hyphenated) rest += font_size / 3.0f;
+    }
+    measured.too_wide = rest > line_width;
+    return _shapes.emplace(text, measured).first->second;
+}
+
+passage_size passage_measure::size(const std::vector<std::string>& story_lines,
+                                   const std::vector<std::string>& choices)
+{
+    passage_size size;
+    for (const std::string& line : story_lines) {
+        const shape& measured = shape_of(line);
+        size.lines += std::max<std::uint32_t>(measured.recorded, 1) + 1;
+        size.too_wide = size.too_wide || measured.too_wide;
+    }
+    for (const std::string& choice : choices) {
+        const shape& measured = shape_of(choice);
+        size.lines += std::max<std::uint32_t>(measured.recorded + (measured.short_last ? 1 : 0), 1);
+        size.too_wide = size.too_wide || measured.too_wide;
+    }
+    return size;
+}
+
+std::shared_ptr<const Font> load_measuring_font(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read the font " + path);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, 0, FONT_SDF);
+    if (loaded == nullptr) throw std::runtime_error("not a font: " + path);
+    // Only the advances are measured with; the glyph images go back at once.
+    std::vector<GlyphInfo> glyphs(loaded, loaded + glyph_count);
+    for (GlyphInfo& glyph : glyphs) glyph.image = Image{};
+    UnloadFontData(loaded, glyph_count);
+    return share(std::move(glyphs));
+}
+
+std::shared_ptr<const Font> make_even_font()
+{
+    std::vector<GlyphInfo> glyphs(glyph_count);
+    for (int i = 0; i < glyph_count; ++i) {
+        glyphs[static_cast<std::size_t>(i)].value = first_codepoint + i;
+        glyphs[static_cast<std::size_t>(i)].advanceX = even_advance;
+    }
+    return share(std::move(glyphs));
+}
+
+typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path)
+{
+    typeset::SharedHyphenDictionary dictionary = typeset::load_hyphen_dictionary(path);
+    if (!dictionary) throw std::runtime_error("cannot read the hyphenation dictionary " + path);
+    return dictionary;
+}
+
+}  // namespace fernhollow::tools

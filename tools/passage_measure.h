@@ -1,0 +1,65 @@
+#pragma once
+// The height of a passage in the player's text column, in lines.
+//
+// The player typesets every story line and every choice 400 units wide at
+// size 14 and stacks them from the top of its panel: a story line takes its
+// typeset lines and one empty line after it (the last, short line of a
+// paragraph, which the line breaker leaves unrecorded, is drawn in that empty
+// line), and a choice takes all of its lines, its short last line included,
+// with nothing after it. A story line that breaks nowhere is one line. The
+// height is the sum; the panel holds 29 such lines above the place where the
+// player draws its sample paragraph.
+//
+// Where the line breaker finds no feasible break it leaves the rest of the
+// paragraph unrecorded, and the player sets all of it on one line at natural
+// spacing: such a line can run past the column, which the size reports.
+//
+// Without a real font every printable character is measured as the same
+// width, 15/32 of the font size (6.5625 at size 14), about 60 to a line.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "raylib.h"
+#include "tools/explorer.h"
+#include "typeset/HyphenDictionary.h"
+#include "typeset/Typesetter.h"
+
+namespace fernhollow::tools {
+
+class passage_measure {
+public:
+    static constexpr float line_width = 400.0f;  // units, the player's text column
+    static constexpr float font_size = 14.0f;
+
+    passage_measure(std::shared_ptr<const Font> font, typeset::SharedHyphenDictionary dictionary);
+
+    passage_size size(const std::vector<std::string>& story_lines, const std::vector<std::string>& choices);
+
+private:
+    struct shape {
+        std::uint32_t recorded = 0;  // line records of the layout
+        bool short_last = false;     // fragments left after the last record
+        bool too_wide = false;       // those fragments do not fit on one line
+    };
+    const shape& shape_of(const std::string& text);
+
+    typeset::Typesetter _typesetter;
+    std::unordered_map<std::string, shape> _shapes;  // stories repeat their lines along many paths
+};
+
+// The glyph advances of the TrueType font at `path`, loaded as the player
+// loads its font (base size 32, codepoints 32 to 126); no window is needed.
+// Throws std::runtime_error when the file cannot be read or is not a font.
+std::shared_ptr<const Font> load_measuring_font(const std::string& path);
+
+// A font whose printable characters all advance 15 at base size 32.
+std::shared_ptr<const Font> make_even_font();
+
+// Loads a hyphenation dictionary; throws std::runtime_error when it cannot.
+typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path);
+
+}  // namespace fernhollow::tools
