@@ -202,9 +202,8 @@ The Board's engineers have marked this place on their plans with a neat blue cir
 * [Climb down into the Swallow]
     { lantern:
         -> Swallow.cave
-    - else:
-        -> Swallow.dark
     }
+    -> Swallow.dark
 * [Mark the edge with a stake and go no further]
     -> measure ->
     You stand a while at the edge afterwards, listening to the brook go down into the dark. Then you pick up your level and climb back up through the ferns to the village.
@@ -312,7 +311,8 @@ You sign for Mercy on the Tuesday, in the site office at the dam, with a pen tha
 You go back to Carrow with your field book full and your stakes all driven. In the spring the water comes up the valley exactly as you said it would, and stops exactly where you said, and everyone agrees that it was a very good piece of work.
 The Carrow Museum of Civic Antiquities is warm and smells of floor polish. Mercy stands on a plinth at the top of the main stair, under a glass roof, with a brass rope round her to keep the children off.
 The card beside her gives her weight and her date and the name of a valley that is now a reservoir. {copied: You have sent them the names from the Swallow three times. They have never put them up.|It does not say who rang her.} {Mill.promised: Hollis, who has your old job now, meets you there sometimes on a Sunday.}
-{by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year.} Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
+{by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year, and have drawn no lines since but the ones in other people's gardens.}
+Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
 -> END
 
 === Drowned ===
@@ -331,7 +331,8 @@ The Board's reply comes in a week, one line long: the bell is to be left in plac
 = after
 In the ninth summer of the reservoir there is a drought. The water goes down and down, and the newspapers print photographs of a church tower standing up out of a brown lake like a thumb.
 You hire a boat at the dam. {pike: The boatman is Abel Pike, grey now, and he will not take your money.} You row out to the tower and put your shoulder to the louvres and look in. Mercy is still there, green and gold, hung in the dark above water that has come down to meet her.
-{copied: You read her the names from your field book, every one of them.} There is a little wind on the lake. It finds the bell, as it must have found her every night of nine years, and she answers it very softly, the way she always did, and you sit in the boat and listen until the light goes.
+{copied: You read her the names from your field book, every one of them, and your voice goes out over the water and does not come back.}
+There is a little wind on the lake. It finds the bell, as it must have found her every night of nine years, and she answers it very softly, the way she always did, and you sit in the boat and listen until the light goes.
 -> END
 
 === Ringing ===
