@@ -453,5 +453,52 @@ TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes)
                  std::runtime_error);
 }
 
+TEST(Explore, NamesKnotsAndStitchesOfAnInkStory)
+{
+    // Opening the gate and climbing it end the story; waiting divides by
+    // zero. Nothing leads to the cellar or the attic.
+    const temporary_folder folder;
+    const std::filesystem::path story = folder.write("gate.ink", "VAR zero = 0\n"
+                                                                 "-> gate\n"
+                                                                 "=== gate ===\n"
+                                                                 "A gate.\n"
+                                                                 "* [Open it] -> yard\n"
+                                                                 "* [Climb it] -> wall\n"
+                                                                 "* [Wait] -> wait\n"
+                                                                 "=== yard ===\n"
+                                                                 "A yard.\n"
+                                                                 "-> END\n"
+                                                                 "=== wall ===\n"
+                                                                 "= top\n"
+                                                                 "You fall.\n"
+                                                                 "-> END\n"
+                                                                 "=== wait ===\n"
+                                                                 "~ temp x = 1 / zero\n"
+                                                                 "-> END\n"
+                                                                 "=== cellar ===\n"
+                                                                 "Dark.\n"
+                                                                 "-> END\n"
+                                                                 "=== attic ===\n"
+                                                                 "= stairs\n"
+                                                                 "Dust.\n"
+                                                                 "-> END\n");
+    const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--explore", story.string()}, "");
+    EXPECT_EQ(result.output, "runs: 3 (depth limit 200, run limit 100000)\n"
+                             "endings: 2\n"
+                             "  \"A yard.\", 1 path:\n"
+                             "    Open it\n"
+                             "  \"You fall.\", 1 path:\n"
+                             "    Climb it\n"
+                             "never reached: 3\n"
+                             "  knot cellar\n"
+                             "  knot attic\n"
+                             "  stitch attic.stairs\n"
+                             "runtime errors: 1\n"
+                             "  \"Division by zero\", 1 path:\n"
+                             "    Wait\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 1);
+}
+
 }  // namespace
 }  // namespace fernhollow::test
