@@ -187,7 +187,7 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
         "A shawl for the bell," she says, quite seriously. "It's cold in the water."
     * * [Watch the rain come over the rim]
         You sit together and watch the rain walk down the far side of the hollow, field by field, taking its time.
-- Later Tamsin walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
+- Later {Night.knoll: Tamsin|the old woman, who says her name is Tamsin Reed as though you ought to have known it,} walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
 * [Ask her about that year]
     "Seventeen seventy-one. The river came up in a night and took half the hollow," she says. "They cast Mercy after, from the pots and pans of the ones who were left. So the drowned would know their way back."
     ~ trust += 1
@@ -282,7 +282,7 @@ You have nothing to tell them that they want to hear, so you tell them nothing. 
 
 === Tower ===
 At midnight the bell does not ring. You wait for it, and the silence is worse than the note. {lantern: You take Nell's lantern again without asking.|You find the lantern on the landing and take it.} The lane to the church is running with rain.
-Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|"So," she says. "The Board's."} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
+Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|She looks at you as if you were the weather, and about as welcome.} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
 - (bell)
 + {rings < 2} [Take the rope and pull]
     ~ rings++
