@@ -129,7 +129,7 @@ You watch for a long time. The light goes out at last, and the dark comes back w
 
 = knoll
 The lane up to the church is steep and cobbled, and the lantern throws your shadow ahead of you like a long coat. The church door stands open. At the top of the tower stair an old woman sits on a box beside the bell, one hand flat against its side, the way you would keep a horse calm.
-"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Ashbys. They went this afternoon."
+"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Wrens, at the bottom of the street. They went this afternoon."
 * "Why ring it at midnight?"
     "Because in the day they'd stop me," she says. "And because at midnight the hollow is listening." She looks at you properly for the first time. "You ask straight questions. Good."
     ~ trust += 1
@@ -253,7 +253,7 @@ Further on, in the doorway of a cottage that has no door, a cat sits washing its
     -> Meeting
 
 === Meeting ===
-Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them: Nell, Hollis, Tamsin, old Ashby's two grown sons, and you, by the fire, steaming. Everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
+Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them besides you: Nell, Hollis, Tamsin and old Ashby's two grown sons. You sit by the fire, steaming, and everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
 The Ashby sons sit with their caps on their knees. Hollis stands by the door as if he might be needed somewhere else at any moment. Tamsin has the best chair, by right, and has not taken off her wet shawl.
 "Well," Nell says. "What's to become of her? Of Mercy?"
 * {Mill.promised} [Tell them Hollis will have work in Carrow]
