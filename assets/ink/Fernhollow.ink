@@ -16,6 +16,8 @@ VAR by_the_book = 0         // how closely you keep to the Board's letter
 VAR stakes = 0              // white stakes driven along the line
 VAR rings = 0               // times you pulled Mercy's rope on the last night
 VAR copied = false          // copied the names in the cave into your field book
+VAR saw_flood = false       // stayed in the hollow to watch the water come in
+VAR kept_chain = false      // took the chain Hollis saved for you
 
 -> Fall
 
@@ -127,7 +129,7 @@ You watch for a long time. The light goes out at last, and the dark comes back w
 
 = knoll
 The lane up to the church is steep and cobbled, and the lantern throws your shadow ahead of you like a long coat. The church door stands open. At the top of the tower stair an old woman sits on a box beside the bell, one hand flat against its side, the way you would keep a horse calm.
-"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Ashbys. They went this afternoon."
+"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Wrens, at the bottom of the street. They went this afternoon."
 * "Why ring it at midnight?"
     "Because in the day they'd stop me," she says. "And because at midnight the hollow is listening." She looks at you properly for the first time. "You ask straight questions. Good."
     ~ trust += 1
@@ -187,7 +189,7 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
         "A shawl for the bell," she says, quite seriously. "It's cold in the water."
     * * [Watch the rain come over the rim]
         You sit together and watch the rain walk down the far side of the hollow, field by field, taking its time.
-- Later Tamsin walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
+- Later {Night.knoll: Tamsin|the old woman, who says her name is Tamsin Reed as though you ought to have known it,} walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
 * [Ask her about that year]
     "Seventeen seventy-one. The river came up in a night and took half the hollow," she says. "They cast Mercy after, from the pots and pans of the ones who were left. So the drowned would know their way back."
     ~ trust += 1
@@ -202,9 +204,8 @@ The Board's engineers have marked this place on their plans with a neat blue cir
 * [Climb down into the Swallow]
     { lantern:
         -> Swallow.cave
-    - else:
-        -> Swallow.dark
     }
+    -> Swallow.dark
 * [Mark the edge with a stake and go no further]
     -> measure ->
     You stand a while at the edge afterwards, listening to the brook go down into the dark. Then you pick up your level and climb back up through the ferns to the village.
@@ -252,7 +253,7 @@ Further on, in the doorway of a cottage that has no door, a cat sits washing its
     -> Meeting
 
 === Meeting ===
-Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them: Nell, Hollis, Tamsin, old Ashby's two grown sons, and you, by the fire, steaming. Everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
+Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them besides you: Nell, Hollis, Tamsin and old Ashby's two grown sons. You sit by the fire, steaming, and everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
 The Ashby sons sit with their caps on their knees. Hollis stands by the door as if he might be needed somewhere else at any moment. Tamsin has the best chair, by right, and has not taken off her wet shawl.
 "Well," Nell says. "What's to become of her? Of Mercy?"
 * {Mill.promised} [Tell them Hollis will have work in Carrow]
@@ -283,7 +284,7 @@ You have nothing to tell them that they want to hear, so you tell them nothing. 
 
 === Tower ===
 At midnight the bell does not ring. You wait for it, and the silence is worse than the note. {lantern: You take Nell's lantern again without asking.|You find the lantern on the landing and take it.} The lane to the church is running with rain.
-Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|"So," she says. "The Board's."} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
+Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|She looks at you as if you were the weather, and about as welcome.} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
 - (bell)
 + {rings < 2} [Take the rope and pull]
     ~ rings++
@@ -312,7 +313,8 @@ You sign for Mercy on the Tuesday, in the site office at the dam, with a pen tha
 You go back to Carrow with your field book full and your stakes all driven. In the spring the water comes up the valley exactly as you said it would, and stops exactly where you said, and everyone agrees that it was a very good piece of work.
 The Carrow Museum of Civic Antiquities is warm and smells of floor polish. Mercy stands on a plinth at the top of the main stair, under a glass roof, with a brass rope round her to keep the children off.
 The card beside her gives her weight and her date and the name of a valley that is now a reservoir. {copied: You have sent them the names from the Swallow three times. They have never put them up.|It does not say who rang her.} {Mill.promised: Hollis, who has your old job now, meets you there sometimes on a Sunday.}
-{by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year.} Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
+{by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year, and have drawn no lines since but the ones in other people's gardens.}
+Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
 -> END
 
 === Drowned ===
@@ -325,30 +327,45 @@ She goes down the stair ahead of you, one step at a time, and at the bottom she 
 = papers
 You write it that night at Nell's kitchen table, with Nell holding the candle and pretending not to read over your shoulder. Bell of St. Aldric's, Fernhollow. Cracked through the crown. Not fit for removal or display.
 The Board's reply comes in a week, one line long: the bell is to be left in place. Nell pins it to the wall of the empty taproom beside the price of a pint, where it stays until the water comes up and takes them both.
+* [Stay to watch the water come in]
+    ~ saw_flood = true
+    You take a room at the dam and walk up to the rim every evening. The water comes up the valley a foot a day, brown and unhurried, into the mill, over the street, round the knoll, until one evening only the top of the tower is left. Then the water closes over the bell chamber, and Mercy rings once underneath it, or you think she does.
+    * * [Years later]
+        -> Drowned.after
 * [Years later]
     -> Drowned.after
 
 = after
 In the ninth summer of the reservoir there is a drought. The water goes down and down, and the newspapers print photographs of a church tower standing up out of a brown lake like a thumb.
+{saw_flood: You have watched it come up, and now you watch it go down, as if the hollow were breathing out.}
 You hire a boat at the dam. {pike: The boatman is Abel Pike, grey now, and he will not take your money.} You row out to the tower and put your shoulder to the louvres and look in. Mercy is still there, green and gold, hung in the dark above water that has come down to meet her.
-{copied: You read her the names from your field book, every one of them.} There is a little wind on the lake. It finds the bell, as it must have found her every night of nine years, and she answers it very softly, the way she always did, and you sit in the boat and listen until the light goes.
+{copied: You read her the names from your field book, every one of them, and your voice goes out over the water and does not come back.}
+There is a little wind on the lake. It finds the bell, for the first time in nine years, and she answers it very softly, the way she always did, and you sit in the boat and listen until the light goes.
 -> END
 
 === Ringing ===
 You run down through the rain to the mill and hammer on the door, and Hollis comes up the lane with you in his shirt, laughing like a boy. The two of you take the rope together. {Mill.truth: "You told me the truth about Carrow," he shouts over the bell. "So I'll tell you one. I'm not going for the trams."}
 You ring her until dawn. Lights come on all over the hollow, even in houses that have no one in them, or so it seems to you afterwards. By morning the Board has heard, all the way to Carrow, and by Monday you no longer work for it.
-* [Face the Board's men]
+* (faced) [Face the Board's men yourself]
+    -> Ringing.papers
+* [Let Hollis do the talking]
     -> Ringing.papers
 
 = papers
-Two of them come up from Carrow in a motor car, in overcoats, with a typed letter. They are perfectly polite. They take back the Board's badge, the level, and the bundle of stakes you did not drive.
-Hollis watches from the mill door. When the car has gone he comes over with the chain, which they forgot, and puts it into your hands. "You'll want this," he says, "wherever you're going. I'm coming too."
+Two of them come up from Carrow in a motor car, in overcoats, with a typed letter. {Ringing.faced: You meet them at the lych-gate and hear them out.|Hollis meets them at the lych-gate and tells them, very civilly, exactly what Fernhollow thinks of the Board.} They take back the Board's badge, the level, and the bundle of stakes you did not drive.
+Hollis watches from the mill door. When the car has gone he comes over with the chain, which they forgot, and holds it out to you. "You'll want this," he says, "wherever you're going. I'm coming too."
+* [Take the chain]
+    ~ kept_chain = true
+    It is heavier than you remember. You sling it over your shoulder, and the two of you walk up the lane without looking back.
+* [Tell him to keep it]
+    "It's yours now," you say. He looks at it, and at you, and wraps it round his arm like a rope of office.
+- (onward)
 * [Years later]
     -> Ringing.after
 
 = after
 You walk out of Fernhollow on the Thursday by the fern path, the way you came, with Hollis carrying the chain. At the top you turn and look back, and the white stakes you did drive are still standing round the hollow, waiting for their water.
 Mercy went to the museum in the end; you could not stop that, only make it late. But the story of the night she was rung till dawn went with her, and is printed on her card, which is more than bells usually get.
-Hollis is a surveyor now, a good one, with a chain of his own. {copied: He keeps your copy of the Swallow names in his field book, folded very small.} Every year on the first of December the two of you walk up to the rim above the reservoir and stand among the beeches, saying nothing much.
+Hollis is a surveyor now, a good one, with {kept_chain: a chain of his own. You still carry the old one|the Board's old chain, which he says is the best he ever used}. {copied: He keeps your copy of the Swallow names in his field book, folded very small.} Every year on the first of December the two of you walk up to the rim above the reservoir and stand among the beeches, saying nothing much.
 The leaves come down past you. Below, the water lies flat and grey in the palm of the hollow, and you both listen, as people do who have once heard a bell ring all night, for something under it that is not quite a sound.
 -> END
