@@ -201,7 +201,7 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
 
 === Bottom ===
 The brook comes down out of the ferns and runs into the ground at the place Nell calls the Swallow. {saw_swallow: You know it already. Your pebble is somewhere down there, still falling.|It is a mouth of black rock in a fold of grey stone, wide enough to take a cart.} All the water of the upper hollow goes into it, and none of it ever comes out that anyone has seen.
-Cold air breathes up out of the hole. There are footholds cut into the rock on the near side, very old, going down.
+Cold air breathes up out of the hole. There are footholds cut into the rock on the near side, very old, going down. {lantern: Nell's lantern is in your satchel, where you put it this morning without quite knowing why.|You have brought no light with you.}
 The Board's engineers have marked this place on their plans with a neat blue circle and the word sink. You wonder whether any of them ever stood here, and felt the hollow breathing out against their faces.
 * [Climb down into the Swallow]
     { lantern:
