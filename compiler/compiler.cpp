@@ -38,7 +38,7 @@ compilation compile(const compile_request& request) {
   main.name = request.file_name.string();
   main.path = request.file_name;
   if (request.source) {
-    main.text = std::string(*request.source);
+    main.text = *request.source;
   } else {
     std::ifstream in(request.file_name, std::ios::binary);
     if (!in) {
@@ -52,7 +52,8 @@ compilation compile(const compile_request& request) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    main.text = text.str();
+    main.read = text.str();
+    main.text = main.read;
   }
   int index = sources.add(std::move(main));
   syntax::story story;

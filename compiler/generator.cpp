@@ -30,6 +30,8 @@ constexpr std::uint32_t unknown_id = 0xFFFFFFFFu;
 constexpr std::string_view return_address = "$r";  // where shared choice start content goes back to
 constexpr std::string_view enter_flag = "$enter";  // set when a knot is entered to reach one of its stitches
 constexpr std::string_view enter_target = "$target";
+constexpr std::string_view enter_stitch_flag = "$enter_stitch";  // likewise for a label inside a stitch
+constexpr std::string_view enter_stitch_target = "$stitch_target";
 
 // Where content that runs out goes on.
 struct loose_end {
@@ -50,7 +52,6 @@ struct target_info {
   const flow* knot = nullptr;  // the knot the target lies in; null for the root's labels
   const flow* owner = nullptr; // the knot or stitch itself, or the flow a label lies in
   const void* node = nullptr;  // key of its label and container id
-  std::string full_name;
   position where;
 };
 
@@ -73,10 +74,22 @@ bool only_text(const std::vector<piece>& pieces) {
   return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.kind == piece_kind::text; });
 }
 
+// Runs of spaces and tabs print as one space.
+std::string tidy(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\t';
+    if (space && !out.empty() && out.back() == ' ') continue;
+    out += space ? ' ' : c;
+  }
+  return out;
+}
+
 std::string joined_text(const std::vector<piece>& pieces) {
   std::string text;
   for (const piece& p : pieces) text += p.text;
-  return text;
+  return tidy(text);
 }
 
 bool has_content(const std::vector<piece>& pieces) {
@@ -85,18 +98,47 @@ bool has_content(const std::vector<piece>& pieces) {
   });
 }
 
+bool ends_in_divert(const std::vector<piece>& pieces);
+
+// The item leaves for somewhere else on every path: a line ending in a divert
+// or a tunnel return, or a conditional with an else whose branches all do.
+bool always_diverts(const item& it) {
+  if (it.kind == item_kind::line) {
+    if (ends_in_divert(it.pieces)) return true;
+    return !it.pieces.empty() && it.pieces.back().kind == piece_kind::divert &&
+           it.pieces.back().details().divert.tunnel_return;
+  }
+  if (it.kind != item_kind::conditional_block) return false;
+  bool has_else = false;
+  for (const branch& b : it.branches()) {
+    if (!b.condition) has_else = true;
+    if (b.items.empty() || !always_diverts(b.items.back())) return false;
+  }
+  return has_else;
+}
+
+// A line of only diverts and tags (a tunnel call on its own line) has no
+// text to end, so it gets no line break.
+bool prints_something(const std::vector<piece>& pieces) {
+  return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
+    return p.kind != piece_kind::tag && p.kind != piece_kind::divert &&
+           !(p.kind == piece_kind::text && is_blank_text(p.text));
+  });
+}
+
 // The line ends in a divert that does not come back: no line break follows.
 bool ends_in_divert(const std::vector<piece>& pieces) {
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     if (it->kind == piece_kind::tag || (it->kind == piece_kind::text && is_blank_text(it->text))) continue;
-    return it->kind == piece_kind::divert && !it->divert.ends_with_tunnel;
+    return it->kind == piece_kind::divert && !it->details().divert.ends_with_tunnel;
   }
   return false;
 }
 
 class generator {
 public:
-  generator(source_set& sources, const story& story) : _sources(sources), _story(story) {}
+  generator(source_set& sources, story& story, bool listing)
+      : _sources(sources), _story(story), _listing(listing) {}
   std::vector<std::uint8_t> run(std::string* listing);
 
 private:
@@ -124,7 +166,7 @@ private:
   void emit_function(const flow& function);
   void emit_global_declarations();
   void emit_parameters(const flow& f);
-  void emit_level(const weave_level& level, loose_end after, const flow* owner);
+  void emit_level(const weave_level& level, loose_end after, const flow* owner, position where_if_empty = {});
   void emit_loose_end(const loose_end& after, const weave_section& section, position fallback_where);
   void emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame, const loose_end& nested_after,
                   const flow* owner);
@@ -159,13 +201,26 @@ private:
   void emit_constant_value(const expression& e, const std::string& variable);
 
   void at(position where);
-  void emit(Command c, std::uint8_t flags = 0) { _w.emit(c, flags); }
+  void emit(Command c, std::uint8_t flags = 0) {
+    // Statements each evaluate on their own; back to back, the end of one
+    // evaluation and the start of the next cancel out.
+    if (c == Command::START_EVAL && _w.retract(Command::END_EVAL)) return;
+    _w.emit(c, flags);
+  }
   void emit(Command c, std::uint32_t parameter, std::uint8_t flags = 0) { _w.emit(c, parameter, flags); }
+  // Places a label, dropping a jump to it just before: the flow gets there
+  // by running on.
+  void place(label l) {
+    _w.retract_jump(l);
+    _w.place(l);
+  }
+  const target_info* plain_jump(const std::vector<piece>& pieces);
   void emit(Command c, label target, std::uint8_t flags = 0) { _w.emit(c, target, flags); }
 
   source_set& _sources;
-  const story& _story;
+  story& _story;
   story_writer _w;
+  const bool _listing;  // notes for the listing are kept only when one is wanted
   listing_notes _notes;
 
   std::map<std::string, target_info> _targets;
@@ -181,6 +236,7 @@ private:
   std::unordered_map<const void*, std::uint32_t> _ids;
   std::vector<std::pair<std::uint32_t, const void*>> _id_patches;
   std::set<const flow*> _dispatching_knots;
+  std::set<const flow*> _dispatching_stitches;
   std::unordered_map<const void*, label> _shared_starts;
   std::vector<section_frame*> _frames;
   std::deque<weave_level> _branch_levels;
@@ -249,8 +305,10 @@ void generator::declare_variables() {
 
 void generator::collect_temps(const item_list& items, std::set<std::string>& temps) {
   for (const item& it : items) {
-    if (it.kind == item_kind::logic && it.logic.kind == logic_kind::temp_declaration) temps.insert(it.logic.target);
-    for (const branch& b : it.branches) collect_temps(b.items, temps);
+    if (it.kind == item_kind::logic && it.details().logic.kind == logic_kind::temp_declaration) {
+      temps.insert(it.details().logic.target);
+    }
+    for (const branch& b : it.branches()) collect_temps(b.items, temps);
   }
 }
 
@@ -272,15 +330,15 @@ void generator::declare_labels(const item_list& items, const flow* knot, const f
     if (it.kind == item_kind::choice && !it.choice_data->label.empty()) {
       label = &it.choice_data->label;
       where = it.choice_data->label_where;
-    } else if (it.kind == item_kind::gather && !it.gather_data.label.empty()) {
-      label = &it.gather_data.label;
-      where = it.gather_data.label_where;
+    } else if (it.kind == item_kind::gather && !it.details().gather_data.label.empty()) {
+      label = &it.details().gather_data.label;
+      where = it.details().gather_data.label_where;
     }
     if (label) {
-      target_info info{target_info::type::label, knot, owner, node, prefix + *label, where};
+      target_info info{target_info::type::label, knot, owner, node, where};
       add_target(prefix + *label, info);
     }
-    for (const branch& b : it.branches) declare_labels(b.items, knot, owner, prefix);
+    for (const branch& b : it.branches()) declare_labels(b.items, knot, owner, prefix);
   }
 }
 
@@ -307,15 +365,17 @@ void generator::declare_flows() {
                                       _sources.file(first->where.file).name + ":" + std::to_string(first->where.line));
       continue;
     }
-    add_target(knot->name, {target_info::type::knot, knot.get(), knot.get(), knot.get(), knot->name, knot->where});
+    add_target(knot->name, {target_info::type::knot, knot.get(), knot.get(), knot.get(), knot->where});
     declare_labels(knot->items, knot.get(), knot.get(), knot->name + ".");
     for (const auto& stitch : knot->stitches) {
       std::string name = knot->name + "." + stitch->name;
-      add_target(name, {target_info::type::stitch, knot.get(), stitch.get(), stitch.get(), name, stitch->where});
+      add_target(name, {target_info::type::stitch, knot.get(), stitch.get(), stitch.get(), stitch->where});
       std::set<std::string>& stitch_temps = _temps[stitch.get()];
       for (const parameter& p : stitch->parameters) stitch_temps.insert(p.name);
       collect_temps(stitch->items, stitch_temps);
+      std::size_t before = _targets.size();
       declare_labels(stitch->items, knot.get(), stitch.get(), name + ".");
+      if (_targets.size() != before) _dispatching_stitches.insert(stitch.get());
     }
     bool has_inner_targets = !knot->stitches.empty();
     for (const auto& [name, info] : _targets) {
@@ -466,14 +526,14 @@ label generator::label_for(const void* node) {
 }
 
 void generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
-  if (node) _w.place(label_for(node));
-  _notes.containers.emplace(_w.here(), std::move(listing_name));
+  if (node) place(label_for(node));
+  if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
   std::uint32_t id = _w.begin_container(hash_name, flags);
   if (node) _ids[node] = id;
 }
 
 void generator::at(position where) {
-  if (where.line == 0) return;
+  if (!_listing || where.line == 0) return;
   if (!_notes.lines.empty() && _notes.lines.back().second.file == where.file &&
       _notes.lines.back().second.line == where.line) {
     return;
@@ -500,13 +560,18 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
     } else {
       emit_knot(*knot);
     }
+    // Nothing refers to a laid-out knot's content any more: labels and ids
+    // are keyed by node addresses, and no node is made after parsing.
+    _branch_levels.clear();
+    item_list().swap(knot->items);
+    for (auto& stitch : knot->stitches) item_list().swap(stitch->items);
   }
   emit_global_declarations();
   _w.end_container();
-  _w.place(_end_of_data);
+  place(_end_of_data);
   if (_sources.error_count() > 0) return {};
   for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
-  std::vector<std::uint8_t> bytes = _w.bytes();
+  std::vector<std::uint8_t> bytes = _w.release_bytes();
   if (listing) *listing = make_listing(bytes, _notes, _sources);
   return bytes;
 }
@@ -557,14 +622,30 @@ void generator::emit_knot(const flow& knot) {
     _scope.stitch = stitch.get();
     at(stitch->where);
     begin(stitch.get(), knot.name + "." + stitch->name, counted_flags, knot.name + "." + stitch->name);
+    const bool stitch_dispatching = _dispatching_stitches.count(stitch.get()) != 0;
+    label stitch_dispatch = _w.make_label();
+    if (stitch_dispatching) {
+      emit(Command::START_EVAL);
+      emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_stitch_flag));
+      emit(Command::END_EVAL);
+      emit(Command::DIVERT, stitch_dispatch, 1);
+    }
     emit_parameters(*stitch);
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
+    if (stitch_dispatching) {
+      place(stitch_dispatch);
+      emit(Command::START_EVAL);
+      emit(Command::BOOL, 0u);
+      emit(Command::END_EVAL);
+      emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+      emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_stitch_target));
+    }
     _w.end_container();
   }
   _scope.stitch = nullptr;
   if (dispatching) {
-    _w.place(dispatch);
+    place(dispatch);
     emit(Command::START_EVAL);
     emit(Command::BOOL, 0u);
     emit(Command::END_EVAL);
@@ -650,6 +731,10 @@ void generator::emit_global_declarations() {
     emit(Command::SET_VARIABLE, name_hash(enter_flag));
     emit(Command::INT, 0u);
     emit(Command::SET_VARIABLE, name_hash(enter_target));
+    emit(Command::BOOL, 0u);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+    emit(Command::INT, 0u);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
   }
   emit(Command::END_EVAL);
   emit(Command::END);
@@ -658,7 +743,7 @@ void generator::emit_global_declarations() {
 
 // A weave level: each section's content, its terminator, then the targets
 // of the choices it offers; a gather's section is the gather's container.
-void generator::emit_level(const weave_level& level, loose_end after, const flow* owner) {
+void generator::emit_level(const weave_level& level, loose_end after, const flow* owner, position where_if_empty) {
   std::vector<label> gathers;
   for (const weave_section& section : level.sections) {
     gathers.push_back(section.gather ? label_for(section.gather) : label{});
@@ -668,7 +753,7 @@ void generator::emit_level(const weave_level& level, loose_end after, const flow
     loose_end next = after;
     if (s + 1 < level.sections.size()) next = loose_end{loose_end::kind::gather, gathers[s + 1]};
     if (section.gather) {
-      const syntax::gather& g = section.gather->gather_data;
+      const syntax::gather& g = section.gather->details().gather_data;
       at(section.gather->where);
       begin(section.gather, "", counted_flags,
             g.label.empty() ? "gather " + std::to_string(++_gather_number) : "gather (" + g.label + ")");
@@ -683,7 +768,7 @@ void generator::emit_level(const weave_level& level, loose_end after, const flow
     } else if (s + 1 < level.sections.size()) {
       emit(Command::DIVERT, gathers[s + 1]);
     } else {
-      emit_loose_end(after, section, section.gather ? section.gather->where : position{});
+      emit_loose_end(after, section, section.gather ? section.gather->where : where_if_empty);
     }
     for (const weave_node* choice : frame.choices) {
       if (_shared_starts.count(choice->it)) emit_shared_start(*choice->it);
@@ -706,10 +791,7 @@ void generator::emit_loose_end(const loose_end& after, const weave_section& sect
       return;
     case loose_end::kind::done_with_warning: {
       const item* last = section.nodes.empty() ? nullptr : section.nodes.back().it;
-      bool diverts = last && last->kind == item_kind::line && ends_in_divert(last->pieces);
-      bool returns = last && last->kind == item_kind::line && !last->pieces.empty() &&
-                     last->pieces.back().kind == piece_kind::divert && last->pieces.back().divert.tunnel_return;
-      if (!diverts && !returns) {
+      if (!last || !always_diverts(*last)) {
         position where = last ? last->where : fallback_where;
         if (where.line != 0) {
           _sources.warning(where, "the story can run out of content here: add '-> DONE', '-> END', a choice or a divert");
@@ -742,17 +824,17 @@ void generator::emit_item(const item& it, section_frame& frame) {
   switch (it.kind) {
     case item_kind::line:
       emit_pieces(it.pieces);
-      if (!ends_in_divert(it.pieces) && !only_tags(it.pieces)) emit(Command::NEWLINE);
+      if (!ends_in_divert(it.pieces) && prints_something(it.pieces)) emit(Command::NEWLINE);
       break;
     case item_kind::logic:
-      emit_logic(it.logic, it.where);
+      emit_logic(it.details().logic, it.where);
       break;
     case item_kind::conditional_block:
       emit_conditional_block(it, frame);
       break;
     case item_kind::alternative_block:
-      emit_alternative(it.alternative, it.branches.size(),
-                       [&](std::size_t k) { emit_branch_items(it.branches[k].items, frame); });
+      emit_alternative(it.details().alternative, it.branches().size(),
+                       [&](std::size_t k) { emit_branch_items(it.branches()[k].items, frame); });
       break;
     case item_kind::thread:
       emit_thread(it);
@@ -809,7 +891,7 @@ void generator::emit_choice_point(const weave_node& node, section_frame& frame) 
       emit(Command::DEFINE_TEMP, name_hash(return_address));
       emit(Command::START_STR);
       emit(Command::DIVERT, shared);
-      _w.place(back);
+      place(back);
       emit(Command::END_STR);
     }
   }
@@ -840,8 +922,8 @@ void generator::emit_choice_point(const weave_node& node, section_frame& frame) 
 }
 
 void generator::emit_shared_start(const item& it) {
-  _w.place(_shared_starts.at(&it));
-  _notes.containers.emplace(_w.here(), "choice start");
+  place(_shared_starts.at(&it));
+  if (_listing) _notes.containers.emplace(_w.here(), "choice start");
   _w.begin_container("", 0);
   emit_pieces(it.choice_data->start);
   emit(Command::DIVERT_TO_VARIABLE, name_hash(return_address));
@@ -864,28 +946,31 @@ void generator::emit_choice_target(const weave_node& node, const loose_end& afte
       emit(Command::END_EVAL);
       emit(Command::DEFINE_TEMP, name_hash(return_address));
       emit(Command::DIVERT, _shared_starts.at(&it));
-      _w.place(back);
+      place(back);
     }
   }
   for (const piece& tag : c.start_tags) emit_tag(tag);
   emit_pieces(c.output);
   bool printed = has_content(c.start) || has_content(c.output);
   if (!ends_in_divert(c.output) && printed) emit(Command::NEWLINE);
-  const weave_level* body = node.body.get();
-  if (body) {
-    emit_level(*body, after, owner);
-  } else {
-    weave_section empty;
-    emit_loose_end(after, empty, it.where);
-  }
+  // After a divert on the choice line nothing below it runs.
+  loose_end body_after = ends_in_divert(c.output) ? loose_end{} : after;
+  emit_level(*node.body, body_after, owner, it.where);
   _w.end_container();
 }
 
 void generator::emit_pieces(const std::vector<piece>& pieces) {
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const piece& p = pieces[k];
+    const bool blank = p.kind == piece_kind::text && is_blank_text(p.text);
+    // `{ cond: -> there }`: the spaces around a divert that is all a branch
+    // holds are layout, not text to print.
+    if (blank && k == 0 && k + 1 < pieces.size() && pieces[1].kind == piece_kind::divert) continue;
+    if (blank && k > 0 && pieces[k - 1].kind == piece_kind::divert && !pieces[k - 1].details().divert.ends_with_tunnel) {
+      continue;
+    }
     if (p.kind == piece_kind::text) {
-      std::string text = p.text;
+      std::string text = tidy(p.text);
       if (k + 1 == pieces.size()) {
         // Spaces at a line's end never show.
         std::size_t last = text.find_last_not_of(" \t");
@@ -899,7 +984,7 @@ void generator::emit_pieces(const std::vector<piece>& pieces) {
 }
 
 void generator::emit_tag(const piece& p) {
-  const std::vector<piece>& content = p.branches.front();
+  const std::vector<piece>& content = p.details().branches.front();
   if (only_text(content)) {
     emit(Command::TAG, _w.add_string(joined_text(content)));
   } else {
@@ -925,25 +1010,34 @@ void generator::emit_piece(const piece& p) {
       emit(Command::END_EVAL);
       break;
     case piece_kind::conditional: {
+      const bool no_else = p.details().branches.size() < 2 || !prints_something(p.details().branches[1]);
+      if (const target_info* target = no_else ? plain_jump(p.details().branches[0]) : nullptr) {
+        // `{ cond: -> label }` within the knot: one conditional jump.
+        emit(Command::START_EVAL);
+        emit_expression(*p.value);
+        emit(Command::END_EVAL);
+        emit(Command::DIVERT, label_for(target->node), 1);
+        break;
+      }
       label yes = _w.make_label();
       label end = _w.make_label();
       emit(Command::START_EVAL);
       emit_expression(*p.value);
       emit(Command::END_EVAL);
       emit(Command::DIVERT, yes, 1);
-      if (p.branches.size() > 1) emit_pieces(p.branches[1]);
+      if (p.details().branches.size() > 1) emit_pieces(p.details().branches[1]);
       emit(Command::DIVERT, end);
-      _w.place(yes);
-      emit_pieces(p.branches[0]);
+      place(yes);
+      emit_pieces(p.details().branches[0]);
       emit(Command::DIVERT, end);
-      _w.place(end);
+      place(end);
       break;
     }
     case piece_kind::alternative:
-      emit_alternative(p.alternative, p.branches.size(), [&](std::size_t k) { emit_pieces(p.branches[k]); });
+      emit_alternative(p.details().alternative, p.details().branches.size(), [&](std::size_t k) { emit_pieces(p.details().branches[k]); });
       break;
     case piece_kind::divert:
-      emit_divert(p.divert, p.where);
+      emit_divert(p.details().divert, p.where);
       break;
     case piece_kind::tag:
       emit_tag(p);
@@ -958,7 +1052,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
                                  const std::function<void(std::size_t)>& element) {
   if (count == 0) return;
   const auto n = static_cast<std::uint32_t>(count);
-  _notes.containers.emplace(_w.here(), "alternative");
+  if (_listing) _notes.containers.emplace(_w.here(), "alternative");
   _w.begin_container("", counted_flags);
   label end = _w.make_label();
   label dispatch = _w.make_label();
@@ -999,7 +1093,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
       emit(Command::INT, shuffled);
       emit(Command::END_EVAL);
       emit(Command::DIVERT, dispatch);
-      _w.place(draw);
+      place(draw);
       emit(Command::START_EVAL);
       emit(Command::VISIT);
       emit(Command::INT, shuffled);
@@ -1008,7 +1102,7 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
     }
   }
   emit(Command::END_EVAL);
-  _w.place(dispatch);
+  place(dispatch);
   std::vector<label> elements;
   for (std::uint32_t k = 0; k < n; ++k) {
     elements.push_back(_w.make_label());
@@ -1024,14 +1118,14 @@ void generator::emit_alternative(alternative_kind kind, std::size_t count,
   emit(Command::END_EVAL);
   emit(Command::DIVERT, end);
   for (std::uint32_t k = 0; k < n; ++k) {
-    _w.place(elements[k]);
+    place(elements[k]);
     emit(Command::START_EVAL);
     emit(Command::POP);
     emit(Command::END_EVAL);
     element(k);
     emit(Command::DIVERT, end);
   }
-  _w.place(end);
+  place(end);
   _w.end_container();
 }
 
@@ -1039,12 +1133,12 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
   label end = _w.make_label();
   std::vector<label> targets;
   const branch* otherwise = nullptr;
-  if (it.subject) {
+  if (it.details().subject) {
     emit(Command::START_EVAL);
-    emit_expression(*it.subject);
+    emit_expression(*it.details().subject);
     emit(Command::END_EVAL);
   }
-  for (const branch& b : it.branches) {
+  for (const branch& b : it.branches()) {
     if (!b.condition) {
       if (!otherwise) otherwise = &b;
       targets.push_back({});
@@ -1052,7 +1146,7 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
     }
     targets.push_back(_w.make_label());
     emit(Command::START_EVAL);
-    if (it.subject) {
+    if (it.details().subject) {
       emit(Command::DUPLICATE);
       emit_expression(*b.condition);
       emit(Command::IS_EQUAL);
@@ -1063,7 +1157,7 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
     emit(Command::DIVERT, targets.back(), 1);
   }
   auto drop_subject = [&] {
-    if (!it.subject) return;
+    if (!it.details().subject) return;
     emit(Command::START_EVAL);
     emit(Command::POP);
     emit(Command::END_EVAL);
@@ -1071,14 +1165,14 @@ void generator::emit_conditional_block(const item& it, section_frame& frame) {
   drop_subject();
   if (otherwise) emit_branch_items(otherwise->items, frame);
   emit(Command::DIVERT, end);
-  for (std::size_t k = 0; k < it.branches.size(); ++k) {
-    if (!it.branches[k].condition) continue;
-    _w.place(targets[k]);
+  for (std::size_t k = 0; k < it.branches().size(); ++k) {
+    if (!it.branches()[k].condition) continue;
+    place(targets[k]);
     drop_subject();
-    emit_branch_items(it.branches[k].items, frame);
+    emit_branch_items(it.branches()[k].items, frame);
     emit(Command::DIVERT, end);
   }
-  _w.place(end);
+  place(end);
 }
 
 void generator::emit_arguments(const std::vector<expression_ptr>& arguments, const std::vector<parameter>* parameters,
@@ -1108,7 +1202,25 @@ void generator::emit_arguments(const std::vector<expression_ptr>& arguments, con
 }
 
 // Enters a knot, stitch or label with a divert, tunnel or thread entry.
-void generator::emit_enter(const target_info& target, Command command) {
+void generator::emit_enter(const target_info& given, Command command) {
+  const target_info* effective = &given;
+  target_info stitch_target;
+  if (given.what == target_info::type::label && given.owner->kind == flow_kind::stitch &&
+      given.owner != _scope.stitch) {
+    // A label inside a stitch, from outside the stitch: through the stitch's
+    // start, so that the stitch counts the visit too.
+    emit(Command::START_EVAL);
+    emit(Command::BOOL, 1u);
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
+    emit(Command::START_EVAL);
+    emit(Command::DIVERT_VAL, label_for(given.node));
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
+    stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, given.where};
+    effective = &stitch_target;
+  }
+  const target_info& target = *effective;
   if (target.what != target_info::type::knot && target.knot && target.knot != _scope.knot) {
     // Entering a knot's stitch or label from outside counts the knot too:
     // go through the knot's start, which forwards to the target.
@@ -1134,6 +1246,33 @@ void generator::emit_enter(const target_info& target, Command command) {
   } else {
     emit(command, label_for(target.node));
   }
+}
+
+// The target of pieces that are only a plain divert (no arguments, no
+// tunnel, no variable) to a stitch, gather or choice that a conditional jump
+// can reach directly: not a knot (entering one must be unconditional for its
+// tags), and nothing that needs the way through a knot's start.
+const target_info* generator::plain_jump(const std::vector<piece>& pieces) {
+  const piece* only = nullptr;
+  for (const piece& p : pieces) {
+    if (p.kind == piece_kind::text && is_blank_text(p.text)) continue;
+    if (only || p.kind != piece_kind::divert) return nullptr;
+    only = &p;
+  }
+  if (!only || _scope.function) return nullptr;
+  const divert_chain& chain = only->details().divert;
+  if (chain.tunnel_return || chain.ends_with_tunnel || chain.steps.size() != 1) return nullptr;
+  const divert_step& step = chain.steps.front();
+  if (!step.arguments.empty() || step.path == "DONE" || step.path == "END") return nullptr;
+  if (step.path.find('.') == std::string::npos && (is_temp(step.path) || is_global(step.path))) return nullptr;
+  const target_info* target = resolve_target(step.path, step.where, false);
+  if (!target || target->what == target_info::type::knot || target->knot != _scope.knot) return nullptr;
+  if (target->what == target_info::type::label && target->owner->kind == flow_kind::stitch &&
+      target->owner != _scope.stitch) {
+    return nullptr;
+  }
+  if (target->what == target_info::type::stitch && !target->owner->parameters.empty()) return nullptr;
+  return target;
 }
 
 void generator::emit_divert(const divert_chain& chain, position where) {
@@ -1200,7 +1339,7 @@ void generator::emit_divert(const divert_chain& chain, position where) {
 }
 
 void generator::emit_thread(const item& it) {
-  const divert_step& step = it.thread_target;
+  const divert_step& step = it.details().thread_target;
   if (_scope.function) {
     _sources.error(it.where, "a function cannot start a thread");
     return;
@@ -1247,18 +1386,20 @@ void generator::emit_logic(const logic_statement& logic, position where) {
     case logic_kind::temp_declaration: {
       emit(Command::START_EVAL);
       value_kind kind = emit_expression(*logic.value);
-      emit(Command::END_EVAL);
       if (_constants.count(logic.target) || is_global(logic.target)) {
         _sources.warning(logic.target_where, "the temporary '" + logic.target + "' hides the global of that name");
       }
       emit(Command::DEFINE_TEMP, name_hash(logic.target), kind == value_kind::list ? 1 : 0);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::assignment: {
+      // Assignments pop from the evaluation stack in either mode, so the
+      // evaluation ends after them and merges with the next statement's.
       emit(Command::START_EVAL);
       value_kind kind = emit_expression(*logic.value);
-      emit(Command::END_EVAL);
       emit_assignment(logic.target, logic.target_where, kind);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::increment:
@@ -1278,8 +1419,8 @@ void generator::emit_logic(const logic_statement& logic, position where) {
       }
       const bool adds = logic.kind == logic_kind::increment || logic.kind == logic_kind::add_assign;
       emit(adds ? Command::ADD : Command::SUBTRACT);
-      emit(Command::END_EVAL);
       emit_assignment(logic.target, logic.target_where, kind);
+      emit(Command::END_EVAL);
       return;
     }
     case logic_kind::call:
@@ -1320,10 +1461,10 @@ value_kind generator::emit_expression(const expression& e) {
       return value_kind::boolean;
     case expression_kind::string:
       if (!e.has_logic) {
-        emit(Command::STR, _w.add_string(joined_text(e.text)));
+        emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
       } else {
         emit(Command::START_STR);
-        emit_pieces(e.text);
+        emit_pieces(e.literal().text);
         emit(Command::END_STR);
       }
       return value_kind::string;
@@ -1349,12 +1490,14 @@ value_kind generator::emit_expression(const expression& e) {
       return emit_binary(e);
     case expression_kind::list_literal: {
       std::vector<flag_word> words;
-      for (std::size_t k = 0; k < e.items.size(); ++k) {
+      static const literal empty;
+      const literal& items = e.content ? e.literal() : empty;
+      for (std::size_t k = 0; k < items.items.size(); ++k) {
         flag_word word;
-        if (find_item(e.items[k], e.item_positions[k], word, true)) {
+        if (find_item(items.items[k], items.item_positions[k], word, true)) {
           words.push_back(word);
         } else if (!_sources.error_limit_reached()) {
-          _sources.error(e.item_positions[k], "'" + e.items[k] + "' is not a list item");
+          _sources.error(items.item_positions[k], "'" + items.items[k] + "' is not a list item");
         }
       }
       emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
@@ -1602,8 +1745,8 @@ value_kind generator::emit_binary(const expression& e) {
 
 }  // namespace
 
-std::vector<std::uint8_t> generate_story(source_set& sources, const story& story, std::string* listing) {
-  generator g(sources, story);
+std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing) {
+  generator g(sources, story, listing != nullptr);
   return g.run(listing);
 }
 

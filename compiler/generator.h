@@ -23,7 +23,9 @@
 namespace ink::compiler {
 
 // The story file for `story`, or an empty vector when errors were reported.
-// With `listing` given, also the annotated instruction listing.
-std::vector<std::uint8_t> generate_story(source_set& sources, const syntax::story& story, std::string* listing);
+// With `listing` given, also the annotated instruction listing. The content
+// of each knot is released once it has been laid out (declarations and
+// headers stay), so that a large story is not held whole next to its code.
+std::vector<std::uint8_t> generate_story(source_set& sources, syntax::story& story, std::string* listing);
 
 }  // namespace ink::compiler

@@ -148,7 +148,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
       piece p;
       p.kind = piece_kind::divert;
       p.where = here();
-      p.divert = divert();
+      p.details().divert = divert();
       out.push_back(std::move(p));
     } else if (c == '{') {
       flush();
@@ -172,6 +172,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     }
   }
   flush();
+  out.shrink_to_fit();  // a large story keeps every line's pieces
   return out;
 }
 
@@ -184,7 +185,7 @@ piece line_parser::tag(std::string_view stops) {
   tag_stops += '#';
   std::vector<piece> content = pieces(tag_stops, false);
   trim_pieces(content);
-  p.branches.push_back(std::move(content));
+  p.details().branches.push_back(std::move(content));
   return p;
 }
 
@@ -221,8 +222,8 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   char c = _text[first];
   if (c == '&' || c == '!' || c == '~') {
     p.kind = piece_kind::alternative;
-    p.alternative = c == '&' ? alternative_kind::cycle : c == '!' ? alternative_kind::once : alternative_kind::shuffle;
-    p.branches = split_elements(first + 1, close);
+    p.details().alternative = c == '&' ? alternative_kind::cycle : c == '!' ? alternative_kind::once : alternative_kind::shuffle;
+    p.details().branches = split_elements(first + 1, close);
     return p;
   }
   std::size_t colon = find_top_level(':', first, close);
@@ -233,8 +234,8 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
     if (!condition.failed()) {
       p.kind = piece_kind::conditional;
       p.value = std::move(e);
-      p.branches = split_elements(colon + 1, close);
-      if (p.branches.size() > 2) error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
+      p.details().branches = split_elements(colon + 1, close);
+      if (p.details().branches.size() > 2) error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
       return p;
     }
   }
@@ -248,8 +249,8 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   }
   if (find_top_level('|', first, close) != std::string_view::npos) {
     p.kind = piece_kind::alternative;
-    p.alternative = alternative_kind::sequence;
-    p.branches = split_elements(first, close);
+    p.details().alternative = alternative_kind::sequence;
+    p.details().branches = split_elements(first, close);
     return p;
   }
   // Report the expression's own error.
@@ -550,8 +551,8 @@ expression_ptr line_parser::string_literal() {
   auto e = std::make_unique<syntax::expression>();
   e->kind = expression_kind::string;
   e->where = where;
-  e->text = sub_pieces(open + 1, close);
-  for (const piece& p : e->text) {
+  e->literal().text = sub_pieces(open + 1, close);
+  for (const piece& p : e->literal().text) {
     if (p.kind != piece_kind::text) e->has_logic = true;
   }
   _at = close + 1;
@@ -580,8 +581,8 @@ expression_ptr line_parser::parenthesised() {
         error(_at, "a list literal holds only list item names");
         return;
       }
-      list->items.push_back(item->name);
-      list->item_positions.push_back(item->where);
+      list->literal().items.push_back(item->name);
+      list->literal().item_positions.push_back(item->where);
     };
     add_item(std::move(first));
     while (accept(",")) add_item(expression());

@@ -117,9 +117,28 @@ std::string blank_comments(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Item lists grew by doubling while being read; a large story keeps them for
+// the whole compilation.
+void shrink(item_list& items) {
+  items.shrink_to_fit();
+  for (item& it : items) {
+    if (!it.detail) continue;
+    for (branch& b : it.detail->branches) shrink(b.items);
+  }
+}
+
+}  // namespace
+
 void parse_story(source_set& sources, int main_file, story& story) {
   story_parser parser(sources, story);
   parser.parse_file(main_file);
+  shrink(story.root.items);
+  for (auto& knot : story.knots) {
+    shrink(knot->items);
+    for (auto& stitch : knot->stitches) shrink(stitch->items);
+  }
 }
 
 namespace {
@@ -402,7 +421,8 @@ void story_parser::parse_include(const source_line& line, std::string_view path_
     source_file file;
     file.name = std::string(path_text);
     file.path = candidate;
-    file.text = text.str();
+    file.read = text.str();
+    file.text = file.read;
     parse_file(_sources.add(std::move(file)));
     return;
   }
@@ -557,7 +577,8 @@ void story_parser::parse_choice(const source_line& line, item_list& out) {
   data->fallback = !has_text(data->start) && !has_text(data->choice_only) && !has_text(data->output);
   // `* ->` alone: a fallback whose body follows on the next lines.
   if (!data->output.empty() && data->output.back().kind == piece_kind::divert &&
-      data->output.back().divert.steps.empty() && !data->output.back().divert.tunnel_return) {
+      data->output.back().details().divert.steps.empty() &&
+      !data->output.back().details().divert.tunnel_return) {
     if (!data->fallback) _sources.error(data->output.back().where, "expected a divert target after '->'");
     data->output.pop_back();
   }
@@ -573,19 +594,19 @@ void story_parser::parse_gather(const source_line& line, item_list& out) {
   item it;
   it.kind = item_kind::gather;
   it.where = line.where;
-  it.gather_data.depth = 0;
+  it.details().gather_data.depth = 0;
   while (p.peek() == '-' && p.peek(1) != '>') {
-    ++it.gather_data.depth;
+    ++it.details().gather_data.depth;
     p.seek(p.offset() + 1);
     p.skip_space();
   }
   if (p.peek() == '(') {
     p.seek(p.offset() + 1);
     p.skip_space();
-    it.gather_data.label_where = p.here();
-    it.gather_data.label = p.identifier();
+    it.details().gather_data.label_where = p.here();
+    it.details().gather_data.label = p.identifier();
     p.skip_space();
-    if (it.gather_data.label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
+    if (it.details().gather_data.label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
     p.skip_space();
   }
   source_line rest = tail(line, p.offset());
@@ -610,7 +631,7 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
   item it;
   it.kind = item_kind::logic;
   it.where = p.here();
-  logic_statement& logic = it.logic;
+  logic_statement& logic = it.details().logic;
   if (p.accept_word("temp")) {
     logic.kind = logic_kind::temp_declaration;
     p.skip_space();
@@ -674,7 +695,7 @@ void story_parser::parse_thread(const source_line& line, item_list& out) {
     _sources.error(p.here(), "expected a knot or stitch to run as a thread after '<-'");
     return;
   }
-  it.thread_target = p.divert_step();
+  it.details().thread_target = p.divert_step();
   p.skip_space();
   if (!p.at_end()) _sources.error(p.here(), "unexpected text after the thread");
   out.push_back(std::move(it));
@@ -712,7 +733,7 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
     for (const auto& [name, kind] : keywords) {
       if (collapsed == name) {
         is_alternative = true;
-        block.alternative = kind;
+        block.details().alternative = kind;
       }
     }
   }
@@ -722,7 +743,7 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
   } else if (h.empty()) {
     block.kind = item_kind::conditional_block;
     split_branches(body, false, block);
-    for (const branch& b : block.branches) {
+    for (const branch& b : block.details().branches) {
       if (b.where.line == 0) _sources.error(block.where, "expected '- condition:' lines inside this '{ }' block");
     }
   } else {
@@ -744,7 +765,7 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
       is_switch = is_dash_line(first) && !starts_with_word(trim(first.substr(1)), "else");
     }
     if (is_switch) {
-      block.subject = std::move(subject);
+      block.details().subject = std::move(subject);
       split_branches(body, true, block);
     } else {
       std::vector<source_line> branch_lines;
@@ -752,18 +773,18 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
       branch_lines.insert(branch_lines.end(), body.begin(), body.end());
       split_branches(branch_lines, false, block);
       // The lines before `- else:` are the true branch.
-      if (!block.branches.empty() && block.branches.front().where.line == 0) {
-        block.branches.front().condition = std::move(subject);
-        block.branches.front().where = header.where;
+      if (!block.details().branches.empty() && block.details().branches.front().where.line == 0) {
+        block.details().branches.front().condition = std::move(subject);
+        block.details().branches.front().where = header.where;
       } else {
         branch first;
         first.condition = std::move(subject);
         first.where = header.where;
-        block.branches.insert(block.branches.begin(), std::move(first));
+        block.details().branches.insert(block.details().branches.begin(), std::move(first));
       }
-      for (std::size_t b = 1; b < block.branches.size(); ++b) {
-        if (block.branches[b].condition) {
-          _sources.error(block.branches[b].where, "only '- else:' may follow the content of a '{ condition: }' block");
+      for (std::size_t b = 1; b < block.details().branches.size(); ++b) {
+        if (block.details().branches[b].condition) {
+          _sources.error(block.details().branches[b].where, "only '- else:' may follow the content of a '{ condition: }' block");
         }
       }
     }
@@ -784,9 +805,9 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
   for (const source_line& raw : body) {
     source_line line = trimmed_left(raw);
     if (depth == 0 && is_dash_line(line.text)) {
-      block.branches.emplace_back();
+      block.details().branches.emplace_back();
       branch_lines.emplace_back();
-      branch& current = block.branches.back();
+      branch& current = block.details().branches.back();
       source_line content = trimmed_left(tail(line, 1));
       current.where = line.where;
       if (!alternative) {
@@ -806,8 +827,8 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
       }
       if (!is_blank(content.text)) branch_lines.back().push_back(content);
     } else {
-      if (block.branches.empty()) {
-        block.branches.emplace_back();
+      if (block.details().branches.empty()) {
+        block.details().branches.emplace_back();
         branch_lines.emplace_back();
       }
       branch_lines.back().push_back(raw);
@@ -819,7 +840,7 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
       else if (c == '}') --depth;
     }
   }
-  for (std::size_t b = 0; b < block.branches.size(); ++b) parse_lines(branch_lines[b], block.branches[b].items);
+  for (std::size_t b = 0; b < block.details().branches.size(); ++b) parse_lines(branch_lines[b], block.details().branches[b].items);
 }
 
 }  // namespace

@@ -4,6 +4,17 @@
 
 namespace ink::compiler {
 
+source_file& source_file::operator=(source_file&& other) noexcept {
+  name = std::move(other.name);
+  path = std::move(other.path);
+  const bool owned = other.text.data() == other.read.data();
+  read = std::move(other.read);
+  // A moved string may move its characters (short strings live inside it).
+  text = owned ? std::string_view(read) : other.text;
+  line_starts = std::move(other.line_starts);
+  return *this;
+}
+
 void source_file::index_lines() {
   line_starts.assign(1, 0);
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -18,9 +18,14 @@
 namespace ink::compiler {
 
 struct source_file {
+  source_file() = default;
+  source_file(source_file&& other) noexcept { *this = std::move(other); }
+  source_file& operator=(source_file&& other) noexcept;
+
   std::string name;              // as shown in diagnostics
   std::filesystem::path path;    // where it was read from (for includes and depfiles)
-  std::string text;              // as read
+  std::string read;              // the text when this compilation read it from disk
+  std::string_view text;         // the text: `read`, or the caller's, which outlives the compilation
   std::vector<std::size_t> line_starts;
 
   void index_lines();

@@ -116,6 +116,30 @@ void story_writer::place(label target) {
   if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
   if (_labels[target.index] != unplaced) throw std::logic_error("label placed twice");
   _labels[target.index] = here();
+  _last_place = here();
+}
+
+bool story_writer::retract_jump(label target) {
+  if (_last_instruction == unplaced || _last_place == here() || _patches.empty()) return false;
+  if (here() - _last_instruction != instruction_size(Command::DIVERT)) return false;
+  if (_code[_last_instruction] != static_cast<std::uint8_t>(Command::DIVERT) || _code[_last_instruction + 1] != 0) {
+    return false;
+  }
+  const patch& last = _patches.back();
+  if (last.at != _last_instruction + 2 || last.target.index != target.index) return false;
+  _patches.pop_back();
+  _code.resize(_last_instruction);
+  _last_instruction = unplaced;
+  return true;
+}
+
+bool story_writer::retract(Command command) {
+  if (has_parameter(command) || _last_instruction == unplaced || _last_place == here()) return false;
+  if (here() - _last_instruction != instruction_size(command)) return false;
+  if (_code[_last_instruction] != static_cast<std::uint8_t>(command)) return false;
+  _code.resize(_last_instruction);
+  _last_instruction = unplaced;
+  return true;
 }
 
 label story_writer::here_label() {
@@ -125,6 +149,7 @@ label story_writer::here_label() {
 }
 
 void story_writer::emit_header(Command command, std::uint8_t flags) {
+  _last_instruction = here();
   _code.push_back(static_cast<std::uint8_t>(command));
   _code.push_back(flags);
 }
@@ -245,13 +270,8 @@ void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
   append_word(out, terminator);
 }
 
-std::vector<std::uint8_t> story_writer::resolved_code() const {
-  std::vector<std::uint8_t> code = _code;
-  for (const patch& p : _patches) put_word(code, p.at, resolve(p.target));
-  return code;
-}
 
-std::vector<std::uint8_t> story_writer::bytes() const {
+std::vector<std::uint8_t> story_writer::header_sections() const {
   if (!_open.empty()) throw std::logic_error("a container was left open");
   if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
   std::vector<std::uint8_t> out;
@@ -261,8 +281,26 @@ std::vector<std::uint8_t> story_writer::bytes() const {
   write_strings(out);
   write_lists(out);
   write_containers(out);
-  std::vector<std::uint8_t> code = resolved_code();
-  out.insert(out.end(), code.begin(), code.end());
+  return out;
+}
+
+std::vector<std::uint8_t> story_writer::bytes() const {
+  std::vector<std::uint8_t> out = header_sections();
+  // The code goes in as it is and its label parameters are resolved in
+  // place: a large story's code is not copied twice.
+  out.reserve(out.size() + _code.size());
+  const auto code_start = static_cast<std::uint32_t>(out.size());
+  out.insert(out.end(), _code.begin(), _code.end());
+  for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
+  return out;
+}
+
+std::vector<std::uint8_t> story_writer::release_bytes() {
+  std::vector<std::uint8_t> head = header_sections();
+  for (const patch& p : _patches) put_word(_code, p.at, resolve(p.target));
+  std::vector<std::uint8_t> out = std::move(_code);
+  out.insert(out.begin(), head.begin(), head.end());
+  *this = story_writer();
   return out;
 }
 

@@ -117,6 +117,14 @@ public:
   }
   // Bytes as given, unchecked: for fixtures of malformed instructions.
   void emit_raw(std::span<const std::uint8_t> bytes);
+  // Takes back the instruction just emitted when it is `command` (one
+  // without a parameter) and nothing was placed after it: for merging
+  // instructions that cancel out. Returns whether it did.
+  bool retract(Command command);
+  // Takes back the instruction just emitted when it is an unconditional
+  // DIVERT to `target` and nothing was placed after it: a jump to where the
+  // flow goes next anyway. Returns whether it did.
+  bool retract_jump(label target);
   // Rewrites the 4-byte parameter of the instruction emitted at `instruction`
   // (an offset `here()` returned before emitting it): for parameters known
   // only later, such as the id of a container emitted further on.
@@ -141,6 +149,9 @@ public:
   // The complete file. Throws std::logic_error on an unplaced label or an
   // open container.
   std::vector<std::uint8_t> bytes() const;
+  // The same file as bytes(), built in the instruction buffer itself so that
+  // a large story is not held twice; the writer is left empty.
+  std::vector<std::uint8_t> release_bytes();
   // Writes bytes() to `path`; throws std::runtime_error when it cannot.
   void write_file(const std::string& path) const;
 
@@ -172,7 +183,7 @@ private:
   void write_strings(std::vector<std::uint8_t>& out) const;
   void write_lists(std::vector<std::uint8_t>& out) const;
   void write_containers(std::vector<std::uint8_t>& out) const;
-  std::vector<std::uint8_t> resolved_code() const;
+  std::vector<std::uint8_t> header_sections() const;
   std::uint32_t resolve(label target) const;
 
   std::uint32_t _ink_version = 21;
@@ -187,6 +198,8 @@ private:
   std::vector<patch> _patches;
   std::vector<std::uint8_t> _code;
   std::uint32_t _container_slots = 0;
+  std::uint32_t _last_instruction = 0xFFFFFFFFu;  // offset of the last instruction emitted
+  std::uint32_t _last_place = 0xFFFFFFFFu;        // offset a label was last placed at
   std::uint32_t _next_container_id = 0;
   static constexpr std::uint32_t unplaced = 0xFFFFFFFFu;
 };

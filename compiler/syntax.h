@@ -48,13 +48,27 @@ struct expression {
   std::int32_t integer = 0;
   float floating = 0;
   bool boolean = false;
+  bool has_logic = false;  // string literal with inline logic
   std::string name;  // name, call or divert-target path; operator of unary/binary
   std::vector<expression_ptr> operands;
+  std::unique_ptr<struct literal> content;  // string and list literals only
+
+  struct literal& literal();
+  const struct literal& literal() const { return *content; }
+};
+
+// The content of a string or list literal, apart from the far more common
+// expression nodes that have none.
+struct literal {
   std::vector<piece> text;  // string literal content
   std::vector<std::string> items;
   std::vector<position> item_positions;
-  bool has_logic = false;  // string literal with inline logic
 };
+
+inline struct literal& expression::literal() {
+  if (!content) content = std::make_unique<struct literal>();
+  return *content;
+}
 
 // One step of a divert chain: `-> name(arguments)`.
 struct divert_step {
@@ -74,14 +88,27 @@ enum class alternative_kind { sequence, cycle, once, shuffle, shuffle_once, shuf
 
 enum class piece_kind { text, glue, value, conditional, alternative, divert, tag };
 
+// What pieces other than text and values carry: kept apart so that the
+// many plain text pieces of a large story stay small.
+struct piece_detail {
+  std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
+  alternative_kind alternative = alternative_kind::sequence;
+  divert_chain divert;
+};
+
 struct piece {
   piece_kind kind = piece_kind::text;
   position where;
   std::string text;
-  expression_ptr value;                      // value; condition of a conditional
-  std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
-  alternative_kind alternative = alternative_kind::sequence;
-  divert_chain divert;
+  expression_ptr value;  // value; condition of a conditional
+  std::unique_ptr<piece_detail> detail;
+
+  piece_detail& details() {
+    if (!detail) detail = std::make_unique<piece_detail>();
+    return *detail;
+  }
+  // Only for conditionals, alternatives, diverts and tags.
+  const piece_detail& details() const { return *detail; }
 };
 
 struct item;
@@ -127,17 +154,34 @@ struct branch {
 
 enum class item_kind { line, logic, choice, gather, conditional_block, alternative_block, thread, todo };
 
-struct item {
-  item_kind kind = item_kind::line;
-  position where;
-  std::vector<piece> pieces;  // line content
+// What items other than text lines carry; lines, by far the most common
+// items, go without it to keep a large story's tree small.
+struct item_detail {
   logic_statement logic;
-  std::unique_ptr<struct choice> choice_data;
   struct gather gather_data;
   expression_ptr subject;  // switch subject
   std::vector<branch> branches;
   alternative_kind alternative = alternative_kind::sequence;
   divert_step thread_target;
+};
+
+struct item {
+  item_kind kind = item_kind::line;
+  position where;
+  std::vector<piece> pieces;  // line content
+  std::unique_ptr<struct choice> choice_data;
+  std::unique_ptr<item_detail> detail;
+
+  item_detail& details() {
+    if (!detail) detail = std::make_unique<item_detail>();
+    return *detail;
+  }
+  // Only for items that have details (all but lines and choices).
+  const item_detail& details() const { return *detail; }
+  const std::vector<branch>& branches() const {
+    static const std::vector<branch> none;
+    return detail ? detail->branches : none;
+  }
 };
 
 struct parameter {

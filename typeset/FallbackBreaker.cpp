@@ -5,6 +5,7 @@
 #include <limits>
 
 namespace typeset {
+
 FallbackBreaker::FallbackBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals,
                                  const LineMetrics& metrics)
     : fragments_(fragments), totals_(totals), metrics_(metrics) {

@@ -4,7 +4,8 @@
 // The dictionary is loaded once (by the story view) and shared by every
 // typesetter that uses it; the last owner releases it with hnj_hyphen_free.
 // A dictionary that could not be loaded is an empty holder (null), which the
-// typesetter accepts: it then finds no hyphenation points at all.
+// typesetter accepts: it then finds no hyphenation points (words still break
+// after their own hyphens).
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 // raylib `Font` value: an owner that wraps the font hands it over with the
 // aliasing constructor of std::shared_ptr (or as a derived object), keeping
 // the wrapper alive for as long as the typesetter holds it. A null dictionary
-// means no hyphenation: every word is one fragment.
+// means no hyphenation points: words break only after their own hyphens.
 //
 // The paragraph model is boxes and glue: every run of separator bytes between
 // two words is one glue of natural width size/3 that may stretch by size/6 and

@@ -31,8 +31,7 @@ struct LoadedFont {
         std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         font.baseSize = 32;
-        font.glyphCount = 95;
-        font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), 32, nullptr, 95, FONT_SDF,
+        font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), 32, nullptr, 0, FONT_SDF,
                                    &font.glyphCount);
         if (font.glyphs == nullptr) std::abort();
     }

@@ -292,7 +292,18 @@ bool list_table::equal_flag(list_id list, list_flag flag) const {
 }
 
 list_flag list_table::min(list_id list) const {
+  const list_flag item = min_item(list);
+  return make_flag(item.list_index, item.list_index < 0 ? -1 : flag_value(item));
+}
+
+list_flag list_table::max(list_id list) const {
+  const list_flag item = max_item(list);
+  return make_flag(item.list_index, item.list_index < 0 ? -1 : flag_value(item));
+}
+
+list_flag list_table::min_item(list_id list) const {
   checked(list);
+  int winner_position = -1;
   int winner = -1;
   int winner_value = -1;
   for (int l = 0; l < list_count(); ++l) {
@@ -303,15 +314,17 @@ list_flag list_table::min(list_id list) const {
       if (winner_value < 0 || value < winner_value) {
         winner = l;
         winner_value = value;
+        winner_position = position;
       }
       break;
     }
   }
-  return make_flag(winner, winner_value);
+  return make_flag(winner, winner_position);
 }
 
-list_flag list_table::max(list_id list) const {
+list_flag list_table::max_item(list_id list) const {
   checked(list);
+  int winner_position = -1;
   int winner = -1;
   int winner_value = -1;
   for (int l = 0; l < list_count(); ++l) {
@@ -322,11 +335,12 @@ list_flag list_table::max(list_id list) const {
       if (value > winner_value) {
         winner = l;
         winner_value = value;
+        winner_position = position;
       }
       break;
     }
   }
-  return make_flag(winner, winner_value);
+  return make_flag(winner, winner_position);
 }
 
 // A flag that names no flag of the table (a minimum's packed value, say) has

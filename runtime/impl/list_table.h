@@ -119,6 +119,10 @@ public:
   // like a flag; (-1, -1) for a list without flags.
   list_flag min(list_id list) const;
   list_flag max(list_id list) const;
+  // The same winners as flags (list index and position): the items
+  // themselves; the null flag for a list without flags.
+  list_flag min_item(list_id list) const;
+  list_flag max_item(list_id list) const;
   // The stored value of a valid flag; -1 for any other flag.
   int flag_value(list_flag flag) const;
   int global_index(list_flag flag) const;

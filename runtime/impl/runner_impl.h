@@ -95,7 +95,10 @@ public:
   ~runner_impl() override;
 
   // ---- runner_interface ----
-  void set_rng_seed(std::uint32_t seed) override { _rng = seed; }
+  void set_rng_seed(std::uint32_t seed) override {
+    _rng = seed;
+    _shuffle_seed = seed;
+  }
   using runner_interface::move_to;
   bool move_to(std::uint32_t name_hash) override;
   bool can_continue() const override { return _ip != nullptr && _choices.empty(); }
@@ -155,6 +158,7 @@ private:
   void produce(const value& literal);
   void print_list(std::uint32_t id);
   void append_newline();
+  void end_story();
   void divert(std::uint32_t target, std::uint8_t flags);
   void divert_to_variable(std::uint32_t name, std::uint8_t flags);
   bool condition_holds(std::uint8_t flags, CommandFlag condition);
@@ -166,6 +170,7 @@ private:
   void end_tag();
   void push_count(std::int32_t count) { _eval_stack.push(value{count}); }
   void sequence();
+  std::uint32_t shuffled_index(std::uint32_t count, std::uint32_t visit) const;
   void seed();
   void push_variable(std::uint32_t name);
   void define_temporary(std::uint32_t name, std::uint8_t flags);
@@ -284,6 +289,10 @@ private:
   bool _is_falling = false;                    // inside a run of fall-through diverts
   bool _saved = false;                         // a save is in effect
   std::uint32_t _rng = 0;                      // state of the 31-bit generator
+  // The seed the generator was last given; every shuffle's order for a round
+  // is drawn from it (see sequence()), so that it stays the same through the
+  // round without being stored.
+  std::uint32_t _shuffle_seed = 0;
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
   // Jumps known to stay inside their innermost container (see

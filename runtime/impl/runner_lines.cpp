@@ -316,7 +316,9 @@ bool runner_impl::move_to(std::uint32_t name_hash) {
   // their fallback, which the next line would otherwise take.
   _fallback_choice_set = false;
   _ip = _story.instructions();
-  jump(destination, record_visits::no, track_knot::yes);
+  // Moving there is going there: the visit counts as a divert's would, so
+  // read counts and turns since are right from the first line.
+  jump(destination, record_visits::yes, track_knot::yes);
   return true;
 }
 

@@ -2,12 +2,14 @@
 // step itself executes (operators go to `_operations`; calls and threads are
 // in runner_calls.cpp, containers in runner_jump.cpp).
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
 #include <iomanip>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
@@ -164,7 +166,7 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       done(true);
       break;
     case Command::END:
-      _ip = nullptr;
+      end_story();
       break;
     case Command::TUNNEL_RETURN:
     case Command::FUNCTION_RETURN:
@@ -245,6 +247,17 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
 
 [[gnu::always_inline]] inline void runner_impl::binary_operator(Command command) {
   _operations.execute(command, _eval_stack);
+}
+
+// The story is over: nothing stays to choose, and the save that the last
+// choice made must not bring those choices back when the line is settled.
+// The text printed since that choice stays in the output.
+void runner_impl::end_story() {
+  _ip = nullptr;
+  if (!has_choices()) return;
+  forget();
+  _choices.clear();
+  _fallback_choice_set = false;
 }
 
 // A literal that is pushed in evaluation mode and printed otherwise.
@@ -437,14 +450,75 @@ std::uint32_t runner_impl::random(std::uint32_t bound) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
 }
 
+// A shuffle: the branch to show at the sequence's `visit` (counted from 0)
+// among `count` branches.
 void runner_impl::sequence() {
-  const std::uint32_t bound = _eval_stack.pop().first_word();
-  _eval_stack.pop();
-  push_count(static_cast<std::int32_t>(random(bound)));
+  const std::uint32_t count = _eval_stack.pop().first_word();
+  const std::uint32_t visit = _eval_stack.pop().first_word();
+  push_count(static_cast<std::int32_t>(shuffled_index(count, visit)));
+}
+
+namespace {
+
+// Spreads every bit of `h` over the whole word, so that neighbouring rounds
+// and containers start the generator far apart.
+std::uint32_t spread(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return h;
+}
+
+// One draw below `bound` from `state`, as the runner's own draws are made.
+std::uint32_t draw_below(std::uint32_t& state, std::uint32_t bound) {
+  const std::uint32_t drawn = advance_random_state(state);
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
+}
+
+std::uint32_t common_divisor(std::uint32_t a, std::uint32_t b) {
+  while (b != 0) {
+    const std::uint32_t rest = a % b;
+    a = b;
+    b = rest;
+  }
+  return a;
+}
+
+// Shuffles up to this many branches by drawing a whole order; beyond it (a
+// story would hardly have so many) the order is an affine map, which needs
+// no room and is still a permutation.
+constexpr std::uint32_t drawn_order_limit = 64;
+
+}  // namespace
+
+// Every round of `count` visits shows each branch exactly once, in an order
+// drawn for that round. The order depends only on the seed, the sequence's
+// container and the round, so every visit of the round finds the same one
+// without anything being stored, and a fixed seed replays it.
+std::uint32_t runner_impl::shuffled_index(std::uint32_t count, std::uint32_t visit) const {
+  if (count <= 1) return 0;
+  const std::uint32_t round = visit / count;
+  const std::uint32_t place = visit % count;
+  const std::uint32_t sequence_id = _container_stack.empty() ? none : _container_stack.top().id;
+  std::uint32_t state = spread(_shuffle_seed ^ spread(sequence_id ^ spread(round))) & 0x7fffffffu;
+  if (count <= drawn_order_limit) {
+    std::array<std::uint8_t, drawn_order_limit> order;
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = static_cast<std::uint8_t>(i);
+    for (std::uint32_t i = count - 1; i > 0; --i) std::swap(order[i], order[draw_below(state, i + 1)]);
+    return order[place];
+  }
+  std::uint32_t factor = 1 + draw_below(state, count - 1);
+  for (int tries = 0; tries < 32 && common_divisor(factor, count) != 1; ++tries) factor = 1 + draw_below(state, count - 1);
+  if (common_divisor(factor, count) != 1) factor = 1;
+  const std::uint32_t offset = draw_below(state, count);
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(factor) * place + offset) % count);
 }
 
 void runner_impl::seed() {
   _rng = _eval_stack.pop().first_word();
+  _shuffle_seed = _rng;
   if (_trace) *_trace << "seed" << _rng << ' ';
   _eval_stack.push(void_value);
 }

@@ -227,10 +227,7 @@ std::uint32_t basic_stream::text_start() const
 	return start;
 }
 
-// `measurable`: the text must have a length known from the values alone,
-// which a boolean does not have.
-void basic_stream::build_text(std::string& out, std::uint32_t start, const list_table* lists,
-                              bool measurable) const
+void basic_stream::build_text(std::string& out, std::uint32_t start, const list_table* lists) const
 {
 	bool newline_written = false;
 	bool glue_seen = false;
@@ -250,9 +247,6 @@ void basic_stream::build_text(std::string& out, std::uint32_t start, const list_
 				glue_seen = false;
 			break;
 		case value_type::boolean:
-			if (measurable)
-				throw std::runtime_error("Can't determine length of this value type");
-			[[fallthrough]];
 		case value_type::uint32:
 		case value_type::int32:
 		case value_type::float32:
@@ -293,7 +287,7 @@ std::string basic_stream::get()
 {
 	std::uint32_t start = text_start();
 	std::string text;
-	build_text(text, start, _lists, false);
+	build_text(text, start, _lists);
 	text.resize(clean(text.data(), static_cast<std::uint32_t>(text.size())));
 	if (!text.empty())
 		_last_char = text.back();
@@ -307,7 +301,7 @@ const char* basic_stream::get_alloc(string_table& strings, const list_table* lis
 {
 	std::uint32_t start = text_start();
 	_scratch.clear();
-	build_text(_scratch, start, lists, true);
+	build_text(_scratch, start, lists);
 	std::uint32_t length = clean(_scratch.data(), static_cast<std::uint32_t>(_scratch.size()));
 	_last_char = length == 0 ? 'e' : _scratch[length - 1];
 	if (space == final_space::drop && length > 0 && _scratch[length - 1] == ' ')

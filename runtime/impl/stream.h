@@ -121,7 +121,7 @@ private:
 	void cut_to(std::uint32_t size);
 	bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
 	std::uint32_t text_start() const;
-	void build_text(std::string& out, std::uint32_t start, const list_table* lists, bool measurable) const;
+	void build_text(std::string& out, std::uint32_t start, const list_table* lists) const;
 	static std::uint32_t clean(char* text, std::uint32_t length);
 
 	char _last_char = '\0';                 // kept for snapshots
