@@ -89,10 +89,6 @@ void story_file::parse() {
   if (_container_slots > length())
     fail("Story file corrupt: container slot count " + std::to_string(_container_slots) +
          " is more than a file of " + std::to_string(length()) + " bytes can use");
-  // The globals keep a visit count per slot: a count beyond the file's own
-  // length cannot describe a real story and would only exhaust memory.
-  if (_container_slots > length())
-    fail("Container slot count " + std::to_string(_container_slots) + " exceeds the story file's length");
   at = walk_container_map(at + 4);
   at = walk_hash_table(at);
   _instructions = at;
