@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
 
 namespace ink::runtime::internal {
@@ -17,10 +18,8 @@ constexpr int most_flags_per_list = 32767;
 constexpr std::uint32_t mask_of(int bit) { return 0x80000000u >> (bit % bits_per_word); }
 
 std::int16_t read_half(const unsigned char* at, bool swap_bytes) {
-  std::uint16_t half;
-  std::memcpy(&half, at, sizeof half);
-  if (swap_bytes) half = static_cast<std::uint16_t>((half >> 8) | (half << 8));
-  return static_cast<std::int16_t>(half);
+  const std::uint16_t half = load_half(at);
+  return static_cast<std::int16_t>(swap_bytes ? swap_half(half) : half);
 }
 
 // The zero-terminated name at `at`; throws when it runs past `end`.
@@ -34,16 +33,6 @@ const char* read_name(const unsigned char*& at, const unsigned char* end) {
 
 list_flag make_flag(int list, int position) {
   return {static_cast<std::int16_t>(list), static_cast<std::int16_t>(position)};
-}
-
-void put_word(unsigned char* out, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(word >> (8 * i));
-}
-
-std::uint32_t get_word(const unsigned char* in) {
-  std::uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-  return word;
 }
 
 }  // namespace
@@ -180,7 +169,7 @@ list_flag list_table::from_instance_word(std::uint32_t word) const {
 void list_table::load_initial_lists(const unsigned char* section, const unsigned char* end) {
   const auto next_word = [&] {
     if (end - section < 4) throw std::runtime_error("List instance section is truncated");
-    const std::uint32_t word = get_word(section);
+    const std::uint32_t word = load_word(section);
     section += 4;
     return word;
   };
@@ -682,10 +671,10 @@ std::size_t list_table::snap(unsigned char* out) const {
   const std::uint32_t instances = _entry_state.size();
   const std::size_t length = 4 + 4 * std::size_t{words} + 4 + instances;
   if (out == nullptr) return length;
-  put_word(out, words);
+  store_word(out, words);
   out += 4;
-  for (std::uint32_t i = 0; i < words; ++i, out += 4) put_word(out, _data[i]);
-  put_word(out, instances);
+  for (std::uint32_t i = 0; i < words; ++i, out += 4) store_word(out, _data[i]);
+  store_word(out, instances);
   out += 4;
   for (std::uint32_t i = 0; i < instances; ++i) *out++ = static_cast<unsigned char>(_entry_state[i]);
   return length;
@@ -697,15 +686,15 @@ std::size_t list_table::snap_load(const unsigned char* in, const unsigned char* 
     if (static_cast<std::size_t>(end - in) < bytes) throw std::runtime_error("List table snapshot is truncated");
   };
   need(4);
-  const std::uint32_t words = get_word(in);
+  const std::uint32_t words = load_word(in);
   in += 4;
   need(std::size_t{words} * 4 + 4);
-  const std::uint32_t instances = get_word(in + std::size_t{words} * 4);
+  const std::uint32_t instances = load_word(in + std::size_t{words} * 4);
   if (std::uint64_t{instances} * static_cast<std::uint64_t>(_entry_words) != words)
     throw std::runtime_error("List table snapshot does not fit the story's lists");
   need(std::size_t{words} * 4 + 4 + instances);
   _data.resize(words);
-  for (std::uint32_t i = 0; i < words; ++i, in += 4) _data[i] = get_word(in);
+  for (std::uint32_t i = 0; i < words; ++i, in += 4) _data[i] = load_word(in);
   in += 4;
   _entry_state.resize(instances);
   for (std::uint32_t i = 0; i < instances; ++i) {

@@ -13,6 +13,7 @@
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
+#include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
@@ -36,8 +37,7 @@ const value marker_value{value_type::marker};
 // The little-endian parameter at `at`; the caller has checked that its four
 // bytes lie in the story.
 [[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter(ip_t at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+  return load_word(at);
 }
 
 // Decoding is kept in one function with the dispatch (inlined into it):

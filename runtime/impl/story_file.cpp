@@ -18,23 +18,11 @@ namespace {
   fail(std::string("Story file truncated: ") + section + " runs past the end of the file");
 }
 
-std::uint16_t swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
-std::uint32_t swap32(std::uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
-template <typename T>
-T read_raw(const std::uint8_t* at) {
-  T field;
-  std::memcpy(&field, at, sizeof(T));
-  return field;
-}
-
 // A flag word's list index (low half), with the half's bytes reversed for a
 // file written in the other byte order.
 std::int16_t word_list_index(std::uint32_t word, bool swapped) {
   auto half = static_cast<std::uint16_t>(word & 0xFFFFu);
-  return static_cast<std::int16_t>(swapped ? swap16(half) : half);
+  return static_cast<std::int16_t>(swapped ? swap_half(half) : half);
 }
 
 }  // namespace
@@ -58,18 +46,16 @@ std::vector<std::uint8_t> story_file::read(const char* path) {
   return bytes;
 }
 
-std::uint32_t story_file::word(const std::uint8_t* at) const { return read_raw<std::uint32_t>(at); }
-
 void story_file::parse() {
   if (_data.size() > 0xFFFFFFFFu) fail("Story file too large: its length must fit in 32 bits");
   if (_data.size() < header_size) truncated("header");
   const std::uint8_t* at = _data.data();
-  _endian_mark = read_raw<std::uint16_t>(at);
-  _ink_version = read_raw<std::uint32_t>(at + 2);
-  _format_version = read_raw<std::uint32_t>(at + 6);
+  _endian_mark = load_half(at);
+  _ink_version = load_word(at + 2);
+  _format_version = load_word(at + 6);
   if (_endian_mark == swapped_endian_mark) {
-    _ink_version = swap32(_ink_version);
-    _format_version = swap32(_format_version);
+    _ink_version = swap_word(_ink_version);
+    _format_version = swap_word(_format_version);
   } else if (_endian_mark != native_endian_mark) {
     fail("Failed to parse endian encoding!");
   }
@@ -191,11 +177,11 @@ const std::uint8_t* story_file::walk_hash_table(const std::uint8_t* at) {
 void story_file::check_container_map() const {
   auto instruction_bytes = static_cast<std::uint32_t>(end() - _instructions);
   const std::uint32_t container_instruction = instruction_size(Command::START_CONTAINER);
+  const container_map containers = map();
   std::uint32_t previous_offset = 0;
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    std::uint32_t offset = word(entry);
-    std::uint32_t id = word(entry + 4);
+  for (std::uint32_t i = 0; i < containers.count(); ++i) {
+    std::uint32_t offset = containers.offset(i);
+    std::uint32_t id = containers.id(i);
     if (id >= _container_slots)
       fail("Story file corrupt: container map id " + std::to_string(id) + " is not below the slot count " +
            std::to_string(_container_slots));
@@ -230,9 +216,10 @@ ip_t story_file::find_container(std::uint32_t hash) const {
 }
 
 const std::uint8_t* story_file::map_entry(std::uint32_t id) const {
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    if (word(entry + 4) == id) return entry;
+  // Ids are not in map order: only a walk finds one.
+  const container_map containers = map();
+  for (std::uint32_t i = 0; i < containers.count(); ++i) {
+    if (containers.id(i) == id) return containers.entry(i);
   }
   return nullptr;
 }
@@ -265,13 +252,13 @@ std::uint8_t story_file::container_flags_of(ip_t instruction) const {
 }
 
 bool story_file::container_at(ip_t address, std::uint32_t& id) const {
-  if (_container_count == 0) return false;
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    if (_instructions + word(entry) == address) {
-      id = word(entry + 4);
-      return true;
-    }
+  const container_map containers = map();
+  if (containers.count() == 0) return false;
+  // Addresses rise strictly, so the entry found is the only one there.
+  const std::uint32_t i = containers.first_at_or_after(address);
+  if (i < containers.count() && containers.address(i) == address) {
+    id = containers.id(i);
+    return true;
   }
   id = 0;
   return false;
