@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runtime/impl/list_metadata.h"
 #include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
 
@@ -17,20 +18,6 @@ constexpr int most_flags_per_list = 32767;
 
 constexpr std::uint32_t mask_of(int bit) { return 0x80000000u >> (bit % bits_per_word); }
 
-std::int16_t read_half(const unsigned char* at, bool swap_bytes) {
-  const std::uint16_t half = load_half(at);
-  return static_cast<std::int16_t>(swap_bytes ? swap_half(half) : half);
-}
-
-// The zero-terminated name at `at`; throws when it runs past `end`.
-const char* read_name(const unsigned char*& at, const unsigned char* end) {
-  const void* zero = std::memchr(at, 0, static_cast<std::size_t>(end - at));
-  if (zero == nullptr) throw std::runtime_error("List metadata section is truncated");
-  const char* name = reinterpret_cast<const char*>(at);
-  at = static_cast<const unsigned char*>(zero) + 1;
-  return name;
-}
-
 list_flag make_flag(int list, int position) {
   return {static_cast<std::int16_t>(list), static_cast<std::int16_t>(position)};
 }
@@ -41,30 +28,32 @@ list_flag make_flag(int list, int position) {
 
 list_table::list_table(const unsigned char* metadata, const unsigned char* end, std::uint16_t endian_mark) {
   if (metadata == nullptr) return;
-  read_definitions(metadata, end, endian_mark != native_endian_mark);
-  _entry_words = (flag_count() + list_count() + bits_per_word - 1) / bits_per_word;
-  _valid = true;
+  const decoded_lists decoded = decode_list_metadata(metadata, end, endian_mark != native_endian_mark);
+  define(decoded.definitions);
 }
 
-void list_table::read_definitions(const unsigned char* at, const unsigned char* end, bool swap_halves) {
-  for (;;) {
-    if (end - at < 4) throw std::runtime_error("List metadata section is truncated");
-    const int list = read_half(at, swap_halves);
-    const int value = read_half(at + 2, swap_halves);
-    at += 4;
-    if (list == -1 && value == -1) return;
+list_table::list_table(const decoded_lists* metadata) {
+  if (metadata == nullptr) return;
+  define(metadata->definitions);
+}
+
+void list_table::define(const std::vector<list_definition>& definitions) {
+  for (const list_definition& definition : definitions) {
+    const int list = definition.list;
     if (list == list_count()) {
       _list_end.push_back(list == 0 ? 0 : _list_end[list - 1]);
-      _list_names.push_back(read_name(at, end));
+      _list_names.push_back(definition.list_name);
     } else if (list_count() == 0) {
       throw std::runtime_error("List metadata section starts with a flag of no list");
     }
     if (flags_in_list(list_count() - 1) == most_flags_per_list)
       throw std::runtime_error("List metadata section has a list with too many flags");
-    _flag_names.push_back(read_name(at, end));
-    _flag_values.push_back(value);
+    _flag_names.push_back(definition.flag_name);
+    _flag_values.push_back(definition.value);
     ++_list_end[_list_end.size() - 1];
   }
+  _entry_words = (flag_count() + list_count() + bits_per_word - 1) / bits_per_word;
+  _valid = true;
 }
 
 int list_table::flags_in_list(int list) const {

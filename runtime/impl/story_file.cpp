@@ -18,12 +18,8 @@ namespace {
   fail(std::string("Story file truncated: ") + section + " runs past the end of the file");
 }
 
-// A flag word's list index (low half), with the half's bytes reversed for a
-// file written in the other byte order.
-std::int16_t word_list_index(std::uint32_t word, bool swapped) {
-  auto half = static_cast<std::uint16_t>(word & 0xFFFFu);
-  return static_cast<std::int16_t>(swapped ? swap_half(half) : half);
-}
+// A flag word's list index (its low half).
+std::int16_t word_list_index(std::uint32_t word) { return static_cast<std::int16_t>(word & 0xFFFFu); }
 
 }  // namespace
 
@@ -97,34 +93,12 @@ const std::uint8_t* story_file::skip_strings(const std::uint8_t* at) {
 }
 
 const std::uint8_t* story_file::skip_list_metadata(const std::uint8_t* at) {
-  const std::uint8_t* start = at;
-  bool swapped = _endian_mark != native_endian_mark;
-  auto skip_text = [this](const std::uint8_t* text) {
-    auto* zero = static_cast<const std::uint8_t*>(std::memchr(text, 0, static_cast<std::size_t>(end() - text)));
-    if (zero == nullptr) truncated("list metadata");
-    return zero + 1;
-  };
-  std::int32_t previous_list = -1;
-  for (;;) {
-    if (end() - at < 4) truncated("list metadata");
-    std::uint32_t flag_word = word(at);
-    at += 4;
-    if (flag_word == terminator) break;
-    std::int32_t list = word_list_index(flag_word, swapped);
-    // Readers take a new name exactly when the index moves on by one, so
-    // any other step would make them disagree about where names are.
-    if (list != previous_list && list != previous_list + 1)
-      fail("Story file corrupt: list metadata names its lists out of order");
-    if (list != previous_list) at = skip_text(at);  // the list's name
-    at = skip_text(at);                             // the flag's name
-    previous_list = list;
+  _lists = decode_list_metadata(at, end(), _endian_mark != native_endian_mark);
+  if (_lists.list_count != 0) {
+    _list_metadata = at;
+    _list_metadata_end = _lists.end;
   }
-  if (previous_list >= 0) {
-    _list_metadata = start;
-    _list_metadata_end = at;
-    _list_count = static_cast<std::uint32_t>(previous_list + 1);
-  }
-  return at;
+  return _lists.end;
 }
 
 const std::uint8_t* story_file::skip_list_instances(const std::uint8_t* at) {
@@ -140,10 +114,10 @@ const std::uint8_t* story_file::skip_list_instances(const std::uint8_t* at) {
       continue;
     }
     list_open = true;
-    std::int32_t list = word_list_index(flag_word, false);
+    std::int32_t list = word_list_index(flag_word);
     // Below -1 the word stands for an empty list of list -list - 2.
     std::int32_t named = list < -1 ? -list - 2 : list;
-    if (list != -1 && named >= static_cast<std::int32_t>(_list_count))
+    if (list != -1 && named >= static_cast<std::int32_t>(_lists.list_count))
       fail("Story file corrupt: an initial list refers to a list that does not exist");
   }
   _list_instances_end = at;

@@ -34,6 +34,7 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/impl/list_metadata.h"
 #include "runtime/impl/little_endian.h"
 
 namespace ink::runtime::internal {
@@ -116,6 +117,8 @@ public:
   // Null when the story has no lists.
   const std::uint8_t* list_metadata() const { return _list_metadata; }
   const std::uint8_t* list_metadata_end() const { return _list_metadata_end; }  // past its terminator
+  // The list definitions decoded from that section; null when there are no lists.
+  const decoded_lists* list_definitions() const { return _list_metadata != nullptr ? &_lists : nullptr; }
   const std::uint8_t* list_instances() const { return _list_instances; }
   const std::uint8_t* list_instances_end() const { return _list_instances_end; }  // past its terminator
 
@@ -167,7 +170,7 @@ private:
   const std::uint8_t* _list_metadata_end = nullptr;
   const std::uint8_t* _list_instances = nullptr;
   const std::uint8_t* _list_instances_end = nullptr;
-  std::uint32_t _list_count = 0;  // lists named in the metadata
+  decoded_lists _lists;           // decoded list metadata
   std::uint32_t _container_slots = 0;
   const std::uint8_t* _containers = nullptr;  // first map entry
   std::uint32_t _container_count = 0;         // map entries
