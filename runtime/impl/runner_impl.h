@@ -24,9 +24,11 @@
 //
 // The code is split by concept: runner_impl.cpp (construction, reset, the
 // host's getters, marking), runner_step.cpp (the instruction dispatch and the
-// commands' own work), runner_lines.cpp (lines, look-ahead, tags, choosing),
-// runner_calls.cpp (tunnels, functions, threads, done, externals) and
-// runner_jump.cpp (containers and jumps).
+// commands' own work), runner_plain.cpp (the fast run of instructions that
+// only compute, between two line checks), runner_lines.cpp (lines,
+// look-ahead, save and restore, tags, choosing), runner_calls.cpp (tunnels,
+// functions, threads, done, externals) and runner_jump.cpp (containers and
+// jumps).
 
 #include <array>
 #include <cstdint>
@@ -275,7 +277,6 @@ private:
   stack<stack_capacity> _stack;
   stack<stack_capacity> _ref_stack;
   bool _evaluation_mode = false;
-  bool _string_mode = false;
   eval_stack<stack_capacity> _eval_stack;
   bool _saved_evaluation_mode = false;         // taken by save
   threads _threads;

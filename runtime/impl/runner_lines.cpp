@@ -125,6 +125,13 @@ bool runner_impl::at_newline() {
   return false;
 }
 
+void runner_impl::recount_open_texts() {
+  _open_texts = 0;
+  for (std::uint32_t at = _output.find_first(value_type::marker); at != basic_stream::npos;
+       at = _output.find_first(value_type::marker, at + 1))
+    ++_open_texts;
+}
+
 // ---- Save, restore, forget ----
 
 void runner_impl::save() {

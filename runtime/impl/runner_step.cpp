@@ -13,6 +13,7 @@
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
+#include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
@@ -36,8 +37,7 @@ const value marker_value{value_type::marker};
 // The little-endian parameter at `at`; the caller has checked that its four
 // bytes lie in the story.
 [[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter(ip_t at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+  return load_word(at);
 }
 
 // Decoding is kept in one function with the dispatch (inlined into it):
@@ -419,7 +419,6 @@ const char* runner_impl::take_choice_text() {
 void runner_impl::start_string() {
   if (!_evaluation_mode) fail("Can not enter string mode while not in evaluation mode!");
   _evaluation_mode = false;
-  _string_mode = true;
   _output.append(marker_value);
   ++_open_texts;
 }
@@ -427,7 +426,6 @@ void runner_impl::start_string() {
 void runner_impl::end_string() {
   if (_evaluation_mode) fail("Must be in evaluation mode");
   _evaluation_mode = true;
-  _string_mode = false;
   const char* text = _output.get_alloc(strings(), &lists(), final_space::keep);
   if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
   _eval_stack.push(value{text, string_origin::allocated});
@@ -436,13 +434,6 @@ void runner_impl::end_string() {
 void runner_impl::end_tag() {
   add_tag(tag_level::pending, _output.get_alloc(strings(), &lists(), final_space::drop));
   if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
-}
-
-void runner_impl::recount_open_texts() {
-  _open_texts = 0;
-  for (std::uint32_t at = _output.find_first(value_type::marker); at != basic_stream::npos;
-       at = _output.find_first(value_type::marker, at + 1))
-    ++_open_texts;
 }
 
 std::uint32_t runner_impl::random(std::uint32_t bound) {
