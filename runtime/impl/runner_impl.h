@@ -188,6 +188,8 @@ private:
   void trace_parameter(Command command, std::uint8_t flags, std::uint32_t parameter) const;
 
   // ---- runner_lines.cpp ----
+  template <typename Take>
+  auto take_line(Take take);
   void advance_line();
   bool line_step();
   void attach_tags(std::uint32_t output_before);

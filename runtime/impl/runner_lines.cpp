@@ -14,24 +14,27 @@ namespace ink::runtime::internal {
 
 // ---- Lines ----
 
-std::string runner_impl::getline() {
+// Runs to the end of a line and takes its text from the output with `take`;
+// every form of `getline` is this one with its own way of taking.
+template <typename Take>
+auto runner_impl::take_line(Take take) {
   advance_line();
-  std::string text = _output.get();
+  auto text = take();
   recount_open_texts();
+  // A passage that offers only its invisible default goes on at once.
   if (_choices.empty() && _fallback_choice_set) choose(0);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
   return text;
 }
 
+std::string runner_impl::getline() {
+  return take_line([this] { return _output.get(); });
+}
+
 void runner_impl::getline(std::ostream& out) { out << getline(); }
 
 const char* runner_impl::getline_alloc() {
-  advance_line();
-  const char* text = _output.get_alloc(strings(), &lists(), final_space::drop);
-  recount_open_texts();
-  if (_choices.empty() && _fallback_choice_set) choose(0);
-  if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
-  return text;
+  return take_line([this] { return _output.get_alloc(strings(), &lists(), final_space::drop); });
 }
 
 std::string runner_impl::getall() {

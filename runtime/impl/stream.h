@@ -10,8 +10,7 @@
 //
 // Text is taken from the last `marker` on (a string or tag being evaluated),
 // or from the start when there is none, and those values are removed. The
-// built text is cleaned of leading, repeated and trailing-before-newline
-// white space.
+// built text's white space is tidied by the rules of text_tidy.h.
 //
 // The stream has one save point (a remembered size) for the runner's
 // look-ahead past a line end: restoring cuts the stream back to it. Values
@@ -122,7 +121,6 @@ private:
 	bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
 	std::uint32_t text_start() const;
 	void build_text(std::string& out, std::uint32_t start, const list_table* lists) const;
-	static std::uint32_t clean(char* text, std::uint32_t length);
 
 	char _last_char = '\0';                 // kept for snapshots
 	value* _data = nullptr;
