@@ -27,4 +27,8 @@ struct compilation {
 
 compilation compile(const compile_request& request);
 
+// Starts the message of a diagnostic that reports a fault of the compiler
+// itself, not of the story.
+inline constexpr std::string_view internal_error_prefix = "internal compiler error: ";
+
 }  // namespace ink::compiler

@@ -1,6 +1,7 @@
 #include "compiler/compiler.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 #include "compiler/compilation.h"
@@ -57,9 +58,16 @@ compilation compile(const compile_request& request) {
   }
   int index = sources.add(std::move(main));
   syntax::story story;
-  parse_story(sources, index, story);
   std::vector<std::uint8_t> bytes;
-  if (sources.error_count() == 0) bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
+  try {
+    parse_story(sources, index, story);
+    if (sources.error_count() == 0) bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
+  } catch (const std::logic_error& fault) {
+    // A fault of the compiler itself (the writer refuses what it was given):
+    // report it like any error rather than end the author's program.
+    sources.error(syntax::position{index, 1, 1}, std::string(internal_error_prefix) + fault.what());
+    bytes.clear();
+  }
   for (int i = 0; i < sources.size(); ++i) out.files.push_back(sources.file(i).path);
   out.result.diagnostics = sources.take_diagnostics();
   if (out.result.ok()) out.result.story = std::move(bytes);

@@ -146,6 +146,7 @@ private:
   void declare_lists();
   void declare_variables();
   void declare_flows();
+  void check_name_hashes();
   void declare_labels(const item_list& items, const flow* knot, const flow* owner, const std::string& prefix);
   void collect_temps(const item_list& items, std::set<std::string>& temps);
   void add_target(const std::string& name, target_info info);
@@ -270,6 +271,19 @@ void generator::declare_lists() {
       flags.push_back({item.name, static_cast<std::int16_t>(item.value)});
       _items[item.name].push_back({list.name, item.name});
     }
+    if (flags.empty()) continue;
+    // The story file keeps a list's items in order of value; ink orders them
+    // by value too, whatever order they were written in.
+    std::stable_sort(flags.begin(), flags.end(),
+                     [](const list_flag_definition& a, const list_flag_definition& b) { return a.value < b.value; });
+    bool distinct = true;
+    for (std::size_t k = 1; k < flags.size(); ++k) {
+      if (flags[k].value != flags[k - 1].value) continue;
+      _sources.error(list.where, "the items '" + flags[k - 1].name + "' and '" + flags[k].name + "' of the list '" +
+                                     list.name + "' both have the value " + std::to_string(flags[k].value));
+      distinct = false;
+    }
+    if (!distinct) continue;
     _w.add_list(list.name, flags);
     _global_kinds[list.name] = value_kind::list;
   }
@@ -391,6 +405,44 @@ void generator::declare_flows() {
       _sources.error(function->where, "'" + name + "' is both a function and a variable");
     }
   }
+}
+
+// The runtime knows knots, stitches, variables and externals only by their
+// 32-bit name hash, so two names with one hash would silently become one.
+void generator::check_name_hashes() {
+  auto check = [&](std::unordered_map<std::uint32_t, std::string>& seen, const std::string& name, position where) {
+    const std::uint32_t hash = name_hash(name);
+    auto [place, added] = seen.emplace(hash, name);
+    if (!added && place->second != name) {
+      _sources.error(where, "'" + place->second + "' and '" + name + "' have the same name hash; rename one");
+    }
+  };
+  std::unordered_map<std::uint32_t, std::string> table;
+  check(table, "global decl", {});
+  for (const auto& [name, info] : _targets) {
+    if (info.what == target_info::type::label) continue;
+    check(table, name, info.where);
+    if (name_hash(name) == 0xFFFFFFFFu) _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
+  }
+  std::unordered_map<std::uint32_t, std::string> globals;
+  for (std::string_view hidden : {return_address, enter_flag, enter_target, enter_stitch_flag, enter_stitch_target}) {
+    check(globals, std::string(hidden), {});
+  }
+  for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);
+  for (const list_declaration& list : _story.lists) {
+    check(globals, list.name, list.where);
+    for (const list_item_declaration& item : list.items) check(globals, item.name, item.where);
+  }
+  for (const auto& [flow, temps] : _temps) {
+    std::unordered_map<std::uint32_t, std::string> scope = globals;
+    for (const std::string& temp : temps) {
+      check(scope, temp, flow->where);
+      const std::uint32_t hash = name_hash(temp);
+      if (hash == 0 || hash == 0xFFFFFFFFu) _sources.error(flow->where, "the name '" + temp + "' cannot be used: rename it");
+    }
+  }
+  std::unordered_map<std::uint32_t, std::string> externals;
+  for (const external_declaration& e : _story.externals) check(externals, e.name, e.where);
 }
 
 const target_info* generator::find_target(const std::string& path) const {
@@ -551,6 +603,7 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
   declare_lists();
   declare_variables();
   declare_flows();
+  check_name_hashes();
   if (_sources.error_count() > 0) return {};
   begin(nullptr, "", 0, "root");
   emit_root();
@@ -1385,11 +1438,12 @@ void generator::emit_logic(const logic_statement& logic, position where) {
   switch (logic.kind) {
     case logic_kind::temp_declaration: {
       emit(Command::START_EVAL);
-      value_kind kind = emit_expression(*logic.value);
+      emit_expression(*logic.value);
       if (_constants.count(logic.target) || is_global(logic.target)) {
         _sources.warning(logic.target_where, "the temporary '" + logic.target + "' hides the global of that name");
       }
-      emit(Command::DEFINE_TEMP, name_hash(logic.target), kind == value_kind::list ? 1 : 0);
+      // A declaration makes the temporary: nothing there yet to redefine.
+      emit(Command::DEFINE_TEMP, name_hash(logic.target));
       emit(Command::END_EVAL);
       return;
     }

@@ -174,6 +174,14 @@ void story_parser::parse_file(int file) {
   _current = nullptr;
   _current_knot = nullptr;
   std::vector<source_line> lines = lines_of(file);
+  // Story strings end at a zero byte, so text cannot hold one.
+  for (const source_line& line : lines) {
+    std::size_t zero = line.text.find('\0');
+    if (zero == std::string_view::npos) continue;
+    _sources.error(tail(line, zero).where, "the file contains a zero byte: is it really ink source?");
+    lines.clear();
+    break;
+  }
   std::size_t i = 0;
   while (i < lines.size() && !_sources.error_limit_reached()) {
     source_line line = trimmed_left(lines[i]);

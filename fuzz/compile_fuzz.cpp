@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "compiler/compilation.h"
 #include "compiler/compiler.h"
 #include "runtime/globals_interface.h"
 #include "runtime/impl/runner_impl.h"
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ink::compiler::compile_result result = ink::compiler::compile_source(source, "fuzz.ink");
   if (!result.ok()) {
     if (!result.story.empty()) __builtin_trap();
+    for (const ink::compiler::diagnostic& d : result.diagnostics) {
+      if (d.message.rfind(ink::compiler::internal_error_prefix, 0) == 0) __builtin_trap();
+    }
     return 0;
   }
   std::unique_ptr<story_impl> story;

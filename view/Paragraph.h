@@ -4,8 +4,8 @@
 // A paragraph is a story line, the text of one choice, or the sample
 // sentence. It is built once (text and layout together) and never changed.
 // Drawing walks the layout's fragments and puts each on screen as one piece:
-// the fragment's bytes, cut from the trimmed text, plus a hyphen when a
-// hyphenated fragment ends a recorded line.
+// the fragment's bytes, cut from the trimmed text, plus a hyphen where a
+// recorded line ends inside a word.
 //
 // Placement follows the layout's own drawing rule (typeset/ParagraphLayout.h),
 // all in camera units:

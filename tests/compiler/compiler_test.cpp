@@ -53,6 +53,13 @@ TEST(compile_source, errors_leave_the_story_empty) {
   EXPECT_TRUE(result.story.empty());
 }
 
+TEST(compile_source, a_zero_byte_is_an_error_not_a_crash) {
+  compile_result result = compile_source(std::string_view("Hello\0there\n", 12), "main.ink");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.diagnostics.front().column, 6);
+  EXPECT_EQ(result.diagnostics.front().message, "the file contains a zero byte: is it really ink source?");
+}
+
 TEST(compile_source, warnings_alone_still_give_a_story) {
   compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
   EXPECT_TRUE(result.ok());

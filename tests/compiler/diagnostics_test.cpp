@@ -97,6 +97,12 @@ const broken_source broken_sources[] = {
     {"unclosed_string",
      "~ temp s = \"open\n",
      "main.ink:1:12: error: this string is never closed: a '\"' is missing"},
+    {"list_items_with_one_value",
+     "LIST l = a = 2, b, c = 3\n",
+     "main.ink:1:6: error: the items 'b' and 'c' of the list 'l' both have the value 3"},
+    {"two_names_with_one_hash",  // the runtime tells names apart by a 32-bit hash only
+     "VAR crvw = 1\nVAR ebji = 2\n",
+     "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},
     {"expected_value",
      "~ temp x = 1 +\n",
      "main.ink:1:15: error: expected a value at the end of this expression"},
