@@ -204,6 +204,20 @@ private:
   void save();
   void restore();
   void forget();
+  // Every restorable member but the output stream, which save, restore and
+  // forget treat on their own; all three walk this one list.
+  template <typename Visit>
+  void for_each_restorable(Visit visit) {
+    visit(_stack);
+    visit(_ref_stack);
+    visit(_container_stack);
+    visit(store());
+    visit(_eval_stack);
+    visit(_threads);
+    visit(_choices);
+    visit(_tags);
+    visit(_tag_bounds);
+  }
   void add_tag(tag_level level, snap_tag text);
   void assign_tags(std::initializer_list<tag_level> levels);
   void clear_tags(tag_clear kind);

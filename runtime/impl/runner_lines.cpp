@@ -137,23 +137,17 @@ void runner_impl::recount_open_texts() {
 
 // ---- Save, restore, forget ----
 
+// The output stream is not in the list: a runner restored with its output
+// already settled keeps that output (see at_newline).
 void runner_impl::save() {
   if (_saved) throw std::runtime_error("Runner state already saved");
   _saved = true;
   _output.save();
-  _stack.save();
-  _ref_stack.save();
+  for_each_restorable([](auto& collection) { collection.save(); });
   _backup_ip = _ip;
-  _container_stack.save();
-  store().save();
-  _eval_stack.save();
-  _threads.save();
-  _choices.save();
-  _tags.save();
   _saved_evaluation_mode = _evaluation_mode;
   _saved_open_texts = _open_texts;
   _backup_current_knot = _current_knot;
-  _tag_bounds.save();
 }
 
 void runner_impl::restore() {
@@ -164,16 +158,8 @@ void runner_impl::restore() {
   } else {
     recount_open_texts();  // the output kept what came after the save
   }
-  _stack.restore();
-  _ref_stack.restore();
+  for_each_restorable([](auto& collection) { collection.restore(); });
   _ip = _backup_ip;
-  _container_stack.restore();
-  store().restore();
-  _eval_stack.restore();
-  _threads.restore();
-  _choices.restore();
-  _tags.restore();
-  _tag_bounds.restore();
   _evaluation_mode = _saved_evaluation_mode;
   _current_knot = _backup_current_knot;
   _backup_current_knot = none;
@@ -183,15 +169,7 @@ void runner_impl::restore() {
 void runner_impl::forget() {
   if (!_saved) return;
   _output.forget();
-  _stack.forget();
-  _ref_stack.forget();
-  _container_stack.forget();
-  store().forget();
-  _eval_stack.forget();
-  _threads.forget();
-  _choices.forget();
-  _tags.forget();
-  _tag_bounds.forget();
+  for_each_restorable([](auto& collection) { collection.forget(); });
   _backup_current_knot = none;
   _saved = false;
 }
