@@ -31,7 +31,8 @@ std::string runner_impl::getline() {
   return take_line([this] { return _output.get(); });
 }
 
-void runner_impl::getline(std::ostream& out) { out << getline(); }
+// Written straight from the output's buffer: no string is made for it.
+void runner_impl::getline(std::ostream& out) { out << take_line([this] { return _output.get_view(); }); }
 
 const char* runner_impl::getline_alloc() {
   return take_line([this] { return _output.get_alloc(strings(), &lists(), final_space::drop); });
@@ -45,7 +46,7 @@ std::string runner_impl::getall() {
 }
 
 void runner_impl::getall(std::ostream& out) {
-  while (can_continue()) out << getline();
+  while (can_continue()) getline(out);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getall!");
 }
 

@@ -391,7 +391,15 @@ snap_choice& runner_impl::new_choice_record(std::uint8_t flags) {
 const char* runner_impl::take_choice_text() {
   char* text = nullptr;
   if (_output.queued() == 2 && _output.peek().type() == value_type::string) {
-    text = strings().duplicate(_output.peek().get_string());
+    const value& only = _output.peek();
+    const char* source = only.get_string();
+    // A string the table already holds, with nothing to tidy, serves as it
+    // is: string-table strings are never written once made.
+    if (only.string_allocated() && is_tidy(source, static_cast<std::uint32_t>(std::strlen(source)), space_at_end::drop)) {
+      _output.truncate(2);
+      return source;
+    }
+    text = strings().duplicate(source);
     _output.truncate(2);
   } else {
     text = const_cast<char*>(_output.get_alloc(strings(), &lists(), final_space::drop));

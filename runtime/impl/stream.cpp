@@ -242,33 +242,39 @@ void basic_stream::build_text(std::string& out, std::uint32_t start, const list_
 	}
 }
 
-std::string basic_stream::get()
-{
-	std::uint32_t start = text_start();
-	std::string text;
-	build_text(text, start, _lists);
-	text.resize(tidy_text(text.data(), static_cast<std::uint32_t>(text.size()), space_at_end::keep));
-	if (!text.empty())
-		_last_char = text.back();
-	if (!text.empty() && text.back() == ' ')
-		text.pop_back();
-	cut_to(start);
-	return text;
-}
-
-const char* basic_stream::get_alloc(string_table& strings, const list_table* lists, final_space space)
+// Builds the text in the reused scratch buffer, tidies it and takes its
+// values away; every way of getting text starts here.
+std::string_view basic_stream::take_text(const list_table* lists)
 {
 	std::uint32_t start = text_start();
 	_scratch.clear();
 	build_text(_scratch, start, lists);
 	std::uint32_t length = tidy_text(_scratch.data(), static_cast<std::uint32_t>(_scratch.size()), space_at_end::keep);
-	_last_char = length == 0 ? 'e' : _scratch[length - 1];
-	if (space == final_space::drop && length > 0 && _scratch[length - 1] == ' ')
-		--length;
-	char* text = strings.create(length + 1);
-	std::memcpy(text, _scratch.data(), length);
-	text[length] = '\0';
 	cut_to(start);
+	return {_scratch.data(), length};
+}
+
+std::string_view basic_stream::get_view()
+{
+	std::string_view text = take_text(_lists);
+	if (!text.empty())
+		_last_char = text.back();
+	if (!text.empty() && text.back() == ' ')
+		text.remove_suffix(1);
+	return text;
+}
+
+std::string basic_stream::get() { return std::string(get_view()); }
+
+const char* basic_stream::get_alloc(string_table& strings, const list_table* lists, final_space space)
+{
+	std::string_view built = take_text(lists);
+	_last_char = built.empty() ? 'e' : built.back();
+	if (space == final_space::drop && !built.empty() && built.back() == ' ')
+		built.remove_suffix(1);
+	char* text = strings.create(built.size() + 1);
+	std::memcpy(text, built.data(), built.size());
+	text[built.size()] = '\0';
 	return text;
 }
 

@@ -9,27 +9,47 @@ namespace {
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The rules, once: calls `keep(i)` for every character of the input that
+// stays, in order, and returns how many do. A kept character may be written
+// back over the input at once, since nothing but the next character of the
+// input is read ahead.
+template <typename Keep>
+std::uint32_t walk(const char* text, std::uint32_t length, space_at_end at_end, Keep keep) {
+  std::uint32_t kept = 0;
+  char last_kept = '\0';
+  char previous = '\0';  // the previous character of the input, not of the output
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    bool stays = true;
+    if (is_space(c)) {
+      if (kept == 0 || previous == '\n')
+        stays = false;
+      else if (c == '\n')
+        stays = last_kept != '\n';
+      else if (i + 1 == length)
+        stays = at_end == space_at_end::keep;
+      else
+        stays = !is_space(text[i + 1]);
+    }
+    previous = c;
+    if (stays) {
+      keep(i);
+      last_kept = c;
+      ++kept;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::uint32_t tidy_text(char* text, std::uint32_t length, space_at_end at_end) {
-  std::uint32_t kept = 0;
-  char previous = '\0';  // the previous character of the input, not of the output
-  for (std::uint32_t i = 0; i < length; previous = text[i], ++i) {
-    const char c = text[i];
-    bool keep = true;
-    if (is_space(c)) {
-      if (kept == 0 || previous == '\n')
-        keep = false;
-      else if (c == '\n')
-        keep = text[kept - 1] != '\n';
-      else if (i + 1 == length)
-        keep = at_end == space_at_end::keep;
-      else
-        keep = !is_space(text[i + 1]);
-    }
-    if (keep) text[kept++] = c;
-  }
-  return kept;
+  std::uint32_t written = 0;
+  return walk(text, length, at_end, [&](std::uint32_t i) { text[written++] = text[i]; });
+}
+
+bool is_tidy(const char* text, std::uint32_t length, space_at_end at_end) {
+  return walk(text, length, at_end, [](std::uint32_t) {}) == length;
 }
 
 bool is_blank_text(const char* text) {

@@ -24,6 +24,8 @@ enum class space_at_end { keep, drop };
 // Tidies `text[0, length)` in place and returns its new length. With
 // `space_at_end::drop` a white-space character that ends the text goes too.
 std::uint32_t tidy_text(char* text, std::uint32_t length, space_at_end at_end);
+// Whether tidying would leave `text[0, length)` as it is.
+bool is_tidy(const char* text, std::uint32_t length, space_at_end at_end);
 
 // Whether `text` (null counts as empty) holds only spaces, tabs and line feeds.
 bool is_blank_text(const char* text);

@@ -42,6 +42,7 @@ TEST(TextTidy, TidiesWhiteSpace) {
       std::string text = c.text;
       text.resize(tidy_text(text.data(), static_cast<std::uint32_t>(text.size()), at_end));
       EXPECT_EQ(text, at_end == space_at_end::keep ? c.kept : c.dropped);
+      EXPECT_EQ(is_tidy(c.text.data(), static_cast<std::uint32_t>(c.text.size()), at_end), text == c.text);
     }
   }
 }
