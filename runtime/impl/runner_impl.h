@@ -188,6 +188,8 @@ private:
   void trace_parameter(Command command, std::uint8_t flags, std::uint32_t parameter) const;
 
   // ---- runner_lines.cpp ----
+  template <typename Take>
+  auto take_line(Take take);
   void advance_line();
   bool line_step();
   void attach_tags(std::uint32_t output_before);
@@ -202,6 +204,20 @@ private:
   void save();
   void restore();
   void forget();
+  // Every restorable member but the output stream, which save, restore and
+  // forget treat on their own; all three walk this one list.
+  template <typename Visit>
+  void for_each_restorable(Visit visit) {
+    visit(_stack);
+    visit(_ref_stack);
+    visit(_container_stack);
+    visit(store());
+    visit(_eval_stack);
+    visit(_threads);
+    visit(_choices);
+    visit(_tags);
+    visit(_tag_bounds);
+  }
   void add_tag(tag_level level, snap_tag text);
   void assign_tags(std::initializer_list<tag_level> levels);
   void clear_tags(tag_clear kind);

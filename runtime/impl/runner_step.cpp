@@ -14,6 +14,7 @@
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/little_endian.h"
+#include "runtime/impl/text_tidy.h"
 #include "runtime/impl/operation_random.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
@@ -385,34 +386,25 @@ snap_choice& runner_impl::new_choice_record(std::uint8_t flags) {
   return record;
 }
 
-// The choice's text from the output since its marker, tidied: no leading
-// white space, no white space after a line feed, no repeated line feeds and
-// runs of white space (and white space at the end) dropped.
+// The choice's text from the output since its marker, tidied (see
+// text_tidy.h), white space at its end dropped.
 const char* runner_impl::take_choice_text() {
   char* text = nullptr;
   if (_output.queued() == 2 && _output.peek().type() == value_type::string) {
-    text = strings().duplicate(_output.peek().get_string());
+    const value& only = _output.peek();
+    const char* source = only.get_string();
+    // A string the table already holds, with nothing to tidy, serves as it
+    // is: string-table strings are never written once made.
+    if (only.string_allocated() && is_tidy(source, static_cast<std::uint32_t>(std::strlen(source)), space_at_end::drop)) {
+      _output.truncate(2);
+      return source;
+    }
+    text = strings().duplicate(source);
     _output.truncate(2);
   } else {
     text = const_cast<char*>(_output.get_alloc(strings(), &lists(), final_space::drop));
   }
-  char* write = text;
-  for (const char* read = text; *read != '\0'; ++read) {
-    const auto c = static_cast<unsigned char>(*read);
-    const bool kept_any = write != text;
-    if (std::isspace(c)) {
-      if (!kept_any) continue;
-      if (read != text && read[-1] == '\n') continue;
-      if (c == '\n') {
-        if (write[-1] != '\n') *write++ = '\n';
-        continue;
-      }
-      const auto next = static_cast<unsigned char>(read[1]);
-      if (next == '\0' || std::isspace(next)) continue;
-    }
-    *write++ = *read;
-  }
-  *write = '\0';
+  text[tidy_text(text, static_cast<std::uint32_t>(std::strlen(text)), space_at_end::drop)] = '\0';
   return text;
 }
 
