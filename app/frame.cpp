@@ -10,7 +10,7 @@ constexpr float kQuarterTurn = 3.1415927f * 0.5f;  // radians: the slide eases o
 
 // The height a choice takes on screen: every line it covers.
 float covered_height(const Paragraph& paragraph, float reported_height) {
-    const float lines = static_cast<float>(paragraph.covered_line_count());
+    const float lines = static_cast<float>(paragraph.layout.drawn_line_count());
     return std::fmax(reported_height, kLineHeight * lines);
 }
 

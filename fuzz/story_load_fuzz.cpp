@@ -47,8 +47,8 @@ void walk_containers(const story_file& story) {
 // What the globals do with the list sections: read the definitions, then
 // turn every initial list word into a flag.
 void walk_lists(const story_file& story) {
-  if (story.list_metadata() == nullptr) return;
-  list_table lists(story.list_metadata(), story.end(), story.endian_mark());
+  if (story.list_definitions() == nullptr) return;
+  list_table lists(story.list_definitions());
   const std::uint8_t* at = story.list_instances();
   while (word_at(at) != story_file::terminator) {
     list_id list = lists.create_permanent();

@@ -125,6 +125,87 @@ story_writer with_loops() {
   return w;
 }
 
+// The newer behaviours: a thread whose choice follows its "done", a
+// temporary read after the thread, a shuffle passed in a loop during the
+// look-ahead, float and text logic, POW and FLOAT, a variable changing its
+// kind, and "end" after a choice.
+story_writer with_threads_shuffles_and_operators() {
+  story_writer w;
+  const std::uint32_t i = ink::runtime::internal::name_hash("i");
+  const std::uint32_t x = ink::runtime::internal::name_hash("x");
+  const label thread = w.make_label();
+  const label chosen = w.make_label();
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  w.emit(Command::START_EVAL);
+  w.emit_float(1.2f);
+  w.emit(Command::DEFINE_TEMP, x);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::THREAD);
+  w.emit(Command::DIVERT, thread);
+  w.emit(Command::STR, w.add_string("Shuffled"));
+  w.emit(Command::NEWLINE);
+  w.emit(Command::START_EVAL);
+  w.emit_int(0);
+  w.emit(Command::DEFINE_TEMP, i);
+  w.emit(Command::END_EVAL);
+  const label loop = w.here_label();
+  w.begin_container("root.shuffle", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+  w.emit(Command::START_EVAL);
+  w.emit(Command::VISIT);
+  w.emit_int(3);
+  w.emit(Command::SEQUENCE);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.end_container();
+  w.emit(Command::START_EVAL);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::DEFINE_TEMP, i, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(9);
+  w.emit(Command::LESS_THAN);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+  w.emit(Command::START_EVAL);
+  w.emit(Command::PUSH_VARIABLE_VALUE, x);
+  w.emit_float(0.5f);
+  w.emit(Command::DIVIDE);
+  w.emit(Command::OUTPUT);
+  w.emit_int(2);
+  w.emit_int(10);
+  w.emit(Command::POW);
+  w.emit(Command::FLOAT_CAST);
+  w.emit_float(3.0f);
+  w.emit(Command::MOD);
+  w.emit(Command::DEFINE_TEMP, i, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit(Command::STR, w.add_string("t"));
+  w.emit(Command::AND);
+  w.emit(Command::NOT);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::DONE);
+  w.place(chosen);
+  w.emit(Command::STR, w.add_string("Chosen"));
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  w.place(thread);
+  w.begin_container("thread", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  w.emit(Command::START_EVAL);
+  w.emit(Command::START_STR);
+  w.emit(Command::STR, w.add_string("Take it"));
+  w.emit(Command::BOOL, 1u);
+  w.emit(Command::END_STR);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::CHOICE, chosen, CommandFlag::CHOICE_HAS_START_CONTENT);
+  w.emit(Command::DONE);
+  w.end_container();
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +219,6 @@ int main(int argc, char** argv) {
   with_strings_and_containers().write_file((directory / "containers.bin").string());
   with_lists().write_file((directory / "lists.bin").string());
   with_loops().write_file((directory / "loops.bin").string());
+  with_threads_shuffles_and_operators().write_file((directory / "threads_shuffles_operators.bin").string());
   return 0;
 }

@@ -20,7 +20,7 @@ packages=(
     liblua5.4-dev libhyphen-dev hyphen-en-us
     libglfw3-dev libepoxy-dev libstb-dev libgif-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xdotool imagemagick x11-utils clang libclang-rt-14-dev
+    xvfb xdotool imagemagick x11-utils libxfixes-dev clang libclang-rt-14-dev
 )
 # The font package, pinned so that the file inside it stays where we take it from.
 font_package="@expo-google-fonts/josefin-sans@0.4.2"

@@ -6,7 +6,8 @@
 // taking the first choice and remembers every other choice it passes as the
 // prefix of a later run. So every run ends somewhere new, and one run is
 // played per path through the story. Random numbers are seeded the same for
-// every run, so a prefix replays exactly.
+// every run, so a prefix replays exactly; branches taken at random are
+// therefore explored for that one seed only.
 //
 // Each run ends at an ending of the story (no text and no choice left), at a
 // runtime error, or at the depth limit (that many choices taken). The run
@@ -17,10 +18,13 @@
 // - the endings, told apart by the story's last line, each with how many
 //   paths lead there and the first such path;
 // - runtime errors, by message, with the first path that raises each;
-// - knots and stitches that no run entered, from the story's visit counts;
+// - knots and stitches that no run entered: the containers that the story
+//   file names in its hash table and that count visits, judged by their visit
+//   counts at the end of every run (the file knows their names only as
+//   hashes, so the caller supplies names, read from the ink sources);
 // - passages (the lines since the last choice, and the choices offered) taller
 //   than a number of lines, as the player stacks them in its text column, or
-//   with a line wider than the column (one the line breaker could not break).
+//   with a line wider than the column (a word too long for it).
 
 #include <cstdint>
 #include <functional>

@@ -1,17 +1,14 @@
 #include "tools/passage_measure.h"
 
+#include "tools/font_glyphs.h"
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fernhollow::tools {
 namespace {
 
-constexpr int base_size = 32;        // the player's SDF font size
-constexpr int first_codepoint = 32;  // space
-constexpr int glyph_count = 95;      // through the tilde, 126
-constexpr int even_advance = 15;     // at base size: 6.5625 units at size 14
+constexpr int even_advance = 15;  // at base size: 6.5625 units at size 14
 
 // Glyph records kept alive for as long as the Font value that points at them.
 struct owned_font {
@@ -23,7 +20,7 @@ std::shared_ptr<const Font> share(std::vector<GlyphInfo> glyphs)
 {
     auto owned = std::make_shared<owned_font>();
     owned->glyphs = std::move(glyphs);
-    owned->font.baseSize = base_size;
+    owned->font.baseSize = font_glyphs::base_size;
     owned->font.glyphCount = static_cast<int>(owned->glyphs.size());
     owned->font.glyphs = owned->glyphs.data();
     return std::shared_ptr<const Font>(owned, &owned->font);
@@ -43,15 +40,18 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
     const typeset::ParagraphLayout layout = _typesetter.typeset(text, line_width, font_size);
     shape measured;
     measured.recorded = static_cast<std::uint32_t>(layout.lines.size());
+    measured.drawn = static_cast<std::uint32_t>(layout.drawn_line_count());
+    for (const typeset::LayoutLine& line : layout.lines) {
+        measured.too_wide = measured.too_wide || line.width > line_width;
+    }
     const std::size_t placed = layout.lines.empty() ? 0 : static_cast<std::size_t>(layout.lines.back().last_fragment) + 1;
-    measured.short_last = layout.fragments.size() > placed;
-    float rest = 0.0f;  // natural width of the unrecorded line, as the player spaces it
+    float rest = 0.0f;  // natural width of the unrecorded last line, as the player spaces it
     for (std::size_t i = placed; i < layout.fragments.size(); ++i) {
         rest += layout.fragments[i].width;
         const bool last = i + 1 == layout.fragments.size();
         if (!last && !layout.fragments[i].hyphenated) rest += font_size / 3.0f;
     }
-    measured.too_wide = rest > line_width;
+    measured.too_wide = measured.too_wide || rest > line_width;
     return _shapes.emplace(text, measured).first->second;
 }
 
@@ -66,7 +66,7 @@ passage_size passage_measure::size(const std::vector<std::string>& story_lines,
     }
     for (const std::string& choice : choices) {
         const shape& measured = shape_of(choice);
-        size.lines += std::max<std::uint32_t>(measured.recorded + (measured.short_last ? 1 : 0), 1);
+        size.lines += measured.drawn;
         size.too_wide = size.too_wide || measured.too_wide;
     }
     return size;
@@ -74,25 +74,15 @@ passage_size passage_measure::size(const std::vector<std::string>& story_lines,
 
 std::shared_ptr<const Font> load_measuring_font(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read the font " + path);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    int made = 0;
-    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, 0, FONT_SDF,
-                                     &made);
-    if (loaded == nullptr || made <= 0) throw std::runtime_error("not a font: " + path);
-    // Only the advances are measured with; the glyph images go back at once.
-    std::vector<GlyphInfo> glyphs(loaded, loaded + made);
-    for (GlyphInfo& glyph : glyphs) glyph.image = Image{};
-    UnloadFontData(loaded, made);
-    return share(std::move(glyphs));
+    auto glyphs = std::make_shared<const font_glyphs>(path);
+    return std::shared_ptr<const Font>(glyphs, &glyphs->font());
 }
 
 std::shared_ptr<const Font> make_even_font()
 {
-    std::vector<GlyphInfo> glyphs(glyph_count);
-    for (int i = 0; i < glyph_count; ++i) {
-        glyphs[static_cast<std::size_t>(i)].value = first_codepoint + i;
+    std::vector<GlyphInfo> glyphs(font_glyphs::glyph_count);
+    for (int i = 0; i < font_glyphs::glyph_count; ++i) {
+        glyphs[static_cast<std::size_t>(i)].value = font_glyphs::first_codepoint + i;
         glyphs[static_cast<std::size_t>(i)].advanceX = even_advance;
     }
     return share(std::move(glyphs));

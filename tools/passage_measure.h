@@ -10,9 +10,9 @@
 // height is the sum; the panel holds 29 such lines above the place where the
 // player draws its sample paragraph.
 //
-// Where the line breaker finds no feasible break it leaves the rest of the
-// paragraph unrecorded, and the player sets all of it on one line at natural
-// spacing: such a line can run past the column, which the size reports.
+// The line breaker keeps every line within the column except one that holds
+// a single fragment wider than the column by itself; such a line runs past
+// the panel's edge, which the size reports.
 //
 // Without a real font every printable character is measured as the same
 // width, 15/32 of the font size (6.5625 at size 14), about 60 to a line.
@@ -42,8 +42,8 @@ public:
 private:
     struct shape {
         std::uint32_t recorded = 0;  // line records of the layout
-        bool short_last = false;     // fragments left after the last record
-        bool too_wide = false;       // those fragments do not fit on one line
+        std::uint32_t drawn = 0;     // lines drawn, the unrecorded last line included
+        bool too_wide = false;       // some line is wider than the column
     };
     const shape& shape_of(const std::string& text);
 

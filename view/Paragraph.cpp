@@ -39,12 +39,29 @@ Vector2 Paragraph::draw(std::shared_ptr<const Font> font, Vector2 position, floa
     return place(position, line_width, font_size, line_height, pieces);
 }
 
+std::int32_t Paragraph::glyph_count() const {
+    std::int32_t count = 0;
+    for (const typeset::Fragment& fragment : layout.fragments) count += fragment.last - fragment.first + 1;
+    for (const typeset::LayoutLine& line : layout.lines) {
+        if (layout.fragments[static_cast<std::size_t>(line.last_fragment)].adds_hyphen()) ++count;
+    }
+    return count;
+}
+
 Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, float line_height,
                          PieceSink& sink) const {
     const std::string_view trimmed = typeset::trim_paragraph(text);
     const auto& lines = layout.lines;
     const std::size_t line_records = lines.size();
     const float natural_gap = font_size / 3.0f;
+    // The gap after a word on line k: the justified space of a record that
+    // spreads its glue, else the natural one (always on the last, unrecorded line).
+    const auto gap_on = [&](std::size_t k) {
+        if (k >= line_records || lines[k].glue_count == 0 || !layout.justified(k, line_width, font_size)) {
+            return natural_gap;
+        }
+        return (line_width - lines[k].width) / static_cast<float>(lines[k].glue_count);
+    };
 
     std::size_t k = 0;  // current line record; equals line_records past the last one
     float x = 0.0f;     // offset of the next piece from the line's left edge
@@ -54,7 +71,7 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
         std::string piece = piece_of(trimmed, fragment);
         const bool ends_line =
             k < line_records && j == static_cast<std::size_t>(lines[k].last_fragment);
-        if (fragment.hyphenated && ends_line) piece += '-';
+        if (ends_line && fragment.adds_hyphen()) piece += '-';
         const float row = static_cast<float>(k) * line_height;
         sink.piece(piece, Vector2{position.x + x, position.y + row});
 
@@ -65,20 +82,9 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
             continue;
         }
         x += fragment.width;
-        if (!fragment.hyphenated) {
-            const bool justified = line_records != 0 && k + 1 < line_records;
-            x += justified ? (line_width - lines[k].width) / static_cast<float>(lines[k].glue_count)
-                           : natural_gap;
-        }
+        if (!fragment.hyphenated) x += gap_on(k);
         widest = std::max(widest, x);
     }
     const float rows = line_records == 0 ? 1.0f : static_cast<float>(k);
     return Vector2{widest, line_height * rows};
-}
-
-std::size_t Paragraph::covered_line_count() const {
-    const std::size_t records = layout.lines.size();
-    if (records == 0) return 1;
-    const auto last_recorded = static_cast<std::size_t>(layout.lines.back().last_fragment);
-    return last_recorded + 1 < layout.fragments.size() ? records + 1 : records;
 }

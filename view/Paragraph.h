@@ -4,26 +4,32 @@
 // A paragraph is a story line, the text of one choice, or the sample
 // sentence. It is built once (text and layout together) and never changed.
 // Drawing walks the layout's fragments and puts each on screen as one piece:
-// the fragment's bytes, cut from the trimmed text, plus a hyphen when a
-// hyphenated fragment ends a recorded line.
+// the fragment's bytes, cut from the trimmed text, plus a hyphen where a
+// recorded line ends inside a word.
 //
-// Placement rules, all in camera units:
-// - every recorded line but the last spreads its glue to fill the line width;
-// - the last recorded line is set with natural gaps of font size / 3;
-// - fragments after the last record (the typesetter leaves a short final line
-//   unrecorded) continue on the line below it, with natural gaps and never a
-//   hyphen: a hyphenated fragment there joins the next piece of its word.
+// Placement follows the layout's own drawing rule (typeset/ParagraphLayout.h),
+// all in camera units:
+// - a recorded line spreads its glue to fill the line width when more text
+//   follows it, or when it is the paragraph's last line and fits only shrunk;
+//   only the paragraph's real last line is set with natural gaps of font
+//   size / 3;
+// - fragments after the last record (the typesetter may leave a short final
+//   line unrecorded) continue on the line below it, with natural gaps and
+//   never an added hyphen: a hyphenated fragment there joins the next piece
+//   of its word;
+// - a hyphen is added only where a record ends inside a word that has no
+//   hyphen of its own there.
 // The size returned is the widest line extent and the height of the recorded
 // lines only (one line when there are none), which is what the story
 // paragraphs are stacked by. The unrecorded last line lies below that height;
-// `covered_line_count` counts it, for callers that must not let the next
-// paragraph overlap it (the choices).
+// the layout's `drawn_line_count` counts it, for callers that must not let the
+// next paragraph overlap it (the choices).
 //
 // The reveal: glyphs are drawn in the order of the pieces, one quad per
 // glyph, so a shader counting quads within its section shows the first N
 // glyphs of the paragraph in reading order (spaces are never drawn).
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,11 +56,13 @@ struct Paragraph {
     Vector2 draw(std::shared_ptr<const Font> font, Vector2 position, float line_width, float font_size,
                  float line_height, Color colour) const;
 
+    // The glyphs draw puts on screen: every byte of every fragment and each
+    // hyphen added at a line end. The reveal must count to this, not to the
+    // fragment bytes alone, or a passage with added hyphens never shows its
+    // last characters.
+    std::int32_t glyph_count() const;
+
     // The placement of draw without the drawing: each piece goes to `sink`.
     Vector2 place(Vector2 position, float line_width, float font_size, float line_height,
                   PieceSink& sink) const;
-
-    // Lines the drawing occupies: the recorded lines, plus the unrecorded
-    // final line when fragments follow the last record; at least 1.
-    std::size_t covered_line_count() const;
 };

@@ -4,6 +4,8 @@
 // Every passage, its choices included, must fit the player's text panel,
 // which does not scroll: keep passages short and end them in choices.
 
+INCLUDE Endings.ink
+
 CONST WATERLINE = 212
 
 VAR route = "road"          // how you came down into the hollow
@@ -16,6 +18,8 @@ VAR by_the_book = 0         // how closely you keep to the Board's letter
 VAR stakes = 0              // white stakes driven along the line
 VAR rings = 0               // times you pulled Mercy's rope on the last night
 VAR copied = false          // copied the names in the cave into your field book
+VAR saw_flood = false       // stayed in the hollow to watch the water come in
+VAR kept_chain = false      // took the chain Hollis saved for you
 
 -> Fall
 
@@ -127,7 +131,7 @@ You watch for a long time. The light goes out at last, and the dark comes back w
 
 = knoll
 The lane up to the church is steep and cobbled, and the lantern throws your shadow ahead of you like a long coat. The church door stands open. At the top of the tower stair an old woman sits on a box beside the bell, one hand flat against its side, the way you would keep a horse calm.
-"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Ashbys. They went this afternoon."
+"You're the Board's," she says, without turning round. "Tamsin Reed. That one was for the Wrens, at the bottom of the street. They went this afternoon."
 * "Why ring it at midnight?"
     "Because in the day they'd stop me," she says. "And because at midnight the hollow is listening." She looks at you properly for the first time. "You ask straight questions. Good."
     ~ trust += 1
@@ -187,7 +191,7 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
         "A shawl for the bell," she says, quite seriously. "It's cold in the water."
     * * [Watch the rain come over the rim]
         You sit together and watch the rain walk down the far side of the hollow, field by field, taking its time.
-- Later Tamsin walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
+- Later {Night.knoll: Tamsin|the old woman, who says her name is Tamsin Reed as though you ought to have known it,} walks you round the graves, naming them as if they were still at home: Reeds and Cotters and Ashbys, and a whole row of stones from the same wet year.
 * [Ask her about that year]
     "Seventeen seventy-one. The river came up in a night and took half the hollow," she says. "They cast Mercy after, from the pots and pans of the ones who were left. So the drowned would know their way back."
     ~ trust += 1
@@ -197,14 +201,13 @@ The letter wants the bell measured for its crate. {pike: Abel Pike's advice come
 
 === Bottom ===
 The brook comes down out of the ferns and runs into the ground at the place Nell calls the Swallow. {saw_swallow: You know it already. Your pebble is somewhere down there, still falling.|It is a mouth of black rock in a fold of grey stone, wide enough to take a cart.} All the water of the upper hollow goes into it, and none of it ever comes out that anyone has seen.
-Cold air breathes up out of the hole. There are footholds cut into the rock on the near side, very old, going down.
+Cold air breathes up out of the hole. There are footholds cut into the rock on the near side, very old, going down. {lantern: Nell's lantern is in your satchel, where you put it this morning without quite knowing why.|You have brought no light with you.}
 The Board's engineers have marked this place on their plans with a neat blue circle and the word sink. You wonder whether any of them ever stood here, and felt the hollow breathing out against their faces.
 * [Climb down into the Swallow]
     { lantern:
         -> Swallow.cave
-    - else:
-        -> Swallow.dark
     }
+    -> Swallow.dark
 * [Mark the edge with a stake and go no further]
     -> measure ->
     You stand a while at the edge afterwards, listening to the brook go down into the dark. Then you pick up your level and climb back up through the ferns to the village.
@@ -252,7 +255,7 @@ Further on, in the doorway of a cottage that has no door, a cat sits washing its
     -> Meeting
 
 === Meeting ===
-Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them: Nell, Hollis, Tamsin, old Ashby's two grown sons, and you, by the fire, steaming. Everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
+Nell has called a meeting in the taproom, the last one Fernhollow will hold. There are five of them besides you: Nell, Hollis, Tamsin and old Ashby's two grown sons. You sit by the fire, steaming, and everyone is looking at you. {Lantern.ask_bell: You know by now what they want to hear about.}
 The Ashby sons sit with their caps on their knees. Hollis stands by the door as if he might be needed somewhere else at any moment. Tamsin has the best chair, by right, and has not taken off her wet shawl.
 "Well," Nell says. "What's to become of her? Of Mercy?"
 * {Mill.promised} [Tell them Hollis will have work in Carrow]
@@ -283,7 +286,7 @@ You have nothing to tell them that they want to hear, so you tell them nothing. 
 
 === Tower ===
 At midnight the bell does not ring. You wait for it, and the silence is worse than the note. {lantern: You take Nell's lantern again without asking.|You find the lantern on the landing and take it.} The lane to the church is running with rain.
-Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|"So," she says. "The Board's."} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
+Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She does not get up. {trust > 1: "I hoped you'd come," she says.|She looks at you as if you were the weather, and about as welcome.} "They'll come for her on Monday with a crane from the dam. You'll sign for her. So you decide."
 - (bell)
 + {rings < 2} [Take the rope and pull]
     ~ rings++
@@ -295,60 +298,3 @@ Tamsin is in the bell chamber, sitting on her box with her hands in her lap. She
     -> Drowned
 * {hollis >= 2} [Send for Hollis, and ring her until morning]
     -> Ringing
-
-=== Museum ===
-"It's what I was sent to do," you say. Tamsin nods slowly, as if that answers something, though not the question she asked. {trust > 0: She puts her hand on the bell one more time. "Mind her lip," she says. "It chips."|She does not look at you again.}
-On Monday the crane comes up from the dam. {pike: Abel Pike is driving it, and he does not meet your eye.} Mercy comes down out of her tower on a chain, turning slowly, like a leaf coming off a beech. {rings > 0: The village stands in the lane to watch, because you rang her, and so they knew.}
-* [Walk down the tower stair behind her]
-    -> Museum.papers
-
-= papers
-You sign for Mercy on the Tuesday, in the site office at the dam, with a pen that does not work until you shake it. The clerk blots your name and files it.
-{Mill.promised: That evening you write to the Board about Hollis, a careful letter, and then a second one when they do not answer the first.|That evening you write your report: the line, the stakes, the weights, the dimensions of a tower door.} You find that you have written the word bell eleven times, and never once her name.
-* [Years later]
-    -> Museum.after
-
-= after
-You go back to Carrow with your field book full and your stakes all driven. In the spring the water comes up the valley exactly as you said it would, and stops exactly where you said, and everyone agrees that it was a very good piece of work.
-The Carrow Museum of Civic Antiquities is warm and smells of floor polish. Mercy stands on a plinth at the top of the main stair, under a glass roof, with a brass rope round her to keep the children off.
-The card beside her gives her weight and her date and the name of a valley that is now a reservoir. {copied: You have sent them the names from the Swallow three times. They have never put them up.|It does not say who rang her.} {Mill.promised: Hollis, who has your old job now, meets you there sometimes on a Sunday.}
-{by_the_book > 2: You were promoted for Fernhollow. You have never been able to say the word at dinner parties.|You left the Board the next year.} Sometimes, when the hall is empty, you put one finger against her lip, and feel for the hum. There is none. She has never been rung here.
--> END
-
-=== Drowned ===
-"She stays," you say. "I'll certify her cracked past moving. They won't want a cracked bell in a museum." {by_the_book > 1: It is the first lie you have ever written in a field book, and your hand is perfectly steady.|It is not even much of a lie. She is old, and the tower is older.}
-Tamsin gets up off her box, stiffly, and puts her arms round you. She smells of candle wax and wet wool. "The drowned will know their way," she says. "That's all I wanted."
-She goes down the stair ahead of you, one step at a time, and at the bottom she turns and looks back up into the dark of the tower, and says goodnight to the bell as if it were a child.
-* [Go down and write the certificate]
-    -> Drowned.papers
-
-= papers
-You write it that night at Nell's kitchen table, with Nell holding the candle and pretending not to read over your shoulder. Bell of St. Aldric's, Fernhollow. Cracked through the crown. Not fit for removal or display.
-The Board's reply comes in a week, one line long: the bell is to be left in place. Nell pins it to the wall of the empty taproom beside the price of a pint, where it stays until the water comes up and takes them both.
-* [Years later]
-    -> Drowned.after
-
-= after
-In the ninth summer of the reservoir there is a drought. The water goes down and down, and the newspapers print photographs of a church tower standing up out of a brown lake like a thumb.
-You hire a boat at the dam. {pike: The boatman is Abel Pike, grey now, and he will not take your money.} You row out to the tower and put your shoulder to the louvres and look in. Mercy is still there, green and gold, hung in the dark above water that has come down to meet her.
-{copied: You read her the names from your field book, every one of them.} There is a little wind on the lake. It finds the bell, as it must have found her every night of nine years, and she answers it very softly, the way she always did, and you sit in the boat and listen until the light goes.
--> END
-
-=== Ringing ===
-You run down through the rain to the mill and hammer on the door, and Hollis comes up the lane with you in his shirt, laughing like a boy. The two of you take the rope together. {Mill.truth: "You told me the truth about Carrow," he shouts over the bell. "So I'll tell you one. I'm not going for the trams."}
-You ring her until dawn. Lights come on all over the hollow, even in houses that have no one in them, or so it seems to you afterwards. By morning the Board has heard, all the way to Carrow, and by Monday you no longer work for it.
-* [Face the Board's men]
-    -> Ringing.papers
-
-= papers
-Two of them come up from Carrow in a motor car, in overcoats, with a typed letter. They are perfectly polite. They take back the Board's badge, the level, and the bundle of stakes you did not drive.
-Hollis watches from the mill door. When the car has gone he comes over with the chain, which they forgot, and puts it into your hands. "You'll want this," he says, "wherever you're going. I'm coming too."
-* [Years later]
-    -> Ringing.after
-
-= after
-You walk out of Fernhollow on the Thursday by the fern path, the way you came, with Hollis carrying the chain. At the top you turn and look back, and the white stakes you did drive are still standing round the hollow, waiting for their water.
-Mercy went to the museum in the end; you could not stop that, only make it late. But the story of the night she was rung till dawn went with her, and is printed on her card, which is more than bells usually get.
-Hollis is a surveyor now, a good one, with a chain of his own. {copied: He keeps your copy of the Swallow names in his field book, folded very small.} Every year on the first of December the two of you walk up to the rim above the reservoir and stand among the beeches, saying nothing much.
-The leaves come down past you. Below, the water lies flat and grey in the palm of the hollow, and you both listen, as people do who have once heard a bell ring all night, for something under it that is not quite a sound.
--> END

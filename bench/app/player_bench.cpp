@@ -7,6 +7,7 @@
 // It runs from a staged tree: the build's stage when it holds the story,
 // otherwise a copy of it under the temporary folder with a writer-made story
 // of one ten-line passage and three choices (one leading to an ending).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -149,10 +150,10 @@ double status_megabytes(const std::string& field) {
 void BM_PlayThroughPeakMemory(benchmark::State& state) {
     state.SetLabel(enter_stage());
     std::ostringstream quiet;
-    int passages = 0;
     for (auto _ : state) {
         app::Player player(quiet, quiet);
-        for (passages = 1; passages < 500; ++passages) {
+        int passages = 1;
+        for (; passages < 500; ++passages) {
             for (int frame = 0; frame < 3; ++frame) player.frame();
             settle(player.view());
             player.frame();
@@ -161,13 +162,16 @@ void BM_PlayThroughPeakMemory(benchmark::State& state) {
             player.view().runner().choose(static_cast<std::uint32_t>(offered - 1));
             player.view().advance();
         }
+        // Read at the ending, with the player still alive. Resident memory
+        // splits into the process's own (anonymous) pages and mapped files,
+        // most of them the graphics driver's libraries; the heap is what
+        // malloc holds.
+        state.counters["passages"] = passages;
+        state.counters["peak_MB"] = status_megabytes("VmHWM:");
+        state.counters["anon_MB"] = status_megabytes("RssAnon:");
+        state.counters["file_MB"] = status_megabytes("RssFile:");
+        state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks) / 1.0e6;
     }
-    state.counters["passages"] = passages;
-    // Resident memory splits into the program's own (anonymous) pages and
-    // mapped files, most of them the graphics driver's libraries.
-    state.counters["peak_MB"] = status_megabytes("VmHWM:");
-    state.counters["anon_MB"] = status_megabytes("RssAnon:");
-    state.counters["file_MB"] = status_megabytes("RssFile:");
 }
 BENCHMARK(BM_PlayThroughPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

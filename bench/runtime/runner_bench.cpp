@@ -6,6 +6,8 @@
 //   which is how a host would single-step a story, not how it plays one;
 // - `getline` on a long passage of short lines with glue and tags (lines per
 //   second, heap allocations per line; goal: none);
+// - `getline` on lines of 13, 80 and 400 bytes, as a string (goal: at most
+//   the one allocation of the string returned) and into a stream (goal: none);
 // - one `choose` and the advance to the next choices, on a passage whose 10
 //   choices come from 10 threads.
 // Heap allocations are counted by replacing the global operator new.
@@ -27,6 +29,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <ostream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -353,6 +357,72 @@ void BM_GetlineShortLinesWithGlueAndTags(benchmark::State& state)
         static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(lines);
 }
 BENCHMARK(BM_GetlineShortLinesWithGlueAndTags)->Unit(benchmark::kMicrosecond);
+
+// A knot of `count` lines, each `length` bytes with its line feed.
+std::vector<std::uint8_t> lines_story(int count, int length)
+{
+    story_writer w;
+    w.begin_container("lines", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    std::string text;
+    while (static_cast<int>(text.size()) < length - 1) text += text.size() % 6 == 5 ? ' ' : 'a';
+    const std::uint32_t line = w.add_string(text);
+    for (int i = 0; i < count; ++i) {
+        w.emit(Command::STR, line);
+        w.emit(Command::NEWLINE);
+    }
+    w.emit(Command::END);
+    w.end_container();
+    return w.bytes();
+}
+
+// Discards what is written to it without allocating.
+class null_buffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// `getline` on lines of 13, 80 and 400 bytes: the string form may allocate
+// only the string it returns (none while it fits the small-string buffer),
+// the stream form nothing.
+template <typename ReadLine>
+void getline_of_length(benchmark::State& state, ReadLine read_line)
+{
+    constexpr int lines_per_passage = 200;
+    Played played(lines_story(lines_per_passage, static_cast<int>(state.range(0))));
+    const auto read_all = [&] {
+        played.runner.move_to(name_hash("lines"));
+        std::uint64_t lines = 0;
+        while (played.runner.can_continue()) {
+            read_line(played.runner);
+            ++lines;
+        }
+        return lines;
+    };
+    read_all();
+    std::uint64_t lines = 0;
+    const std::uint64_t allocations_before = heap_allocations;
+    for (auto _ : state) {
+        lines += read_all();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(lines));
+    state.counters["allocations_per_line"] =
+        static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(lines);
+}
+
+void BM_GetlineString(benchmark::State& state)
+{
+    getline_of_length(state, [](runner_impl& runner) { benchmark::DoNotOptimize(runner.getline()); });
+}
+BENCHMARK(BM_GetlineString)->Arg(13)->Arg(80)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_GetlineStream(benchmark::State& state)
+{
+    null_buffer discard;
+    std::ostream out(&discard);
+    getline_of_length(state, [&](runner_impl& runner) { runner.getline(out); });
+}
+BENCHMARK(BM_GetlineStream)->Arg(13)->Arg(80)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 // "hub" prints a line and starts 10 threads; thread k offers "Option k",
 // which leads back to "hub". A thread records where it was left with a

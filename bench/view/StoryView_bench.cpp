@@ -77,20 +77,23 @@ Route play(ink::runtime::story& story, const std::vector<std::uint32_t>& choices
         view.runner().choose(choice);
         view.advance();
     }
-    std::size_t lines = 0;
-    for (const Paragraph& paragraph : view.paragraphs()) lines += paragraph.layout.fragments.empty() ? 0 : 1;
+    std::size_t lines = 0;  // as drawn in the 400-wide column
+    for (const Paragraph& paragraph : view.paragraphs()) {
+        if (!paragraph.layout.fragments.empty()) lines += paragraph.layout.drawn_line_count();
+    }
     return Route{choices, lines, static_cast<std::uint32_t>(view.choices().size())};
 }
 
-// Breadth first over the story's first passages: the one with three choices
-// and nearest ten lines.
+// Breadth first over the story's first passages: the one reached by a
+// choice that has three choices and is nearest ten drawn lines long.
 Route find_route(ink::runtime::story& story) {
     std::vector<Route> queue{play(story, {})};
     Route best;
-    for (std::size_t next = 0; next < queue.size() && next < 300; ++next) {
+    for (std::size_t next = 0; next < queue.size() && next < 60; ++next) {
         const Route route = queue[next];
         const auto distance = [](const Route& r) { return r.lines > 10 ? r.lines - 10 : 10 - r.lines; };
-        if (route.offered == 3 && (best.offered != 3 || distance(route) < distance(best))) best = route;
+        const bool candidate = route.offered == 3 && !route.choices.empty();
+        if (candidate && (best.offered != 3 || distance(route) < distance(best))) best = route;
         for (std::uint32_t choice = 0; choice < route.offered; ++choice) {
             std::vector<std::uint32_t> longer = route.choices;
             longer.push_back(choice);
@@ -124,9 +127,11 @@ void BM_AdvanceOnATenLinePassage(benchmark::State& state) {
         benchmark::DoNotOptimize(view->choices().size());
     }
     state.counters["lines"] = static_cast<double>(route.lines);
+    state.counters["paragraphs"] = static_cast<double>(view ? view->paragraphs().size() : 0);
     state.counters["choices"] = static_cast<double>(view ? view->choices().size() : 0);
     state.SetLabel(real ? "staged Fernhollow story" : "writer-made passage");
 }
-BENCHMARK(BM_AdvanceOnATenLinePassage)->Unit(benchmark::kMicrosecond);
+// Each iteration first replays the route untimed: a fixed count keeps the run short.
+BENCHMARK(BM_AdvanceOnATenLinePassage)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace

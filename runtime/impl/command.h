@@ -7,8 +7,10 @@
 // commands, indexed by command number; the step, the trace, the story-file
 // writer and the compiler all read it, so nothing else may repeat it.
 //
-// Commands 0..37 and 75..77 are executed by the step; 38..74 are operators
-// handed to the operator dispatcher. Numbers above 77 are not commands.
+// Commands 0..37 and 75..77 are executed by the step; 38..74, 78 and 79 are
+// operators handed to the operator dispatcher (the last two came later, after
+// the table's end, so that older story files keep their numbers). Numbers
+// above 79 are not commands.
 
 #include <array>
 #include <cstdint>
@@ -97,9 +99,12 @@ enum class Command : std::uint8_t {
   START_CONTAINER = 75,
   END_CONTAINER = 76,
   CALL_EXTERNAL = 77,
+  // Operators added after the end of the table.
+  POW = 78,
+  FLOAT_CAST = 79,
 };
 
-inline constexpr std::uint32_t command_count = 78;
+inline constexpr std::uint32_t command_count = 80;
 inline constexpr Command first_operator = Command::LIST_RANGE;
 inline constexpr Command last_operator = Command::CHOICE_COUNT;
 
@@ -197,6 +202,8 @@ inline constexpr std::array<CommandInfo, command_count> command_table{{
     {Command::START_CONTAINER, "START_CONTAINER", Parameter::four_bytes},
     {Command::END_CONTAINER, "END_CONTAINER", Parameter::four_bytes},
     {Command::CALL_EXTERNAL, "CALL_EXTERNAL", Parameter::four_bytes},
+    {Command::POW, "POW", Parameter::none},
+    {Command::FLOAT_CAST, "FLOAT", Parameter::none},
 }};
 
 // The table is indexed by number; a misplaced row would mislabel the trace
@@ -223,7 +230,8 @@ constexpr std::uint32_t instruction_size(Command command) noexcept {
   return instruction_header_size + (has_parameter(command) ? parameter_size : 0);
 }
 constexpr bool is_operator(Command command) noexcept {
-  return command >= first_operator && command <= last_operator;
+  return (command >= first_operator && command <= last_operator) || command == Command::POW ||
+         command == Command::FLOAT_CAST;
 }
 
 // The flag byte. Bits mean different things for different commands, so

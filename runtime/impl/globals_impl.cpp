@@ -24,7 +24,7 @@ globals_impl::globals_impl(const story_file& story)
     : _container_slots(story.container_slots()),
       _story(story),
       _strings(initial_strings),
-      _lists(story.list_metadata(), story.list_metadata_end(), story.endian_mark()) {
+      _lists(story.list_definitions()) {
   fill_visits(_visits, _container_slots);
   fill_visits(_saved_visits, _container_slots);
   if (!_lists.valid()) return;

@@ -3,6 +3,7 @@
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/operation_promotion.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ink::runtime::internal {
@@ -240,8 +241,10 @@ value unary_on_list(Command command, list_id list, list_table& lists, std::uint3
     switch (command) {
     case Command::NOT: return value(lists.count(list) == 0);
     case Command::LIST_COUNT: return value(static_cast<std::int32_t>(lists.count(list)));
-    case Command::LIST_MIN: return value(lists.min(list));
-    case Command::LIST_MAX: return value(lists.max(list));
+    // The items themselves, not their stored values.
+    case Command::LIST_MIN: return value(lists.min_item(list));
+    case Command::LIST_MAX: return value(lists.max_item(list));
+    case Command::LIST_VALUE: return value(static_cast<std::int32_t>(std::max(highest_value(lists, list), 0)));
     case Command::LIST_RANDOM: return value(lists.random(list, rng));
     case Command::LIST_ALL: return value(lists.all(list));
     case Command::LIST_INVERT: return value(lists.invert(list));
@@ -259,15 +262,23 @@ value unary_on_flag(Command command, list_flag flag, list_table& lists)
     case Command::LIST_RANDOM: return value(flag);
     case Command::LIST_ALL: return value(lists.all_of_flag(flag));
     case Command::LIST_INVERT: return value(lists.invert_flag(flag));
-    case Command::LIST_VALUE: return value(static_cast<std::int32_t>(flag.position + 1));
+    // The number the story gave the item; 0 for no item.
+    case Command::LIST_VALUE: return value(static_cast<std::int32_t>(std::max(lists.flag_value(flag), 0)));
     default: unsupported();
     }
 }
 
-std::int32_t range_bound(const value& bound, const list_table& lists)
+// A bound is a number or the value of an item; a list bound stands for its
+// lowest item as the lower bound and its highest as the upper one (a list of
+// one item: that item; no item: 0).
+std::int32_t range_bound(const value& bound, const list_table& lists, bool lower)
 {
     if (bound.type() == value_type::int32) return bound.get_int32();
     if (bound.type() == value_type::list_flag) return lists.flag_value(bound.get_list_flag());
+    if (bound.type() == value_type::list) {
+        const int stored = lower ? lowest_value(lists, bound.get_list()) : highest_value(lists, bound.get_list());
+        return std::max(stored, 0);
+    }
     fail("flag value must be a integer or a list_flag");
 }
 
@@ -291,8 +302,8 @@ value list_range(const value& list, const value& lowest, const value& highest, l
 {
     if (promote(promote(list.type(), lowest.type()), highest.type()) != value_type::list) unsupported();
     if (list.type() != value_type::list) fail("Can't get range of non list type!");
-    const std::int32_t low = range_bound(lowest, lists);
-    const std::int32_t high = range_bound(highest, lists);
+    const std::int32_t low = range_bound(lowest, lists, true);
+    const std::int32_t high = range_bound(highest, lists, false);
     return value(lists.range(list.get_list(), low, high));
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runtime/impl/list_metadata.h"
+#include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
 
 namespace ink::runtime::internal {
@@ -16,34 +18,8 @@ constexpr int most_flags_per_list = 32767;
 
 constexpr std::uint32_t mask_of(int bit) { return 0x80000000u >> (bit % bits_per_word); }
 
-std::int16_t read_half(const unsigned char* at, bool swap_bytes) {
-  std::uint16_t half;
-  std::memcpy(&half, at, sizeof half);
-  if (swap_bytes) half = static_cast<std::uint16_t>((half >> 8) | (half << 8));
-  return static_cast<std::int16_t>(half);
-}
-
-// The zero-terminated name at `at`; throws when it runs past `end`.
-const char* read_name(const unsigned char*& at, const unsigned char* end) {
-  const void* zero = std::memchr(at, 0, static_cast<std::size_t>(end - at));
-  if (zero == nullptr) throw std::runtime_error("List metadata section is truncated");
-  const char* name = reinterpret_cast<const char*>(at);
-  at = static_cast<const unsigned char*>(zero) + 1;
-  return name;
-}
-
 list_flag make_flag(int list, int position) {
   return {static_cast<std::int16_t>(list), static_cast<std::int16_t>(position)};
-}
-
-void put_word(unsigned char* out, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(word >> (8 * i));
-}
-
-std::uint32_t get_word(const unsigned char* in) {
-  std::uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-  return word;
 }
 
 }  // namespace
@@ -52,30 +28,32 @@ std::uint32_t get_word(const unsigned char* in) {
 
 list_table::list_table(const unsigned char* metadata, const unsigned char* end, std::uint16_t endian_mark) {
   if (metadata == nullptr) return;
-  read_definitions(metadata, end, endian_mark != native_endian_mark);
-  _entry_words = (flag_count() + list_count() + bits_per_word - 1) / bits_per_word;
-  _valid = true;
+  const decoded_lists decoded = decode_list_metadata(metadata, end, endian_mark != native_endian_mark);
+  define(decoded.definitions);
 }
 
-void list_table::read_definitions(const unsigned char* at, const unsigned char* end, bool swap_halves) {
-  for (;;) {
-    if (end - at < 4) throw std::runtime_error("List metadata section is truncated");
-    const int list = read_half(at, swap_halves);
-    const int value = read_half(at + 2, swap_halves);
-    at += 4;
-    if (list == -1 && value == -1) return;
+list_table::list_table(const decoded_lists* metadata) {
+  if (metadata == nullptr) return;
+  define(metadata->definitions);
+}
+
+void list_table::define(const std::vector<list_definition>& definitions) {
+  for (const list_definition& definition : definitions) {
+    const int list = definition.list;
     if (list == list_count()) {
       _list_end.push_back(list == 0 ? 0 : _list_end[list - 1]);
-      _list_names.push_back(read_name(at, end));
+      _list_names.push_back(definition.list_name);
     } else if (list_count() == 0) {
       throw std::runtime_error("List metadata section starts with a flag of no list");
     }
     if (flags_in_list(list_count() - 1) == most_flags_per_list)
       throw std::runtime_error("List metadata section has a list with too many flags");
-    _flag_names.push_back(read_name(at, end));
-    _flag_values.push_back(value);
+    _flag_names.push_back(definition.flag_name);
+    _flag_values.push_back(definition.value);
     ++_list_end[_list_end.size() - 1];
   }
+  _entry_words = (flag_count() + list_count() + bits_per_word - 1) / bits_per_word;
+  _valid = true;
 }
 
 int list_table::flags_in_list(int list) const {
@@ -180,7 +158,7 @@ list_flag list_table::from_instance_word(std::uint32_t word) const {
 void list_table::load_initial_lists(const unsigned char* section, const unsigned char* end) {
   const auto next_word = [&] {
     if (end - section < 4) throw std::runtime_error("List instance section is truncated");
-    const std::uint32_t word = get_word(section);
+    const std::uint32_t word = load_word(section);
     section += 4;
     return word;
   };
@@ -292,7 +270,18 @@ bool list_table::equal_flag(list_id list, list_flag flag) const {
 }
 
 list_flag list_table::min(list_id list) const {
+  const list_flag item = min_item(list);
+  return make_flag(item.list_index, item.list_index < 0 ? -1 : flag_value(item));
+}
+
+list_flag list_table::max(list_id list) const {
+  const list_flag item = max_item(list);
+  return make_flag(item.list_index, item.list_index < 0 ? -1 : flag_value(item));
+}
+
+list_flag list_table::min_item(list_id list) const {
   checked(list);
+  int winner_position = -1;
   int winner = -1;
   int winner_value = -1;
   for (int l = 0; l < list_count(); ++l) {
@@ -303,15 +292,17 @@ list_flag list_table::min(list_id list) const {
       if (winner_value < 0 || value < winner_value) {
         winner = l;
         winner_value = value;
+        winner_position = position;
       }
       break;
     }
   }
-  return make_flag(winner, winner_value);
+  return make_flag(winner, winner_position);
 }
 
-list_flag list_table::max(list_id list) const {
+list_flag list_table::max_item(list_id list) const {
   checked(list);
+  int winner_position = -1;
   int winner = -1;
   int winner_value = -1;
   for (int l = 0; l < list_count(); ++l) {
@@ -322,11 +313,12 @@ list_flag list_table::max(list_id list) const {
       if (value > winner_value) {
         winner = l;
         winner_value = value;
+        winner_position = position;
       }
       break;
     }
   }
-  return make_flag(winner, winner_value);
+  return make_flag(winner, winner_position);
 }
 
 // A flag that names no flag of the table (a minimum's packed value, say) has
@@ -668,10 +660,10 @@ std::size_t list_table::snap(unsigned char* out) const {
   const std::uint32_t instances = _entry_state.size();
   const std::size_t length = 4 + 4 * std::size_t{words} + 4 + instances;
   if (out == nullptr) return length;
-  put_word(out, words);
+  store_word(out, words);
   out += 4;
-  for (std::uint32_t i = 0; i < words; ++i, out += 4) put_word(out, _data[i]);
-  put_word(out, instances);
+  for (std::uint32_t i = 0; i < words; ++i, out += 4) store_word(out, _data[i]);
+  store_word(out, instances);
   out += 4;
   for (std::uint32_t i = 0; i < instances; ++i) *out++ = static_cast<unsigned char>(_entry_state[i]);
   return length;
@@ -683,15 +675,15 @@ std::size_t list_table::snap_load(const unsigned char* in, const unsigned char* 
     if (static_cast<std::size_t>(end - in) < bytes) throw std::runtime_error("List table snapshot is truncated");
   };
   need(4);
-  const std::uint32_t words = get_word(in);
+  const std::uint32_t words = load_word(in);
   in += 4;
   need(std::size_t{words} * 4 + 4);
-  const std::uint32_t instances = get_word(in + std::size_t{words} * 4);
+  const std::uint32_t instances = load_word(in + std::size_t{words} * 4);
   if (std::uint64_t{instances} * static_cast<std::uint64_t>(_entry_words) != words)
     throw std::runtime_error("List table snapshot does not fit the story's lists");
   need(std::size_t{words} * 4 + 4 + instances);
   _data.resize(words);
-  for (std::uint32_t i = 0; i < words; ++i, in += 4) _data[i] = get_word(in);
+  for (std::uint32_t i = 0; i < words; ++i, in += 4) _data[i] = load_word(in);
   in += 4;
   _entry_state.resize(instances);
   for (std::uint32_t i = 0; i < instances; ++i) {

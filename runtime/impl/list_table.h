@@ -33,9 +33,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/list_impl.h"
+#include "runtime/impl/list_metadata.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
@@ -72,6 +74,8 @@ public:
   // Reads the list metadata section that starts at `metadata` and must end
   // (terminator included) before `end`; a malformed section throws.
   list_table(const unsigned char* metadata, const unsigned char* end, std::uint16_t endian_mark);
+  // The definitions a story file decoded; null is a story without lists.
+  explicit list_table(const decoded_lists* metadata);
 
   list_table(const list_table&) = delete;
   list_table& operator=(const list_table&) = delete;
@@ -119,6 +123,10 @@ public:
   // like a flag; (-1, -1) for a list without flags.
   list_flag min(list_id list) const;
   list_flag max(list_id list) const;
+  // The same winners as flags (list index and position): the items
+  // themselves; the null flag for a list without flags.
+  list_flag min_item(list_id list) const;
+  list_flag max_item(list_id list) const;
   // The stored value of a valid flag; -1 for any other flag.
   int flag_value(list_flag flag) const;
   int global_index(list_flag flag) const;
@@ -202,7 +210,7 @@ private:
   void advance_printing_cursor(list_id list, int index, printing_cursor& cursor, bool printed_any,
                                int last_value) const;
 
-  void read_definitions(const unsigned char* at, const unsigned char* end, bool swap_halves);
+  void define(const std::vector<list_definition>& definitions);
   int list_start(int list) const { return list == 0 ? 0 : _list_end[list - 1]; }
   int list_bit(int list) const { return list; }
   int flag_bit(int list, int position) const { return list_count() + list_start(list) + position; }

@@ -2,6 +2,7 @@
 
 #include "runtime/impl/operation_random.h"
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -83,7 +84,8 @@ value remainder(std::uint32_t l, std::uint32_t r)
     check_divisor(r == 0);
     return value(l % r);
 }
-value remainder(float, float) { unsupported(); }
+// The remainder with the sign of the dividend, as C's fmodf gives it.
+value remainder(float l, float r) { return value(std::fmod(l, r)); }
 
 template <typename T>
 value random(T lowest, T highest, std::uint32_t& rng)
@@ -96,18 +98,13 @@ value random(T lowest, T highest, std::uint32_t& rng)
     }
 }
 
-// "&&" and "||" take each operand by its truthiness; floats have none here.
+// "&&" and "||" take each operand by its truthiness: anything but zero is true.
 template <typename T>
 value logical(Command command, T left, T right)
 {
-    if constexpr (std::is_same_v<T, float>) {
-        (void)command, (void)left, (void)right;
-        unsupported();
-    } else {
-        const bool l = left != T{};
-        const bool r = right != T{};
-        return value(command == Command::AND ? (l && r) : (l || r));
-    }
+    const bool l = left != T{};
+    const bool r = right != T{};
+    return value(command == Command::AND ? (l && r) : (l || r));
 }
 
 // One operator on two operands already of the operation's kind. MIN and MAX

@@ -10,7 +10,8 @@
 // and give int32. Integer and unsigned division or remainder by zero fail
 // with "Division by zero", and -2147483648 divided by (or modulo) -1 fails
 // with "Integer overflow in division", rather than leaving the result to the
-// machine.
+// machine. Float "%" is the remainder with the sign of the dividend (C's
+// fmodf), and "&&" and "||" take a float as true when it is not zero.
 
 #include "runtime/impl/command.h"
 #include "runtime/impl/value.h"

@@ -1,8 +1,10 @@
 #pragma once
 // The story's random numbers: a 31-bit linear congruential generator whose
 // state is held in 32 bits (the runner's `_rng`). Every draw advances the
-// state by exactly one step, whether it comes from "rnd", from "lrnd" or from
-// the shuffle of a sequence, so a story seeded with `srnd` replays exactly.
+// state by exactly one step, whether it comes from "rnd" or from "lrnd", so
+// a story seeded with `srnd` replays exactly. Shuffles draw their orders
+// from a state of their own, started from the seed (see the runner's
+// sequence), and leave `_rng` alone.
 //
 // One step: state = (1103515245 * state + 12345) mod 2^31. Computed in 32-bit
 // unsigned arithmetic and then clearing bit 31, which is the same number.

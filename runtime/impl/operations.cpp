@@ -11,6 +11,7 @@
 #include "runtime/impl/unary_operations.h"
 #include "runtime/runner_interface.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -35,6 +36,61 @@ value divert_operation(Command command, const value& left, const value& right)
 bool is_list_kind(value_type kind)
 {
     return kind == value_type::list || kind == value_type::list_flag;
+}
+
+// Truthiness of a logic operand that meets a text: a text is true when it is
+// not empty, a number when it is not zero. Other kinds have none here.
+bool text_truth(const value& operand)
+{
+    switch (operand.type()) {
+    case value_type::string: {
+        const char* text = operand.get_string();
+        return text != nullptr && *text != '\0';
+    }
+    case value_type::boolean: return operand.get_bool();
+    case value_type::uint32: return operand.get_uint32() != 0;
+    case value_type::int32: return operand.get_int32() != 0;
+    case value_type::float32: return operand.get_float() != 0.0f;
+    default: unsupported();
+    }
+}
+
+bool is_number(const value& v)
+{
+    const value_type kind = v.type();
+    return kind == value_type::boolean || kind == value_type::uint32 || kind == value_type::int32
+        || kind == value_type::float32;
+}
+
+// "FLOAT": any number as a float.
+value to_float(const value& operand)
+{
+    if (!is_number(operand)) unsupported();
+    return operand.type() == value_type::float32 ? operand : value(operand.cast_float());
+}
+
+// "POW": exact (wrapping as int32 arithmetic does) for an int32 base and a
+// non-negative int32 exponent, otherwise in float as powf.
+value power(const value& base, const value& exponent)
+{
+    if (base.type() == value_type::int32 && exponent.type() == value_type::int32 && exponent.get_int32() >= 0) {
+        std::uint32_t result = 1;
+        std::uint32_t factor = static_cast<std::uint32_t>(base.get_int32());
+        for (std::uint32_t n = static_cast<std::uint32_t>(exponent.get_int32()); n != 0; n >>= 1) {
+            if ((n & 1u) != 0) result *= factor;
+            factor *= factor;
+        }
+        return value(static_cast<std::int32_t>(result));
+    }
+    if (!is_number(base) || !is_number(exponent)) unsupported();
+    return value(std::pow(to_float(base).get_float(), to_float(exponent).get_float()));
+}
+
+value text_logical(Command command, const value& left, const value& right)
+{
+    const bool l = text_truth(left);
+    const bool r = text_truth(right);
+    return value(command == Command::AND ? (l && r) : (l || r));
 }
 
 } // namespace
@@ -76,12 +132,23 @@ void operations::execute_other(Command command, basic_eval_stack& stack)
     case Command::READ_COUNT_VAR:
     case Command::TURNS: stack.push(container_count(command, stack.pop())); return;
     case Command::CHOICE_COUNT: stack.push(value(static_cast<std::int32_t>(_choices()))); return;
+    case Command::POW: {
+        const value exponent = stack.pop();
+        const value base = stack.pop();
+        stack.push(power(base, exponent));
+        return;
+    }
+    case Command::FLOAT_CAST: stack.push(to_float(stack.pop())); return;
     default: throw std::runtime_error("requested command was not found!");
     }
 }
 
 value operations::promoted_binary(Command command, const value& left, const value& right) const
 {
+    if ((command == Command::AND || command == Command::OR)
+        && (left.type() == value_type::string || right.type() == value_type::string)) {
+        return text_logical(command, left, right);
+    }
     const value_type kind = promote(left.type(), right.type());
     switch (kind) {
     case value_type::divert: return divert_operation(command, left, right);

@@ -1,7 +1,7 @@
 #pragma once
-// The operator dispatcher: runs the commands numbered 38 to 74 (the list
-// range, the binary operators and the unary operators and functions of the
-// story language) against the runner's evaluation stack.
+// The operator dispatcher: runs the commands numbered 38 to 74, 78 and 79
+// (the list range, the binary operators and the unary operators and
+// functions of the story language) against the runner's evaluation stack.
 //
 // Each operation pops its operands (a binary operator pops the right operand
 // first, it is on top), decides from their kinds which typed operation runs
@@ -55,7 +55,7 @@ public:
     operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
         std::uint32_t& rng, const runner_interface& runner);
 
-    // Runs operator `command` (38 to 74) on `stack`. Failures are
+    // Runs operator `command` (38 to 74, 78 or 79) on `stack`. Failures are
     // std::runtime_error with the runtime's messages, for example
     // "Operation for value not supported!"; the reserved command "~" and any
     // number outside the operator range fail with

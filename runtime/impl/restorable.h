@@ -2,12 +2,9 @@
 // The restorable stack under the evaluation stack, the call stacks and the
 // global variables.
 //
-// Positions work as in `simple_restorable_stack`: slots [0, pos) when not
-// saved; while saved, slots below `saved_pos` are never written, the first
-// push below the mark sets `jump_pos` = `pos` and continues at `saved_pos`,
-// and the slots [jump_pos, saved_pos) form a hole of popped elements that
-// `restore` brings back. The difference is in `forget`: instead of moving the
-// newer elements down, it overwrites the hole with the null element and leaves
+// Positions work as save_point.h says. The difference from
+// `simple_restorable_stack` is in `forget`: instead of moving the newer
+// elements down, it overwrites the hole with the null element and leaves
 // everything where it is. Readers therefore skip null elements: `pop` and
 // `top` return the highest non-null element, the frame and variable scans of
 // the call stack step over them.
@@ -22,6 +19,7 @@
 #include <stdexcept>
 
 #include "runtime/impl/array.h"
+#include "runtime/impl/save_point.h"
 #include "runtime/impl/snapshot_record.h"
 
 namespace ink::runtime::internal {
@@ -32,10 +30,10 @@ template <typename T>
 struct null_element;
 
 template <typename T>
-class restorable
+class restorable : public save_point
 {
 public:
-	static constexpr std::uint32_t npos = ~std::uint32_t{0};
+	static constexpr std::uint32_t npos = not_saved;  // also "no slot" for the walks below
 
 	// `storage` must hold `capacity` elements and outlive the stack.
 	restorable(T* storage, std::uint32_t capacity) : _storage(storage), _capacity(capacity) {}
@@ -48,7 +46,7 @@ public:
 	// of each condition; everything else goes to the out-of-line versions.
 	[[gnu::always_inline]] void push(const T& element)
 	{
-		if (_saved_pos == npos && _pos < _capacity) [[likely]] {
+		if (_saved_pos == not_saved && _pos < _capacity) [[likely]] {
 			_storage[_pos++] = element;
 			return;
 		}
@@ -58,7 +56,7 @@ public:
 	// Removes and returns the highest non-null element; the nulls above it go too.
 	[[gnu::always_inline]] T pop()
 	{
-		if (_saved_pos == npos && _pos != 0 && !null_element<T>::is(_storage[_pos - 1])) [[likely]]
+		if (_saved_pos == not_saved && _pos != 0 && !null_element<T>::is(_storage[_pos - 1])) [[likely]]
 			return _storage[--_pos];
 		return pop_slow();
 	}
@@ -106,31 +104,23 @@ public:
 	}
 	void close_window(const window& view) { _pos = static_cast<std::uint32_t>(view.top - _storage); }
 
-	// Logical size, null elements included.
-	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
-	bool empty() const { return size() == 0; }
+	// The logical size counts null elements.
 	std::uint32_t capacity() const { return _capacity; }
-	bool is_saved() const { return _saved_pos != npos; }
 
-	void clear()
-	{
-		_pos = 0;
-		_saved_pos = _jump_pos = npos;
-	}
+	void clear() { reset_positions(); }
 
 	void save()
 	{
 		if (is_saved())
 			throw std::runtime_error("Collection is already saved. You should never call save twice. Ignoring.");
-		_jump_pos = _saved_pos = _pos;
+		mark();
 	}
 
 	void restore()
 	{
 		if (!is_saved())
 			throw std::runtime_error("Collection can't be restored because it's not saved. Ignoring.");
-		_pos = _saved_pos;
-		_jump_pos = _saved_pos = npos;
+		rewind();
 	}
 
 	void forget()
@@ -139,12 +129,12 @@ public:
 			throw std::runtime_error("Can't forget save point because there is none. Ignoring.");
 		if (_saved_pos != _jump_pos && _jump_pos < _pos && _jump_pos < _saved_pos)
 			std::fill(_storage + _jump_pos, _storage + _saved_pos, null_element<T>::make());
-		_jump_pos = _saved_pos = npos;
+		drop_mark();
 	}
 
 	// Walking the logical stack from the top down, nulls included:
 	//   for (auto s = top_slot(); s != npos; s = slot_below(s)) ... slot(s) ...
-	std::uint32_t top_slot() const { return (_pos == _saved_pos ? _jump_pos : _pos) - 1; }
+	std::uint32_t top_slot() const { return top_end() - 1; }
 	std::uint32_t slot_below(std::uint32_t slot) const { return (slot == _saved_pos ? _jump_pos : slot) - 1; }
 	T& slot(std::uint32_t index) { return _storage[index]; }
 	const T& slot(std::uint32_t index) const { return _storage[index]; }
@@ -191,16 +181,9 @@ public:
 			overflow(_storage, _capacity);
 		for (std::uint32_t i = 0; i < count; ++i)
 			_storage[i] = codec.read(record);
-		_pos = pos;
-		_jump_pos = jump_pos;
-		_saved_pos = saved_pos;
+		set_positions(pos, saved_pos, jump_pos);
 		return static_cast<std::size_t>(record.position() - in);
 	}
-
-	// Raw positions, for snapshot records and tests.
-	std::uint32_t pos() const { return _pos; }
-	std::uint32_t saved_pos() const { return _saved_pos; }
-	std::uint32_t jump_pos() const { return _jump_pos; }
 
 protected:
 	// Gives the stack more room; the fixed-capacity base has none.
@@ -219,10 +202,7 @@ protected:
 private:
 	[[gnu::noinline]] void push_slow(const T& element)
 	{
-		if (is_saved() && _pos < _saved_pos) {
-			_jump_pos = _pos;
-			_pos = _saved_pos;
-		}
+		step_over_saved_slots();
 		if (_pos >= _capacity) {
 			// `element` may lie in the storage that overflow replaces.
 			const T copy = element;
@@ -253,9 +233,6 @@ private:
 
 	T* _storage;
 	std::uint32_t _capacity;
-	std::uint32_t _pos = 0;             // slots in use; top = pos - 1
-	std::uint32_t _jump_pos = npos;     // bottom of the hole while saved
-	std::uint32_t _saved_pos = npos;    // pos at the save
 };
 
 } // namespace ink::runtime::internal

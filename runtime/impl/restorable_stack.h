@@ -1,15 +1,8 @@
 #pragma once
 // A stack that can save, restore and forget without copying its elements.
 //
-// Slots [0, pos) are in use when not saved (`saved_pos` = `jump_pos` = -1).
-// `save` sets both marks to `pos`. While saved, slots below `saved_pos` are
-// never written: pops only move `pos` down, and the first push below the mark
-// sets `jump_pos` = `pos` and continues at `saved_pos`, so the popped slots
-// [`jump_pos`, `saved_pos`) form a hole that `restore` brings back by setting
-// `pos` = `saved_pos`. The logical stack is therefore
-//   [0, pos)                              when pos < saved_pos,
-//   [0, jump_pos) then [saved_pos, pos)   otherwise.
-// `forget` closes the hole by moving the newer slots down onto it.
+// Positions work as save_point.h says; `forget` closes the hole by moving
+// the newer slots down onto it.
 //
 // `null_value` is an element that may never be pushed (the thread stack uses
 // all ones). `managed_restorable_stack` owns growable storage; the storage of
@@ -21,14 +14,13 @@
 #include <stdexcept>
 
 #include "runtime/impl/array.h"
+#include "runtime/impl/save_point.h"
 #include "runtime/impl/snapshot_record.h"
 
 namespace ink::runtime::internal {
 
-inline constexpr std::uint32_t restorable_not_saved = ~std::uint32_t{0};
-
 template <typename T>
-class simple_restorable_stack
+class simple_restorable_stack : public save_point
 {
 public:
 	simple_restorable_stack(const simple_restorable_stack&) = delete;
@@ -39,10 +31,7 @@ public:
 	{
 		if (element == _null_value)
 			throw std::runtime_error("Can not push a 'null' value onto the stack.");
-		if (is_saved() && _pos < _saved_pos) {
-			_jump_pos = _pos;
-			_pos = _saved_pos;
-		}
+		step_over_saved_slots();
 		if (_pos >= _capacity)
 			overflow();
 		_storage[_pos++] = element;
@@ -50,7 +39,7 @@ public:
 
 	const T& pop()
 	{
-		std::uint32_t pos = _pos == _saved_pos ? _jump_pos : _pos;
+		std::uint32_t pos = top_end();
 		if (_pos == 0 || pos == 0)
 			throw std::runtime_error("Nothing left to pop!");
 		_pos = pos - 1;
@@ -59,37 +48,29 @@ public:
 
 	const T& top() const
 	{
-		std::uint32_t pos = _pos == _saved_pos ? _jump_pos : _pos;
+		std::uint32_t pos = top_end();
 		if (pos == 0)
 			throw std::runtime_error("Stack is empty! No top()");
 		return _storage[pos - 1];
 	}
 
-	std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
-	bool empty() const { return size() == 0; }
 	std::uint32_t capacity() const { return _capacity; }
 	const T& null_value() const { return _null_value; }
-	bool is_saved() const { return _saved_pos != restorable_not_saved; }
 
-	void clear()
-	{
-		_pos = 0;
-		_saved_pos = _jump_pos = restorable_not_saved;
-	}
+	void clear() { reset_positions(); }
 
 	void save()
 	{
 		if (is_saved())
 			throw std::runtime_error("Can not save stack twice! restore() or forget() first");
-		_saved_pos = _jump_pos = _pos;
+		mark();
 	}
 
 	void restore()
 	{
 		if (!is_saved())
 			throw std::runtime_error("Can not restore() when there is no save!");
-		_pos = _saved_pos;
-		_saved_pos = _jump_pos = restorable_not_saved;
+		rewind();
 	}
 
 	void forget();
@@ -171,16 +152,10 @@ public:
 			overflow();
 		for (std::uint32_t i = 0; i < count; ++i)
 			_storage[i] = codec.read(record);
-		_pos = pos;
-		_saved_pos = saved_pos;
-		_jump_pos = jump_pos;
+		set_positions(pos, saved_pos, jump_pos);
 		return static_cast<std::size_t>(record.position() - in);
 	}
 
-	// Raw slot positions, for snapshot records and tests.
-	std::uint32_t pos() const { return _pos; }
-	std::uint32_t saved_pos() const { return _saved_pos; }
-	std::uint32_t jump_pos() const { return _jump_pos; }
 	const T& slot(std::uint32_t index) const { return _storage[index]; }
 
 protected:
@@ -200,9 +175,6 @@ private:
 	T* _storage = nullptr;
 	std::uint32_t _capacity = 0;
 	T _null_value;                                  // never pushed
-	std::uint32_t _pos = 0;                         // slots in use; top = pos - 1
-	std::uint32_t _saved_pos = restorable_not_saved;
-	std::uint32_t _jump_pos = restorable_not_saved; // bottom of the hole while saved
 };
 
 template <typename T>
@@ -217,7 +189,7 @@ void simple_restorable_stack<T>::forget()
 	} else if (_pos >= _jump_pos) {
 		throw std::runtime_error("Pos is in backup areal! (should be impossible)");
 	}
-	_saved_pos = _jump_pos = restorable_not_saved;
+	drop_mark();
 }
 
 template <typename T, std::uint32_t initial_capacity>

@@ -107,8 +107,10 @@ void runner_impl::start_thread() {
 }
 
 void runner_impl::done(bool record) {
+  // Inside a thread the position is the thread's own: a choice the thread
+  // offered resumes there.
+  if (record) set_done_position(_ip);
   if (_threads.empty()) {
-    if (record) set_done_position(_ip);
     _ip = nullptr;
     return;
   }

@@ -28,6 +28,7 @@ runner_impl::runner_impl(const story_impl& story, globals shared, std::uint64_t 
       _ip(story.instructions()),
       _end(story.end()),
       _rng(static_cast<std::uint32_t>(std::time(nullptr))),
+      _shuffle_seed(_rng),
       _steps_left(step_limit) {
   if (lists().valid()) _output.set_list_table(&lists());
   store().add_runner(*this);

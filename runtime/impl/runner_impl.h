@@ -24,9 +24,11 @@
 //
 // The code is split by concept: runner_impl.cpp (construction, reset, the
 // host's getters, marking), runner_step.cpp (the instruction dispatch and the
-// commands' own work), runner_lines.cpp (lines, look-ahead, tags, choosing),
-// runner_calls.cpp (tunnels, functions, threads, done, externals) and
-// runner_jump.cpp (containers and jumps).
+// commands' own work), runner_plain.cpp (the fast run of instructions that
+// only compute, between two line checks), runner_lines.cpp (lines,
+// look-ahead, save and restore, tags, choosing), runner_calls.cpp (tunnels,
+// functions, threads, done, externals) and runner_jump.cpp (containers and
+// jumps).
 
 #include <array>
 #include <cstdint>
@@ -95,7 +97,10 @@ public:
   ~runner_impl() override;
 
   // ---- runner_interface ----
-  void set_rng_seed(std::uint32_t seed) override { _rng = seed; }
+  void set_rng_seed(std::uint32_t seed) override {
+    _rng = seed;
+    _shuffle_seed = seed;
+  }
   using runner_interface::move_to;
   bool move_to(std::uint32_t name_hash) override;
   bool can_continue() const override { return _ip != nullptr && _choices.empty(); }
@@ -155,6 +160,7 @@ private:
   void produce(const value& literal);
   void print_list(std::uint32_t id);
   void append_newline();
+  void end_story();
   void divert(std::uint32_t target, std::uint8_t flags);
   void divert_to_variable(std::uint32_t name, std::uint8_t flags);
   bool condition_holds(std::uint8_t flags, CommandFlag condition);
@@ -166,6 +172,7 @@ private:
   void end_tag();
   void push_count(std::int32_t count) { _eval_stack.push(value{count}); }
   void sequence();
+  std::uint32_t shuffled_index(std::uint32_t count, std::uint32_t visit) const;
   void seed();
   void push_variable(std::uint32_t name);
   void define_temporary(std::uint32_t name, std::uint8_t flags);
@@ -181,6 +188,8 @@ private:
   void trace_parameter(Command command, std::uint8_t flags, std::uint32_t parameter) const;
 
   // ---- runner_lines.cpp ----
+  template <typename Take>
+  auto take_line(Take take);
   void advance_line();
   bool line_step();
   void attach_tags(std::uint32_t output_before);
@@ -195,6 +204,20 @@ private:
   void save();
   void restore();
   void forget();
+  // Every restorable member but the output stream, which save, restore and
+  // forget treat on their own; all three walk this one list.
+  template <typename Visit>
+  void for_each_restorable(Visit visit) {
+    visit(_stack);
+    visit(_ref_stack);
+    visit(_container_stack);
+    visit(store());
+    visit(_eval_stack);
+    visit(_threads);
+    visit(_choices);
+    visit(_tags);
+    visit(_tag_bounds);
+  }
   void add_tag(tag_level level, snap_tag text);
   void assign_tags(std::initializer_list<tag_level> levels);
   void clear_tags(tag_clear kind);
@@ -270,7 +293,6 @@ private:
   stack<stack_capacity> _stack;
   stack<stack_capacity> _ref_stack;
   bool _evaluation_mode = false;
-  bool _string_mode = false;
   eval_stack<stack_capacity> _eval_stack;
   bool _saved_evaluation_mode = false;         // taken by save
   threads _threads;
@@ -284,6 +306,10 @@ private:
   bool _is_falling = false;                    // inside a run of fall-through diverts
   bool _saved = false;                         // a save is in effect
   std::uint32_t _rng = 0;                      // state of the 31-bit generator
+  // The seed the generator was last given; every shuffle's order for a round
+  // is drawn from it (see sequence()), so that it stays the same through the
+  // round without being stored.
+  std::uint32_t _shuffle_seed = 0;
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
   // Jumps known to stay inside their innermost container (see

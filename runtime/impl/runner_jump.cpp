@@ -17,44 +17,8 @@ namespace {
 
 constexpr std::uint8_t counts_visits = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
                                        CommandFlag::CONTAINER_MARKER_TRACK_TURNS;
-// Bytes of a START_CONTAINER instruction (command, flags, 4-byte id).
-constexpr std::uint32_t container_instruction_size = 6;
-
-// The story's container map read in place: entry i is the address of a
-// container instruction and its container id. The loader has checked that
-// the entries lie inside the instruction section in rising order.
-class container_map {
-public:
-  explicit container_map(const story_file& story)
-      : _entries(story.containers()), _count(story.container_count()), _instructions(story.instructions()) {}
-
-  std::uint32_t count() const { return _count; }
-  ip_t address(std::uint32_t i) const { return _instructions + word(i, 0); }
-  std::uint32_t id(std::uint32_t i) const { return word(i, 4); }
-  // The first entry whose address is at or after `address`.
-  std::uint32_t first_at_or_after(ip_t at) const {
-    std::uint32_t low = 0, high = _count;
-    while (low < high) {
-      const std::uint32_t middle = low + (high - low) / 2;
-      if (std::less<>{}(address(middle), at))
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    return low;
-  }
-
-private:
-  std::uint32_t word(std::uint32_t i, std::uint32_t at) const {
-    const std::uint8_t* bytes = _entries + static_cast<std::size_t>(i) * story_file::map_entry_size + at;
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  }
-
-  const std::uint8_t* _entries;
-  std::uint32_t _count;
-  ip_t _instructions;
-};
+// Bytes of a START_CONTAINER instruction.
+constexpr std::uint32_t container_instruction_size = instruction_size(Command::START_CONTAINER);
 
 // Keeps the containers at the bottom of the stack that also enclose a
 // destination before the current position (the map lists them in the same
@@ -113,7 +77,7 @@ void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) 
       return;
     }
   }
-  const container_map map(_story);
+  const container_map map = _story.map();
   const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
   std::uint32_t kept = _container_stack.size();
   std::uint32_t next = 0;
@@ -151,7 +115,7 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
                                                              std::uint64_t innermost) {
   const ip_t start = _story.instructions() + innermost;
   if (!std::less<>{}(start, to)) return nullptr;
-  const container_map map(_story);
+  const container_map map = _story.map();
   const ip_t low = std::min(from, to, std::less<>{});
   const ip_t high = std::max(from, to, std::less<>{});
   const std::uint32_t next = map.first_at_or_after(low);

@@ -14,24 +14,28 @@ namespace ink::runtime::internal {
 
 // ---- Lines ----
 
-std::string runner_impl::getline() {
+// Runs to the end of a line and takes its text from the output with `take`;
+// every form of `getline` is this one with its own way of taking.
+template <typename Take>
+auto runner_impl::take_line(Take take) {
   advance_line();
-  std::string text = _output.get();
+  auto text = take();
   recount_open_texts();
+  // A passage that offers only its invisible default goes on at once.
   if (_choices.empty() && _fallback_choice_set) choose(0);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
   return text;
 }
 
-void runner_impl::getline(std::ostream& out) { out << getline(); }
+std::string runner_impl::getline() {
+  return take_line([this] { return _output.get(); });
+}
+
+// Written straight from the output's buffer: no string is made for it.
+void runner_impl::getline(std::ostream& out) { out << take_line([this] { return _output.get_view(); }); }
 
 const char* runner_impl::getline_alloc() {
-  advance_line();
-  const char* text = _output.get_alloc(strings(), &lists(), final_space::drop);
-  recount_open_texts();
-  if (_choices.empty() && _fallback_choice_set) choose(0);
-  if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
-  return text;
+  return take_line([this] { return _output.get_alloc(strings(), &lists(), final_space::drop); });
 }
 
 std::string runner_impl::getall() {
@@ -42,7 +46,7 @@ std::string runner_impl::getall() {
 }
 
 void runner_impl::getall(std::ostream& out) {
-  while (can_continue()) out << getline();
+  while (can_continue()) getline(out);
   if (_output.size() != 0) throw std::runtime_error("Output should be empty after getall!");
 }
 
@@ -125,25 +129,26 @@ bool runner_impl::at_newline() {
   return false;
 }
 
+void runner_impl::recount_open_texts() {
+  _open_texts = 0;
+  for (std::uint32_t at = _output.find_first(value_type::marker); at != basic_stream::npos;
+       at = _output.find_first(value_type::marker, at + 1))
+    ++_open_texts;
+}
+
 // ---- Save, restore, forget ----
 
+// The output stream is not in the list: a runner restored with its output
+// already settled keeps that output (see at_newline).
 void runner_impl::save() {
   if (_saved) throw std::runtime_error("Runner state already saved");
   _saved = true;
   _output.save();
-  _stack.save();
-  _ref_stack.save();
+  for_each_restorable([](auto& collection) { collection.save(); });
   _backup_ip = _ip;
-  _container_stack.save();
-  store().save();
-  _eval_stack.save();
-  _threads.save();
-  _choices.save();
-  _tags.save();
   _saved_evaluation_mode = _evaluation_mode;
   _saved_open_texts = _open_texts;
   _backup_current_knot = _current_knot;
-  _tag_bounds.save();
 }
 
 void runner_impl::restore() {
@@ -154,16 +159,8 @@ void runner_impl::restore() {
   } else {
     recount_open_texts();  // the output kept what came after the save
   }
-  _stack.restore();
-  _ref_stack.restore();
+  for_each_restorable([](auto& collection) { collection.restore(); });
   _ip = _backup_ip;
-  _container_stack.restore();
-  store().restore();
-  _eval_stack.restore();
-  _threads.restore();
-  _choices.restore();
-  _tags.restore();
-  _tag_bounds.restore();
   _evaluation_mode = _saved_evaluation_mode;
   _current_knot = _backup_current_knot;
   _backup_current_knot = none;
@@ -173,15 +170,7 @@ void runner_impl::restore() {
 void runner_impl::forget() {
   if (!_saved) return;
   _output.forget();
-  _stack.forget();
-  _ref_stack.forget();
-  _container_stack.forget();
-  store().forget();
-  _eval_stack.forget();
-  _threads.forget();
-  _choices.forget();
-  _tags.forget();
-  _tag_bounds.forget();
+  for_each_restorable([](auto& collection) { collection.forget(); });
   _backup_current_knot = none;
   _saved = false;
 }
@@ -316,7 +305,9 @@ bool runner_impl::move_to(std::uint32_t name_hash) {
   // their fallback, which the next line would otherwise take.
   _fallback_choice_set = false;
   _ip = _story.instructions();
-  jump(destination, record_visits::no, track_knot::yes);
+  // Moving there is going there: the visit counts as a divert's would, so
+  // read counts and turns since are right from the first line.
+  jump(destination, record_visits::yes, track_knot::yes);
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "runtime/impl/globals_impl.h"
+#include "runtime/impl/little_endian.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
 
@@ -36,9 +37,7 @@ namespace {
 constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_size;
 
 [[gnu::always_inline]] inline std::uint32_t parameter_at(ip_t instruction) {
-  const ip_t at = instruction + instruction_header_size;
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+  return load_word(instruction + instruction_header_size);
 }
 
 // Kinds that a temporary takes over as they are.

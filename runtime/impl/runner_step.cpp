@@ -2,15 +2,19 @@
 // step itself executes (operators go to `_operations`; calls and threads are
 // in runner_calls.cpp, containers in runner_jump.cpp).
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
 #include <iomanip>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
+#include "runtime/impl/little_endian.h"
+#include "runtime/impl/text_tidy.h"
 #include "runtime/impl/operation_random.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
@@ -34,8 +38,7 @@ const value marker_value{value_type::marker};
 // The little-endian parameter at `at`; the caller has checked that its four
 // bytes lie in the story.
 [[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter(ip_t at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+  return load_word(at);
 }
 
 // Decoding is kept in one function with the dispatch (inlined into it):
@@ -164,7 +167,7 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
       done(true);
       break;
     case Command::END:
-      _ip = nullptr;
+      end_story();
       break;
     case Command::TUNNEL_RETURN:
     case Command::FUNCTION_RETURN:
@@ -245,6 +248,17 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
 
 [[gnu::always_inline]] inline void runner_impl::binary_operator(Command command) {
   _operations.execute(command, _eval_stack);
+}
+
+// The story is over: nothing stays to choose, and the save that the last
+// choice made must not bring those choices back when the line is settled.
+// The text printed since that choice stays in the output.
+void runner_impl::end_story() {
+  _ip = nullptr;
+  if (!has_choices()) return;
+  forget();
+  _choices.clear();
+  _fallback_choice_set = false;
 }
 
 // A literal that is pushed in evaluation mode and printed otherwise.
@@ -372,41 +386,31 @@ snap_choice& runner_impl::new_choice_record(std::uint8_t flags) {
   return record;
 }
 
-// The choice's text from the output since its marker, tidied: no leading
-// white space, no white space after a line feed, no repeated line feeds and
-// runs of white space (and white space at the end) dropped.
+// The choice's text from the output since its marker, tidied (see
+// text_tidy.h), white space at its end dropped.
 const char* runner_impl::take_choice_text() {
   char* text = nullptr;
   if (_output.queued() == 2 && _output.peek().type() == value_type::string) {
-    text = strings().duplicate(_output.peek().get_string());
+    const value& only = _output.peek();
+    const char* source = only.get_string();
+    // A string the table already holds, with nothing to tidy, serves as it
+    // is: string-table strings are never written once made.
+    if (only.string_allocated() && is_tidy(source, static_cast<std::uint32_t>(std::strlen(source)), space_at_end::drop)) {
+      _output.truncate(2);
+      return source;
+    }
+    text = strings().duplicate(source);
     _output.truncate(2);
   } else {
     text = const_cast<char*>(_output.get_alloc(strings(), &lists(), final_space::drop));
   }
-  char* write = text;
-  for (const char* read = text; *read != '\0'; ++read) {
-    const auto c = static_cast<unsigned char>(*read);
-    const bool kept_any = write != text;
-    if (std::isspace(c)) {
-      if (!kept_any) continue;
-      if (read != text && read[-1] == '\n') continue;
-      if (c == '\n') {
-        if (write[-1] != '\n') *write++ = '\n';
-        continue;
-      }
-      const auto next = static_cast<unsigned char>(read[1]);
-      if (next == '\0' || std::isspace(next)) continue;
-    }
-    *write++ = *read;
-  }
-  *write = '\0';
+  text[tidy_text(text, static_cast<std::uint32_t>(std::strlen(text)), space_at_end::drop)] = '\0';
   return text;
 }
 
 void runner_impl::start_string() {
   if (!_evaluation_mode) fail("Can not enter string mode while not in evaluation mode!");
   _evaluation_mode = false;
-  _string_mode = true;
   _output.append(marker_value);
   ++_open_texts;
 }
@@ -414,7 +418,6 @@ void runner_impl::start_string() {
 void runner_impl::end_string() {
   if (_evaluation_mode) fail("Must be in evaluation mode");
   _evaluation_mode = true;
-  _string_mode = false;
   const char* text = _output.get_alloc(strings(), &lists(), final_space::keep);
   if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
   _eval_stack.push(value{text, string_origin::allocated});
@@ -425,26 +428,93 @@ void runner_impl::end_tag() {
   if (_open_texts != 0) --_open_texts;  // taking the text removed its marker, if there was one
 }
 
-void runner_impl::recount_open_texts() {
-  _open_texts = 0;
-  for (std::uint32_t at = _output.find_first(value_type::marker); at != basic_stream::npos;
-       at = _output.find_first(value_type::marker, at + 1))
-    ++_open_texts;
-}
-
 std::uint32_t runner_impl::random(std::uint32_t bound) {
   const std::uint32_t drawn = advance_random_state(_rng);
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
 }
 
+namespace {
+
+// The 32-bit word that "seq" and "srnd" take from a value. A text's payload
+// is the address of its characters, which differs from run to run, so a
+// text gives the hash of its characters instead: the same story then plays
+// the same way every time.
+std::uint32_t number_word(const value& v) {
+  if (v.type() == value_type::string) return v.get_string() == nullptr ? 0 : name_hash(v.get_string());
+  return v.first_word();
+}
+
+}  // namespace
+
+// A shuffle: the branch to show at the sequence's `visit` (counted from 0)
+// among `count` branches.
 void runner_impl::sequence() {
-  const std::uint32_t bound = _eval_stack.pop().first_word();
-  _eval_stack.pop();
-  push_count(static_cast<std::int32_t>(random(bound)));
+  const std::uint32_t count = number_word(_eval_stack.pop());
+  const std::uint32_t visit = number_word(_eval_stack.pop());
+  push_count(static_cast<std::int32_t>(shuffled_index(count, visit)));
+}
+
+namespace {
+
+// Spreads every bit of `h` over the whole word, so that neighbouring rounds
+// and containers start the generator far apart.
+std::uint32_t spread(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return h;
+}
+
+// One draw below `bound` from `state`, as the runner's own draws are made.
+std::uint32_t draw_below(std::uint32_t& state, std::uint32_t bound) {
+  const std::uint32_t drawn = advance_random_state(state);
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
+}
+
+std::uint32_t common_divisor(std::uint32_t a, std::uint32_t b) {
+  while (b != 0) {
+    const std::uint32_t rest = a % b;
+    a = b;
+    b = rest;
+  }
+  return a;
+}
+
+// Shuffles up to this many branches by drawing a whole order; beyond it (a
+// story would hardly have so many) the order is an affine map, which needs
+// no room and is still a permutation.
+constexpr std::uint32_t drawn_order_limit = 64;
+
+}  // namespace
+
+// Every round of `count` visits shows each branch exactly once, in an order
+// drawn for that round. The order depends only on the seed, the sequence's
+// container and the round, so every visit of the round finds the same one
+// without anything being stored, and a fixed seed replays it.
+std::uint32_t runner_impl::shuffled_index(std::uint32_t count, std::uint32_t visit) const {
+  if (count <= 1) return 0;
+  const std::uint32_t round = visit / count;
+  const std::uint32_t place = visit % count;
+  const std::uint32_t sequence_id = _container_stack.empty() ? none : _container_stack.top().id;
+  std::uint32_t state = spread(_shuffle_seed ^ spread(sequence_id ^ spread(round))) & 0x7fffffffu;
+  if (count <= drawn_order_limit) {
+    std::array<std::uint8_t, drawn_order_limit> order;
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = static_cast<std::uint8_t>(i);
+    for (std::uint32_t i = count - 1; i > 0; --i) std::swap(order[i], order[draw_below(state, i + 1)]);
+    return order[place];
+  }
+  std::uint32_t factor = 1 + draw_below(state, count - 1);
+  for (int tries = 0; tries < 32 && common_divisor(factor, count) != 1; ++tries) factor = 1 + draw_below(state, count - 1);
+  if (common_divisor(factor, count) != 1) factor = 1;
+  const std::uint32_t offset = draw_below(state, count);
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(factor) * place + offset) % count);
 }
 
 void runner_impl::seed() {
-  _rng = _eval_stack.pop().first_word();
+  _rng = number_word(_eval_stack.pop());
+  _shuffle_seed = _rng;
   if (_trace) *_trace << "seed" << _rng << ' ';
   _eval_stack.push(void_value);
 }

@@ -81,10 +81,10 @@ std::size_t basic_eval_stack::snap_load(const unsigned char* in, const unsigned 
 
 // Walks the call stack from the top, stepping over finished thread regions
 // and over what markers say was returned from, and stops at each entry that
-// is the searched temporary or a frame or marker. A marker's skip count n is
-// used as n - 1 here, so the frame returned from still ends the search: the
-// content that started a finished thread does not see the temporaries it
-// defined before the thread.
+// is the searched temporary or a frame or marker. A marker's skip count
+// covers the frame returned from as well, so the search goes on in the frame
+// that content returned to: after a thread has run, the content that started
+// it still sees the temporaries it defined before the thread.
 class basic_stack::frame_scan
 {
 public:
@@ -111,7 +111,7 @@ public:
 			} else if (is_marker_of(e, value_type::thread_end)) {
 				_open_region = thread_id(e);
 			} else if (counts_skips(e) && skip_count(e) > 0) {
-				_skip = skip_count(e) - 1;
+				_skip = skip_count(e);
 			} else if (e.name == _name || e.is_marker()) {
 				std::uint32_t stop = _slot;
 				_slot = _stack.live_below(_slot);

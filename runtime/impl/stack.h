@@ -155,9 +155,14 @@ public:
 	// searches below that name do not slow down with the loop.
 	void set(std::uint32_t name, const value& data)
 	{
-		const std::uint32_t found = find_slot(name);
-		if (found != npos && (!is_saved() || found >= saved_pos())) {
-			slot(found).data = data;
+		if (!is_saved()) {
+			const std::uint32_t found = find_slot(name);
+			if (found != npos) {
+				slot(found).data = data;
+				return;
+			}
+		} else if (value* since_save = find_since_save(name)) {
+			*since_save = data;
 			return;
 		}
 		push(entry{name, data});
@@ -218,6 +223,22 @@ private:
 	}
 	// The frame scan from live slot `start`, with nothing to skip.
 	std::uint32_t find_slot_from(std::uint32_t start, std::uint32_t name) const;
+	// While saved: temporary `name` of the current frame among the entries
+	// pushed since the save (the only ones a restore does not need), or
+	// null. Looks no further than those entries, and stops at a marker.
+	value* find_since_save(std::uint32_t name)
+	{
+		for (std::uint32_t s = top_slot(); s != npos && s >= saved_pos(); s = slot_below(s)) {
+			entry& e = slot(s);
+			if (e.removed())
+				continue;
+			if (e.is_marker())
+				return nullptr;
+			if (e.name == name)
+				return &e.data;
+		}
+		return nullptr;
+	}
 
 	std::uint32_t jump_over_threads(std::uint32_t marker);
 	std::uint32_t skip_live(std::uint32_t slot, std::uint32_t count) const;

@@ -18,24 +18,8 @@ namespace {
   fail(std::string("Story file truncated: ") + section + " runs past the end of the file");
 }
 
-std::uint16_t swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
-std::uint32_t swap32(std::uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
-template <typename T>
-T read_raw(const std::uint8_t* at) {
-  T field;
-  std::memcpy(&field, at, sizeof(T));
-  return field;
-}
-
-// A flag word's list index (low half), with the half's bytes reversed for a
-// file written in the other byte order.
-std::int16_t word_list_index(std::uint32_t word, bool swapped) {
-  auto half = static_cast<std::uint16_t>(word & 0xFFFFu);
-  return static_cast<std::int16_t>(swapped ? swap16(half) : half);
-}
+// A flag word's list index (its low half).
+std::int16_t word_list_index(std::uint32_t word) { return static_cast<std::int16_t>(word & 0xFFFFu); }
 
 }  // namespace
 
@@ -58,18 +42,16 @@ std::vector<std::uint8_t> story_file::read(const char* path) {
   return bytes;
 }
 
-std::uint32_t story_file::word(const std::uint8_t* at) const { return read_raw<std::uint32_t>(at); }
-
 void story_file::parse() {
   if (_data.size() > 0xFFFFFFFFu) fail("Story file too large: its length must fit in 32 bits");
   if (_data.size() < header_size) truncated("header");
   const std::uint8_t* at = _data.data();
-  _endian_mark = read_raw<std::uint16_t>(at);
-  _ink_version = read_raw<std::uint32_t>(at + 2);
-  _format_version = read_raw<std::uint32_t>(at + 6);
+  _endian_mark = load_half(at);
+  _ink_version = load_word(at + 2);
+  _format_version = load_word(at + 6);
   if (_endian_mark == swapped_endian_mark) {
-    _ink_version = swap32(_ink_version);
-    _format_version = swap32(_format_version);
+    _ink_version = swap_word(_ink_version);
+    _format_version = swap_word(_format_version);
   } else if (_endian_mark != native_endian_mark) {
     fail("Failed to parse endian encoding!");
   }
@@ -89,10 +71,6 @@ void story_file::parse() {
   if (_container_slots > length())
     fail("Story file corrupt: container slot count " + std::to_string(_container_slots) +
          " is more than a file of " + std::to_string(length()) + " bytes can use");
-  // The globals keep a visit count per slot: a count beyond the file's own
-  // length cannot describe a real story and would only exhaust memory.
-  if (_container_slots > length())
-    fail("Container slot count " + std::to_string(_container_slots) + " exceeds the story file's length");
   at = walk_container_map(at + 4);
   at = walk_hash_table(at);
   _instructions = at;
@@ -115,34 +93,12 @@ const std::uint8_t* story_file::skip_strings(const std::uint8_t* at) {
 }
 
 const std::uint8_t* story_file::skip_list_metadata(const std::uint8_t* at) {
-  const std::uint8_t* start = at;
-  bool swapped = _endian_mark != native_endian_mark;
-  auto skip_text = [this](const std::uint8_t* text) {
-    auto* zero = static_cast<const std::uint8_t*>(std::memchr(text, 0, static_cast<std::size_t>(end() - text)));
-    if (zero == nullptr) truncated("list metadata");
-    return zero + 1;
-  };
-  std::int32_t previous_list = -1;
-  for (;;) {
-    if (end() - at < 4) truncated("list metadata");
-    std::uint32_t flag_word = word(at);
-    at += 4;
-    if (flag_word == terminator) break;
-    std::int32_t list = word_list_index(flag_word, swapped);
-    // Readers take a new name exactly when the index moves on by one, so
-    // any other step would make them disagree about where names are.
-    if (list != previous_list && list != previous_list + 1)
-      fail("Story file corrupt: list metadata names its lists out of order");
-    if (list != previous_list) at = skip_text(at);  // the list's name
-    at = skip_text(at);                             // the flag's name
-    previous_list = list;
+  _lists = decode_list_metadata(at, end(), _endian_mark != native_endian_mark);
+  if (_lists.list_count != 0) {
+    _list_metadata = at;
+    _list_metadata_end = _lists.end;
   }
-  if (previous_list >= 0) {
-    _list_metadata = start;
-    _list_metadata_end = at;
-    _list_count = static_cast<std::uint32_t>(previous_list + 1);
-  }
-  return at;
+  return _lists.end;
 }
 
 const std::uint8_t* story_file::skip_list_instances(const std::uint8_t* at) {
@@ -158,10 +114,10 @@ const std::uint8_t* story_file::skip_list_instances(const std::uint8_t* at) {
       continue;
     }
     list_open = true;
-    std::int32_t list = word_list_index(flag_word, false);
+    std::int32_t list = word_list_index(flag_word);
     // Below -1 the word stands for an empty list of list -list - 2.
     std::int32_t named = list < -1 ? -list - 2 : list;
-    if (list != -1 && named >= static_cast<std::int32_t>(_list_count))
+    if (list != -1 && named >= static_cast<std::int32_t>(_lists.list_count))
       fail("Story file corrupt: an initial list refers to a list that does not exist");
   }
   _list_instances_end = at;
@@ -195,11 +151,11 @@ const std::uint8_t* story_file::walk_hash_table(const std::uint8_t* at) {
 void story_file::check_container_map() const {
   auto instruction_bytes = static_cast<std::uint32_t>(end() - _instructions);
   const std::uint32_t container_instruction = instruction_size(Command::START_CONTAINER);
+  const container_map containers = map();
   std::uint32_t previous_offset = 0;
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    std::uint32_t offset = word(entry);
-    std::uint32_t id = word(entry + 4);
+  for (std::uint32_t i = 0; i < containers.count(); ++i) {
+    std::uint32_t offset = containers.offset(i);
+    std::uint32_t id = containers.id(i);
     if (id >= _container_slots)
       fail("Story file corrupt: container map id " + std::to_string(id) + " is not below the slot count " +
            std::to_string(_container_slots));
@@ -234,9 +190,10 @@ ip_t story_file::find_container(std::uint32_t hash) const {
 }
 
 const std::uint8_t* story_file::map_entry(std::uint32_t id) const {
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    if (word(entry + 4) == id) return entry;
+  // Ids are not in map order: only a walk finds one.
+  const container_map containers = map();
+  for (std::uint32_t i = 0; i < containers.count(); ++i) {
+    if (containers.id(i) == id) return containers.entry(i);
   }
   return nullptr;
 }
@@ -269,13 +226,13 @@ std::uint8_t story_file::container_flags_of(ip_t instruction) const {
 }
 
 bool story_file::container_at(ip_t address, std::uint32_t& id) const {
-  if (_container_count == 0) return false;
-  for (std::uint32_t i = 0; i < _container_count; ++i) {
-    const std::uint8_t* entry = _containers + i * map_entry_size;
-    if (_instructions + word(entry) == address) {
-      id = word(entry + 4);
-      return true;
-    }
+  const container_map containers = map();
+  if (containers.count() == 0) return false;
+  // Addresses rise strictly, so the entry found is the only one there.
+  const std::uint32_t i = containers.first_at_or_after(address);
+  if (i < containers.count() && containers.address(i) == address) {
+    id = containers.id(i);
+    return true;
   }
   id = 0;
   return false;

@@ -31,7 +31,11 @@
 // copied: every accessor points into the one buffer the object owns.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "runtime/impl/list_metadata.h"
+#include "runtime/impl/little_endian.h"
 
 namespace ink::runtime::internal {
 
@@ -42,6 +46,40 @@ using container_cursor = const std::uint8_t*;
 
 enum class walk_direction { forward, reverse };
 
+// The container map read in place: entry i is the address of a container
+// instruction and its container id. Once the story file has checked it, the
+// entries lie inside the instruction section in strictly rising order.
+class container_map {
+public:
+  static constexpr std::uint32_t entry_size = 8;  // bytes per entry
+
+  container_map(const std::uint8_t* entries, std::uint32_t count, ip_t instructions)
+      : _entries(entries), _count(count), _instructions(instructions) {}
+
+  std::uint32_t count() const { return _count; }
+  std::uint32_t offset(std::uint32_t i) const { return load_word(entry(i)); }
+  ip_t address(std::uint32_t i) const { return _instructions + offset(i); }
+  std::uint32_t id(std::uint32_t i) const { return load_word(entry(i) + 4); }
+  const std::uint8_t* entry(std::uint32_t i) const { return _entries + static_cast<std::size_t>(i) * entry_size; }
+  // The first entry whose address is at or after `at` (`count()` when none).
+  std::uint32_t first_at_or_after(ip_t at) const {
+    std::uint32_t low = 0, high = _count;
+    while (low < high) {
+      const std::uint32_t middle = low + (high - low) / 2;
+      if (std::less<>{}(address(middle), at))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
+private:
+  const std::uint8_t* _entries;
+  std::uint32_t _count;
+  ip_t _instructions;
+};
+
 class story_file {
 public:
   static constexpr std::uint16_t native_endian_mark = 1;
@@ -49,7 +87,7 @@ public:
   static constexpr std::uint32_t supported_format_version = 1;
   static constexpr std::uint32_t header_size = 10;  // bytes before the string section
   static constexpr std::uint32_t terminator = 0xFFFFFFFFu;
-  static constexpr std::uint32_t map_entry_size = 8;  // bytes per map or hash entry
+  static constexpr std::uint32_t map_entry_size = container_map::entry_size;  // also a hash entry's size
 
   // Takes the file's bytes, checks and indexes them. Throws std::runtime_error
   // naming the first thing wrong.
@@ -79,12 +117,15 @@ public:
   // Null when the story has no lists.
   const std::uint8_t* list_metadata() const { return _list_metadata; }
   const std::uint8_t* list_metadata_end() const { return _list_metadata_end; }  // past its terminator
+  // The list definitions decoded from that section; null when there are no lists.
+  const decoded_lists* list_definitions() const { return _list_metadata != nullptr ? &_lists : nullptr; }
   const std::uint8_t* list_instances() const { return _list_instances; }
   const std::uint8_t* list_instances_end() const { return _list_instances_end; }  // past its terminator
 
   std::uint32_t container_slots() const { return _container_slots; }
   std::uint32_t container_count() const { return _container_count; }
   const std::uint8_t* containers() const { return _containers; }
+  container_map map() const { return {_containers, _container_count, _instructions}; }
   const std::uint8_t* hash_table() const { return _hash_table; }
   const std::uint8_t* hash_table_end() const { return _hash_table_end; }  // its terminator
   ip_t instructions() const { return _instructions; }
@@ -115,7 +156,7 @@ private:
   const std::uint8_t* walk_hash_table(const std::uint8_t* at);
   void check_container_map() const;
   void check_hash_table() const;
-  std::uint32_t word(const std::uint8_t* at) const;
+  std::uint32_t word(const std::uint8_t* at) const { return load_word(at); }
   // The map entry of container `id`, or null.
   const std::uint8_t* map_entry(std::uint32_t id) const;
 
@@ -129,7 +170,7 @@ private:
   const std::uint8_t* _list_metadata_end = nullptr;
   const std::uint8_t* _list_instances = nullptr;
   const std::uint8_t* _list_instances_end = nullptr;
-  std::uint32_t _list_count = 0;  // lists named in the metadata
+  decoded_lists _lists;           // decoded list metadata
   std::uint32_t _container_slots = 0;
   const std::uint8_t* _containers = nullptr;  // first map entry
   std::uint32_t _container_count = 0;         // map entries

@@ -8,40 +8,21 @@
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/string_table.h"
+#include "runtime/impl/text_tidy.h"
 
 namespace ink::runtime::internal {
 
 namespace {
 
-// The append rules know only these three as white space.
-bool is_blank_string(const value& v)
-{
-	const char* text = v.get_string();
-	for (; text != nullptr && *text != '\0'; ++text)
-		if (*text != ' ' && *text != '\t' && *text != '\n')
-			return false;
-	return true;
-}
-
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-bool has_visible_character(const char* text)
-{
-	for (; text != nullptr && *text != '\0'; ++text)
-		if (!is_space(*text))
-			return true;
-	return false;
-}
+// The append rules know only space, tab and line feed as white space.
+bool is_blank_string(const value& v) { return is_blank_text(v.get_string()); }
 
 // What counts as content past the save point: a string with more than
 // spaces and tabs, a printed value, a newline or a function's void result.
 bool is_printable(const value& v)
 {
 	switch (v.type()) {
-	case value_type::string: {
-		const char* text = v.get_string();
-		return text != nullptr && text[std::strspn(text, " \t")] != '\0';
-	}
+	case value_type::string: return has_content_text(v.get_string());
 	case value_type::boolean:
 	case value_type::uint32:
 	case value_type::int32:
@@ -227,10 +208,7 @@ std::uint32_t basic_stream::text_start() const
 	return start;
 }
 
-// `measurable`: the text must have a length known from the values alone,
-// which a boolean does not have.
-void basic_stream::build_text(std::string& out, std::uint32_t start, const list_table* lists,
-                              bool measurable) const
+void basic_stream::build_text(std::string& out, std::uint32_t start, const list_table* lists) const
 {
 	bool newline_written = false;
 	bool glue_seen = false;
@@ -246,13 +224,10 @@ void basic_stream::build_text(std::string& out, std::uint32_t start, const list_
 			if (v.get_string() != nullptr)
 				out += v.get_string();
 			newline_written = false;
-			if (has_visible_character(v.get_string()))
+			if (has_visible_text(v.get_string()))
 				glue_seen = false;
 			break;
 		case value_type::boolean:
-			if (measurable)
-				throw std::runtime_error("Can't determine length of this value type");
-			[[fallthrough]];
 		case value_type::uint32:
 		case value_type::int32:
 		case value_type::float32:
@@ -267,55 +242,39 @@ void basic_stream::build_text(std::string& out, std::uint32_t start, const list_
 	}
 }
 
-// Cleans white space in place; returns the new length.
-std::uint32_t basic_stream::clean(char* text, std::uint32_t length)
-{
-	std::uint32_t kept = 0;
-	char previous = '\0';   // previous character of the input, not of the output
-	for (std::uint32_t i = 0; i < length; previous = text[i], ++i) {
-		char c = text[i];
-		bool keep = true;
-		if (is_space(c)) {
-			if (kept == 0 || previous == '\n')
-				keep = false;
-			else if (c == '\n')
-				keep = text[kept - 1] != '\n';
-			else
-				keep = i + 1 == length || !is_space(text[i + 1]);
-		}
-		if (keep)
-			text[kept++] = c;
-	}
-	return kept;
-}
-
-std::string basic_stream::get()
-{
-	std::uint32_t start = text_start();
-	std::string text;
-	build_text(text, start, _lists, false);
-	text.resize(clean(text.data(), static_cast<std::uint32_t>(text.size())));
-	if (!text.empty())
-		_last_char = text.back();
-	if (!text.empty() && text.back() == ' ')
-		text.pop_back();
-	cut_to(start);
-	return text;
-}
-
-const char* basic_stream::get_alloc(string_table& strings, const list_table* lists, final_space space)
+// Builds the text in the reused scratch buffer, tidies it and takes its
+// values away; every way of getting text starts here.
+std::string_view basic_stream::take_text(const list_table* lists)
 {
 	std::uint32_t start = text_start();
 	_scratch.clear();
-	build_text(_scratch, start, lists, true);
-	std::uint32_t length = clean(_scratch.data(), static_cast<std::uint32_t>(_scratch.size()));
-	_last_char = length == 0 ? 'e' : _scratch[length - 1];
-	if (space == final_space::drop && length > 0 && _scratch[length - 1] == ' ')
-		--length;
-	char* text = strings.create(length + 1);
-	std::memcpy(text, _scratch.data(), length);
-	text[length] = '\0';
+	build_text(_scratch, start, lists);
+	std::uint32_t length = tidy_text(_scratch.data(), static_cast<std::uint32_t>(_scratch.size()), space_at_end::keep);
 	cut_to(start);
+	return {_scratch.data(), length};
+}
+
+std::string_view basic_stream::get_view()
+{
+	std::string_view text = take_text(_lists);
+	if (!text.empty())
+		_last_char = text.back();
+	if (!text.empty() && text.back() == ' ')
+		text.remove_suffix(1);
+	return text;
+}
+
+std::string basic_stream::get() { return std::string(get_view()); }
+
+const char* basic_stream::get_alloc(string_table& strings, const list_table* lists, final_space space)
+{
+	std::string_view built = take_text(lists);
+	_last_char = built.empty() ? 'e' : built.back();
+	if (space == final_space::drop && !built.empty() && built.back() == ' ')
+		built.remove_suffix(1);
+	char* text = strings.create(built.size() + 1);
+	std::memcpy(text, built.data(), built.size());
+	text[built.size()] = '\0';
 	return text;
 }
 

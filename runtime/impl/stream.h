@@ -10,8 +10,7 @@
 //
 // Text is taken from the last `marker` on (a string or tag being evaluated),
 // or from the start when there is none, and those values are removed. The
-// built text is cleaned of leading, repeated and trailing-before-newline
-// white space.
+// built text's white space is tidied by the rules of text_tidy.h.
 //
 // The stream has one save point (a remembered size) for the runner's
 // look-ahead past a line end: restoring cuts the stream back to it. Values
@@ -31,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/impl/array.h"
@@ -69,6 +69,9 @@ public:
 	// The text from the last marker on, removing those values; a final space
 	// is dropped, a final line feed kept.
 	std::string get();
+	// The same text without a string of its own: it lies in the stream's
+	// buffer and holds until text is next taken.
+	std::string_view get_view();
 	// The same text as a new string of `strings`.
 	const char* get_alloc(string_table& strings, const list_table* lists, final_space space);
 
@@ -121,8 +124,8 @@ private:
 	void cut_to(std::uint32_t size);
 	bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
 	std::uint32_t text_start() const;
-	void build_text(std::string& out, std::uint32_t start, const list_table* lists, bool measurable) const;
-	static std::uint32_t clean(char* text, std::uint32_t length);
+	void build_text(std::string& out, std::uint32_t start, const list_table* lists) const;
+	std::string_view take_text(const list_table* lists);
 
 	char _last_char = '\0';                 // kept for snapshots
 	value* _data = nullptr;
@@ -130,7 +133,7 @@ private:
 	std::uint32_t _size = 0;                // values in use
 	std::uint32_t _save = npos;             // size at the save point
 	const list_table* _lists = nullptr;     // for printing lists in `get`
-	std::string _scratch;                   // reused text buffer of get_alloc
+	std::string _scratch;                   // reused text buffer of every get
 	// Printable values at or after the save point (0 without one).
 	std::uint32_t _printable_past_save = 0;
 	// Per value in use: whether the newline rule's backward walk, started at

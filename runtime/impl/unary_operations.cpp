@@ -25,6 +25,11 @@ value logical_not(const value& operand)
     case value_type::boolean: return value(!operand.get_bool());
     case value_type::uint32: return value(operand.get_uint32() == 0);
     case value_type::int32: return value(operand.get_int32() == 0);
+    case value_type::float32: return value(operand.get_float() == 0.0f);
+    case value_type::string: {
+        const char* text = operand.get_string();
+        return value(text == nullptr || *text == '\0');
+    }
     default: unsupported();
     }
 }

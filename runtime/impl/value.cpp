@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -52,10 +54,29 @@ std::size_t trim_mantissa(char* text, std::size_t length) {
 
 }  // namespace
 
+// The general form decides between fixed and exponential notation and gives
+// whole numbers, infinities and exponents their text. A fraction in fixed
+// notation then gets the fewest decimals that read back as the same float:
+// 1.2 / 0.5 prints 2.4, not the 2.4000001 that a fixed number of digits
+// shows, and no digit a reader needs is cut off.
 std::size_t float_text(float x, std::array<char, 64>& out) {
   int written = std::snprintf(out.data(), out.size(), "%#.*g", float_precision(x), static_cast<double>(x));
   auto length = std::min(static_cast<std::size_t>(written < 0 ? 0 : written), out.size() - 1);
-  return trim_mantissa(out.data(), length);
+  length = trim_mantissa(out.data(), length);
+  if (!std::isfinite(x) || x == std::trunc(x) || std::string_view(out.data(), length).find('e') != std::string_view::npos)
+    return length;
+  // Fixed notation goes down to 1e-4 and a float needs at most 9 significant
+  // digits, so 13 decimals always read back.
+  std::array<char, 64> fewer;
+  for (int decimals = 1; decimals <= 13; ++decimals) {
+    const int n = std::snprintf(fewer.data(), fewer.size(), "%.*f", decimals, static_cast<double>(x));
+    if (n <= 0 || static_cast<std::size_t>(n) >= fewer.size()) break;
+    if (std::strtof(fewer.data(), nullptr) == x) {
+      std::copy(fewer.data(), fewer.data() + n + 1, out.data());
+      return static_cast<std::size_t>(n);
+    }
+  }
+  return length;
 }
 
 value value::numeric_cast(numeric_target target) const {
@@ -148,9 +169,24 @@ bool value::from_interface_value(const ink::runtime::interface_value& host) {
 }
 
 value value::redefine(const value& replacement, list_table& lists) const {
-  auto is_list_kind = [](value_type t) { return t == value_type::list || t == value_type::list_flag; };
+  // A variable may change its kind, as the story language lets it: a number
+  // may become a text or a list, a list a flag and back. Only a slot that
+  // holds no variable's value at all cannot be redefined.
+  auto is_variable_kind = [](value_type t) {
+    switch (t) {
+      case value_type::divert:
+      case value_type::boolean:
+      case value_type::uint32:
+      case value_type::int32:
+      case value_type::float32:
+      case value_type::list:
+      case value_type::list_flag:
+      case value_type::string: return true;
+      default: return false;
+    }
+  };
   if (_type != replacement._type) {
-    if (is_list_kind(_type) && is_list_kind(replacement._type)) return replacement;
+    if (is_variable_kind(_type) && is_variable_kind(replacement._type)) return replacement;
     fail("try to redefine value of other type");
   }
   switch (_type) {

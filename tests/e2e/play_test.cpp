@@ -237,9 +237,7 @@ TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError)
 // route varies) until a passage offers none.
 TEST(PlayFernhollow, FromFallToAnEnding)
 {
-    if (!fs::exists(kStage / "assets/ink/Fernhollow.bin")) {
-        GTEST_SKIP() << "the build staged no story";
-    }
+    ASSERT_TRUE(fs::exists(kStage / "assets/ink/Fernhollow.bin")) << "the build staged no story";
     fs::create_directories(kOutput);
     const e2e::ChildOptions options{kStage, kOutput / "fernhollow.stdout", kOutput / "fernhollow.stderr", {}};
     e2e::ChildProcess player({(kStage / "fernhollow").string()}, options);

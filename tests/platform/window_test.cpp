@@ -134,7 +134,7 @@ TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording)
         LoadTextureFromImage(Image{const_cast<unsigned char *>(pixels), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
     const std::string log = testing::internal::GetCapturedStdout();
     SetTraceLogLevel(LOG_WARNING);
-    ASSERT_TRUE(IsWindowReady());
+    ASSERT_TRUE(IsWindowReady()) << log;
     UnloadTexture(texture);
     UnloadShader(shader);
 

@@ -32,7 +32,13 @@ TEST(command_table, operators_are_the_middle_block) {
   EXPECT_FALSE(is_operator(Command::START_CONTAINER));
   for (std::uint32_t n = 38; n <= 74; ++n) EXPECT_FALSE(has_parameter(static_cast<Command>(n)));
   EXPECT_TRUE(is_command(77));
-  EXPECT_FALSE(is_command(78));
+  // Two operators came after the table's old end.
+  EXPECT_TRUE(is_operator(Command::POW));
+  EXPECT_TRUE(is_operator(Command::FLOAT_CAST));
+  EXPECT_EQ(instruction_size(Command::POW), 2u);
+  EXPECT_EQ(instruction_size(Command::FLOAT_CAST), 2u);
+  EXPECT_TRUE(is_command(79));
+  EXPECT_FALSE(is_command(80));
 }
 
 // The names are what the trace prints, so each must be exactly right.
@@ -45,7 +51,7 @@ TEST(command_table, names_in_number_order) {
             "out pop du vm_PUSH_VARIABLE_VALUE visit turn vm_READ_COUNT seq srnd str /str # /# vm_CHOICE thread "
             "range + - / * % rnd == > < >= <= != && || MIN MAX ? !? L^ listInt ! ~ _ LIST_COUNT LIST_MIN LIST_MAX "
             "readc turns lrnd FLOOR CEILING INT LIST_ALL LIST_INVERT LIST_VALUE choiceCnt START_CONTAINER "
-            "END_CONTAINER CALL_EXTERNAL ");
+            "END_CONTAINER CALL_EXTERNAL POW FLOAT ");
 }
 
 TEST(flag_names, trace_forms) {

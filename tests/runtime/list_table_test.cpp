@@ -136,16 +136,20 @@ TEST(ListTableDefinitions, SwapsHalvesOfTheOtherByteOrder) {
 
 TEST(ListTableDefinitions, MalformedSectionsFail) {
   const std::vector<unsigned char> whole = metadata(ab_lists);
+  // The story file's own reader decodes the section for the table.
+  const char* const truncated = "Story file truncated: list metadata runs past the end of the file";
   struct broken {
     const char* what;
     std::vector<unsigned char> bytes;
     const char* message;
   };
   const std::vector<broken> cases = {
-      {"no terminator", std::vector<unsigned char>(whole.begin(), whole.end() - 4), "List metadata section is truncated"},
-      {"name cut short", std::vector<unsigned char>(whole.begin(), whole.begin() + 5), "List metadata section is truncated"},
-      {"word cut short", {0xFF, 0xFF}, "List metadata section is truncated"},
+      {"no terminator", std::vector<unsigned char>(whole.begin(), whole.end() - 4), truncated},
+      {"name cut short", std::vector<unsigned char>(whole.begin(), whole.begin() + 5), truncated},
+      {"word cut short", {0xFF, 0xFF}, truncated},
       {"flag before any list", {1, 0, 1, 0, 'L', 0, 'f', 0, 0xFF, 0xFF, 0xFF, 0xFF},
+       "Story file corrupt: list metadata names its lists out of order"},
+      {"flag of no list before the first list", {0xFF, 0xFF, 1, 0, 'f', 0, 0, 0, 1, 0, 'L', 0, 'g', 0, 0xFF, 0xFF, 0xFF, 0xFF},
        "List metadata section starts with a flag of no list"},
   };
   for (const auto& c : cases) {

@@ -244,8 +244,17 @@ INSTANTIATE_TEST_SUITE_P(Float32, NumericBinary, testing::Values(
     BinaryCase{C::DIVIDE, F(1.0f), F(4.0f), F(0.25f)},
     BinaryCase{C::DIVIDE, I(1), F(0.0f), F(std::numeric_limits<float>::infinity())},
     BinaryCase{C::MULTIPLY, F(0.1f), F(3.0f), F(0.1f * 3.0f)},
-    BinaryCase{C::MOD, F(5.5f), F(2.0f), {}, unsupported},
-    BinaryCase{C::AND, F(1.0f), F(1.0f), {}, unsupported},
+    // the remainder keeps the sign of the dividend
+    BinaryCase{C::MOD, F(5.5f), F(2.0f), F(1.5f)},
+    BinaryCase{C::MOD, F(-5.5f), F(2.0f), F(-1.5f)},
+    BinaryCase{C::MOD, F(5.5f), F(-2.0f), F(1.5f)},
+    BinaryCase{C::MOD, I(7), F(2.5f), F(2.0f)},
+    BinaryCase{C::MOD, F(1.0f), F(0.0f), F(nan)},
+    // a float is true when it is not zero
+    BinaryCase{C::AND, F(1.0f), F(0.5f), B(true)},
+    BinaryCase{C::AND, F(1.0f), F(0.0f), B(false)},
+    BinaryCase{C::OR, F(0.0f), F(0.0f), B(false)},
+    BinaryCase{C::OR, I(0), F(-0.5f), B(true)},
     BinaryCase{C::RANDOM, F(1.0f), F(2.0f), {}, unsupported},
     BinaryCase{C::IS_EQUAL, F(nan), F(nan), B(false)},
     BinaryCase{C::NOT_EQUAL, F(nan), F(1.0f), B(true)},
@@ -255,6 +264,30 @@ INSTANTIATE_TEST_SUITE_P(Float32, NumericBinary, testing::Values(
     BinaryCase{C::MIN, F(1.0f), F(nan), F(nan)},
     BinaryCase{C::MAX, F(nan), F(1.0f), F(1.0f)},
     BinaryCase{C::MAX, F(2.0f), F(1.0f), F(2.0f)}));
+
+// "&&" and "||" with a text: a text is true when it is not empty, a number
+// when it is not zero, whatever the other operand is.
+INSTANTIATE_TEST_SUITE_P(Texts, NumericBinary, testing::Values(
+    BinaryCase{C::AND, value("a", string_origin::story), value("b", string_origin::story), B(true)},
+    BinaryCase{C::AND, value("a", string_origin::story), value("", string_origin::story), B(false)},
+    BinaryCase{C::OR, value("", string_origin::story), value("", string_origin::story), B(false)},
+    BinaryCase{C::OR, value("", string_origin::story), F(0.5f), B(true)},
+    BinaryCase{C::AND, B(true), value("", string_origin::story), B(false)},
+    BinaryCase{C::OR, I(0), value("x", string_origin::story), B(true)},
+    BinaryCase{C::AND, U(2), value("x", string_origin::story), B(true)}));
+
+// "POW": exact in int32 (wrapping) for an int32 base and a non-negative
+// int32 exponent, in float otherwise.
+INSTANTIATE_TEST_SUITE_P(Power, NumericBinary, testing::Values(
+    BinaryCase{C::POW, I(2), I(10), I(1024)},
+    BinaryCase{C::POW, I(-3), I(3), I(-27)},
+    BinaryCase{C::POW, I(7), I(0), I(1)},
+    BinaryCase{C::POW, I(2), I(31), I(int_min)},
+    BinaryCase{C::POW, I(2), I(-1), F(0.5f)},
+    BinaryCase{C::POW, F(2.0f), I(3), F(8.0f)},
+    BinaryCase{C::POW, I(4), F(0.5f), F(2.0f)},
+    BinaryCase{C::POW, F(-8.0f), F(0.5f), F(nan)},
+    BinaryCase{C::POW, value("2", string_origin::story), I(2), {}, unsupported}));
 
 struct UnaryCase {
     Command command;
@@ -288,8 +321,15 @@ INSTANTIATE_TEST_SUITE_P(Operations, NumericUnary, testing::Values(
     UnaryCase{C::NOT, B(true), B(false)},
     UnaryCase{C::NOT, I(0), B(true)},
     UnaryCase{C::NOT, U(7), B(false)},
-    UnaryCase{C::NOT, F(0.0f), {}, unsupported},
-    UnaryCase{C::NOT, value("", string_origin::story), {}, unsupported},
+    UnaryCase{C::NOT, F(0.0f), B(true)},
+    UnaryCase{C::NOT, F(-0.25f), B(false)},
+    UnaryCase{C::NOT, value("", string_origin::story), B(true)},
+    UnaryCase{C::NOT, value("a", string_origin::story), B(false)},
+    UnaryCase{C::FLOAT_CAST, I(3), F(3.0f)},
+    UnaryCase{C::FLOAT_CAST, B(true), F(1.0f)},
+    UnaryCase{C::FLOAT_CAST, F(2.5f), F(2.5f)},
+    UnaryCase{C::FLOAT_CAST, U(4), F(4.0f)},
+    UnaryCase{C::FLOAT_CAST, value("1", string_origin::story), {}, unsupported},
     UnaryCase{C::NEGATE, B(true), I(-1)},
     UnaryCase{C::NEGATE, B(false), I(0)},
     UnaryCase{C::NEGATE, I(5), I(-5)},
@@ -511,9 +551,11 @@ TEST_F(ListOperations, UnaryOperatorsOnListsAndFlags)
         {C::LIST_COUNT, "(x, y, w)", "3"},
         {C::LIST_COUNT, "y", "1"},
         {C::LIST_COUNT, "-", "0"},
-        // min and max give the winner's list and its stored value
-        {C::LIST_MIN, "(y, z)", "flag(1, 2)"},
-        {C::LIST_MAX, "(x, w)", "flag(1, 3)"},
+        // min and max give the item with the lowest or highest stored value
+        {C::LIST_MIN, "(y, z)", "z"},
+        {C::LIST_MAX, "(x, w)", "w"},
+        {C::LIST_MIN, "(x, y)", "x"},
+        {C::LIST_MAX, "(x, y)", "y"},
         {C::LIST_MIN, "()", "-"},
         {C::LIST_MIN, "y", "y"},
         {C::LIST_MAX, "z", "z"},
@@ -521,8 +563,14 @@ TEST_F(ListOperations, UnaryOperatorsOnListsAndFlags)
         {C::LIST_ALL, "w", "(z, w)"},
         {C::LIST_INVERT, "(x, z)", "(y, w)"},
         {C::LIST_INVERT, "x", "(y)"},
-        {C::LIST_VALUE, "y", "2"},
-        {C::LIST_VALUE, "(y)", "error: Operation for value not supported!"},
+        // the value is the number the story gave the item; a list's is its
+        // highest item's, and nothing's is 0
+        {C::LIST_VALUE, "y", "3"},
+        {C::LIST_VALUE, "z", "2"},
+        {C::LIST_VALUE, "A.-", "0"},
+        {C::LIST_VALUE, "(y)", "3"},
+        {C::LIST_VALUE, "(x, z)", "2"},
+        {C::LIST_VALUE, "()", "0"},
         {C::LIST_RANDOM, "w", "w"},
         {C::NEGATE, "(x)", "error: Operation for value not supported!"},
         {C::FLOOR, "x", "error: Operation for value not supported!"},
@@ -550,6 +598,10 @@ TEST_F(ListOperations, RangeKeepsFlagsWithStoredValuesInsideTheBounds)
     EXPECT_EQ(range("(x, y, z, w)", "2", "3"), "(z, y, w)");
     EXPECT_EQ(range("(x, y, z, w)", "x", "z"), "(x, z)");
     EXPECT_EQ(range("(x, y)", "5", "9"), "() of x, y");
+    // list bounds: the lowest item of the lower one, the highest of the upper
+    EXPECT_EQ(range("(x, y, z, w)", "(z)", "(y)"), "(z, y, w)");
+    EXPECT_EQ(range("(x, y, z, w)", "(x, z)", "(z, w)"), "(x, z, y, w)");
+    EXPECT_EQ(range("(x, y, z, w)", "z", "(z)"), "(z)");
     EXPECT_EQ(range("x", "1", "2"), "error: Operation for value not supported!");
     EXPECT_EQ(range("x", "y", "2"), "error: Can't get range of non list type!");
     EXPECT_EQ(range("(x)", "true", "2"), "error: flag value must be a integer or a list_flag");

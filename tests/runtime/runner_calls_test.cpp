@@ -388,34 +388,54 @@ TEST(RunnerCalls, CallFailures) {
   }
 }
 
-// A thread whose content ends with "done" records no done position for
-// its choices.
-TEST(RunnerCalls, ThreadFailures) {
-  {
-    story_writer w;
-    auto thread = w.make_label(), chosen = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::THREAD);
-    w.emit(Command::DIVERT, thread);
-    w.emit(Command::DONE);
-    w.end_container();
-    w.place(thread);
-    w.begin_container("t");
-    choice(w, "c", chosen);
-    w.emit(Command::DONE);
-    w.place(chosen);
-    w.emit(Command::END);
-    w.end_container();
-    played_story played = load_played(w);
-    played.handle->getline();
-    ASSERT_EQ(played.handle->num_choices(), 1u);
-    try {
-      played.handle->choose(0);
-      FAIL();
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "No 'done' point recorded before finishing choice output");
-    }
-  }
+// A thread whose content ends with "done" records the thread's done
+// position there, as a fall-through would: its choice can be taken.
+TEST(RunnerCalls, DoneInAThreadRecordsItsDonePosition) {
+  story_writer w;
+  auto thread = w.make_label(), chosen = w.make_label();
+  w.begin_container("root");
+  w.emit(Command::THREAD);
+  w.emit(Command::DIVERT, thread);
+  w.emit(Command::DONE);
+  w.end_container();
+  w.place(thread);
+  w.begin_container("t");
+  choice(w, "c", chosen);
+  w.emit(Command::DONE);
+  w.place(chosen);
+  line(w, "Taken");
+  w.emit(Command::END);
+  w.end_container();
+  // The passage prints nothing before its choice: an empty first line.
+  EXPECT_EQ(play(w, {1}), "\n?\n1: c\n> 1\nTaken\n");
+}
+
+// Temporaries defined before a thread are still there after it has run, in
+// the flow that started it (the thread's own are not: see the call stack's
+// tests).
+TEST(RunnerCalls, TemporariesSurviveAThread) {
+  story_writer w;
+  auto thread = w.make_label();
+  w.begin_container("root");
+  push_int(w, 7);
+  w.emit(Command::DEFINE_TEMP, name_hash("x"));
+  w.emit(Command::THREAD);
+  w.emit(Command::DIVERT, thread);
+  w.emit(Command::START_EVAL);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  w.place(thread);
+  w.begin_container("t");
+  push_int(w, 8);
+  w.emit(Command::DEFINE_TEMP, name_hash("y"));
+  text(w, "In thread. ");
+  w.emit(Command::DONE);
+  w.end_container();
+  EXPECT_EQ(play(w), "In thread. 7\n");
 }
 
 // A function value held in a variable (a divert target) can be called.

@@ -21,7 +21,8 @@ void print_visits(story_writer& w, std::uint32_t id) {
 }
 
 // A divert onto a container's start enters it without running its own
-// visit recording: the jump records exactly one visit, moving records none.
+// visit recording: the jump records exactly one visit, and so does moving
+// there by name.
 TEST(RunnerJump, DivertOntoAContainerStartRecordsOneVisit) {
   story_writer w;
   auto target = w.make_label();
@@ -38,7 +39,7 @@ TEST(RunnerJump, DivertOntoAContainerStartRecordsOneVisit) {
 
   played_story played = load_played(w);
   ASSERT_TRUE(played.handle->move_to("c"));
-  EXPECT_EQ(played.handle->getline(), "0\n");
+  EXPECT_EQ(played.handle->getline(), "1\n");
 }
 
 // Diverting into the middle of nested containers opens all of them and

@@ -262,6 +262,29 @@ TEST(RunnerLines, ChoiceTextFromSeveralValues) {
 }
 
 // With only an invisible default choice offered, taking a line takes it.
+// "end" ends the story: the choices offered before it are gone (a fallback
+// choice too, which would otherwise be taken), while the text printed after
+// them is still the last line.
+TEST(RunnerLines, EndDropsTheOfferedChoices) {
+  for (const std::uint8_t flags : {std::uint8_t{0}, static_cast<std::uint8_t>(CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT)}) {
+    story_writer w;
+    auto chosen = w.make_label();
+    w.begin_container("root");
+    choice(w, "Stay", chosen, flags);
+    line(w, "The end.");
+    w.emit(Command::END);
+    w.place(chosen);
+    line(w, "Chosen");
+    w.emit(Command::END);
+    w.end_container();
+    played_story played = load_played(w);
+    EXPECT_EQ(transcript(*played.handle), "The end.\n") << "flags " << int{flags};
+    EXPECT_EQ(played.handle->num_choices(), 0u);
+    EXPECT_FALSE(played.handle->can_continue());
+    EXPECT_EQ(played.runner().fallback_choice(), nullptr);
+  }
+}
+
 TEST(RunnerLines, InvisibleDefaultChoiceTakenAtOnce) {
   story_writer w;
   auto first = w.make_label(), second = w.make_label();
@@ -304,7 +327,7 @@ TEST(RunnerLines, MoveToAKnotByName) {
   EXPECT_FALSE(runner.move_to("Nowhere"));
   EXPECT_TRUE(runner.can_continue());
   EXPECT_TRUE(runner.move_to("Fall"));
-  EXPECT_EQ(played.globals().visits_of(id), 0);  // moving records no visit
+  EXPECT_EQ(played.globals().visits_of(id), 1);  // moving there is a visit, as a divert is
   EXPECT_EQ(runner.getall(), "Falling\n");
   EXPECT_EQ(runner.get_current_knot(), name_hash("Fall"));
 }

@@ -266,12 +266,15 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
        "2\n"},
       {"a global redefined with another kind", with_global("score", 0, [](story_writer& w) {
          w.emit(Command::START_EVAL);
-         w.emit_float(1.0f);
+         w.emit_float(1.5f);
          w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
+         w.emit(Command::OUTPUT);
          w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
          w.emit(Command::END);
        }),
-       "try to redefine value of other type"},
+       "1.5\n"},
       {"a loop in a container that counts only first visits",
        story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
@@ -327,10 +330,13 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          set_temp(w, i_name, 3);
          w.emit(Command::BOOL, 1u);
          w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
+         w.emit(Command::OUTPUT);
          w.emit(Command::END_EVAL);
+         w.emit(Command::NEWLINE);
          w.emit(Command::END);
        }),
-       "try to redefine value of other type"},
+       "true\n"},
       {"a variable that does not exist", story_of([](story_writer& w) {
          w.emit(Command::START_EVAL);
          w.emit(Command::PUSH_VARIABLE_VALUE, i_name);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ TEST(RunnerStep, FailuresResetTheRunner) {
          w.emit_raw(lone_command);
        })},
       {"Unrecognized command!", bare([](story_writer& w) {
-         const std::uint8_t unknown[] = {78, 0};
+         const std::uint8_t unknown[] = {80, 0};
          w.emit_raw(unknown);
        })},
       {"requested command was not found!", bare([](story_writer& w) { w.emit(Command::TILDE); })},
@@ -79,12 +81,13 @@ TEST(RunnerStep, FailuresResetTheRunner) {
          end_ev(w);
          w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
        })},
+      // A slot holding no variable's value (a void result) is no variable.
       {"try to redefine value of other type", bare([](story_writer& w) {
-         push_int(w, 1);
-         w.emit(Command::DEFINE_TEMP, name_hash("x"));
          ev(w);
-         w.emit(Command::STR, w.add_string("text"));
+         w.emit(Command::VOID);
          end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("x"));
+         push_int(w, 1);
          w.emit(Command::DEFINE_TEMP, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
        })},
       {"Stack is empty! No top()", bare([](story_writer& w) { ev(w); w.emit(Command::VISIT); })},
@@ -174,7 +177,7 @@ TEST(RunnerStep, StepWithoutAPositionFails) {
 }
 
 // From state 1, draws with bounds 100, 100 and 6 give 51, 17 and 1; a
-// bound of 0 gives 0. "seq" drops the value below its bound.
+// bound of 0 gives 0. The story draws them with "rnd" from 0 to bound - 1.
 TEST(RunnerStep, RandomGeneratorFigures) {
   auto w = bare([](story_writer& w) {
     ev(w);
@@ -182,9 +185,9 @@ TEST(RunnerStep, RandomGeneratorFigures) {
     w.emit(Command::SEED);
     w.emit(Command::POP);
     for (std::int32_t bound : {100, 100, 6, 0}) {
-      w.emit_int(99);  // dropped
-      w.emit_int(bound);
-      w.emit(Command::SEQUENCE);
+      w.emit_int(0);
+      w.emit_int(bound - 1);
+      w.emit(Command::RANDOM);
       w.emit(Command::OUTPUT);
       end_ev(w);
       text(w, " ");
@@ -206,6 +209,112 @@ TEST(RunnerStep, RandomGeneratorFigures) {
   EXPECT_EQ(runner.random(100), 17u);
   EXPECT_EQ(runner.random(6), 1u);
   EXPECT_EQ(runner.rng_state(), after_three);
+}
+
+// A shuffle of n branches ("seq" on the sequence's visit index and n) shows
+// every branch exactly once in each round of n visits, in an order drawn
+// from the seed: the same seed replays it, and "seq" leaves the generator of
+// "rnd" alone. The story passes a shuffle `branches * rounds` times and
+// prints the index each pass was given, followed by a space.
+story_writer shuffle_story(std::int32_t branches, std::int32_t rounds) {
+  story_writer w;
+  const std::uint32_t i = name_hash("i");
+  w.begin_container("root");
+  push_int(w, 0);
+  w.emit(Command::DEFINE_TEMP, i);
+  const label loop = w.here_label();
+  w.begin_container("shuffle", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+  ev(w);
+  w.emit(Command::VISIT);
+  w.emit_int(branches);
+  w.emit(Command::SEQUENCE);
+  w.emit(Command::OUTPUT);
+  end_ev(w);
+  text(w, " ");
+  w.end_container();
+  ev(w);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::DEFINE_TEMP, i, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+  w.emit(Command::PUSH_VARIABLE_VALUE, i);
+  w.emit_int(branches * rounds);
+  w.emit(Command::LESS_THAN);
+  end_ev(w);
+  w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+  w.emit(Command::NEWLINE);
+  w.emit(Command::END);
+  w.end_container();
+  return w;
+}
+
+std::vector<int> shown_indexes(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<int> indexes;
+  for (int index = 0; in >> index;) indexes.push_back(index);
+  return indexes;
+}
+
+TEST(RunnerStep, SequenceShufflesEachRound) {
+  struct example {
+    std::int32_t branches;
+    std::int32_t rounds;
+  };
+  // 64 branches or fewer have their whole order drawn; more use another way.
+  for (const example& e : {example{3, 8}, example{2, 6}, example{64, 2}, example{65, 3}, example{1000, 2}}) {
+    const story_writer w = shuffle_story(e.branches, e.rounds);
+    std::set<std::vector<int>> orders;
+    for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
+      played_story played = load_played(w, seed);
+      const std::string line = played.handle->getline();
+      const std::vector<int> shown = shown_indexes(line);
+      ASSERT_EQ(shown.size(), static_cast<std::size_t>(e.branches * e.rounds)) << line;
+      for (std::int32_t round = 0; round < e.rounds; ++round) {
+        std::vector<int> order(shown.begin() + round * e.branches, shown.begin() + (round + 1) * e.branches);
+        orders.insert(order);
+        std::sort(order.begin(), order.end());
+        for (std::int32_t k = 0; k < e.branches; ++k)
+          ASSERT_EQ(order[static_cast<std::size_t>(k)], k) << e.branches << " branches, seed " << seed << ", round " << round;
+      }
+      EXPECT_EQ(played.runner().rng_state(), seed) << "the story's generator was drawn from";
+      EXPECT_EQ(load_played(w, seed).handle->getline(), line) << "the same seed plays differently";
+    }
+    // Several rounds and seeds: more than one order turns up.
+    EXPECT_GT(orders.size(), 1u) << e.branches << " branches";
+  }
+}
+
+// "srnd" and "seq" take a text by its characters, not by where it lies in
+// memory: seeding with a made text plays as seeding with the hash of the
+// text does, in every run.
+TEST(RunnerStep, TextsSeedAndCountByTheirCharacters) {
+  auto seeded = [](auto push_seed) {
+    return bare([&](story_writer& w) {
+      ev(w);
+      push_seed(w);
+      w.emit(Command::SEED);
+      w.emit(Command::POP);
+      w.emit_int(1);
+      w.emit_int(1000000);
+      w.emit(Command::RANDOM);
+      w.emit(Command::OUTPUT);
+      end_ev(w);
+      w.emit(Command::NEWLINE);
+      w.emit(Command::END);
+    });
+  };
+  // A text made at run time, so it lies in the string table.
+  const story_writer by_text = seeded([](story_writer& w) {
+    w.emit(Command::START_STR);
+    text(w, "abc");
+    w.emit(Command::END_STR);
+  });
+  const story_writer by_number = seeded([](story_writer& w) {
+    w.emit_int(static_cast<std::int32_t>(name_hash("abc")));
+  });
+  const std::string expected = load_played(by_number).handle->getline();
+  EXPECT_EQ(load_played(by_text).handle->getline(), expected);
+  EXPECT_EQ(load_played(by_text).handle->getline(), expected);
 }
 
 // The operator "rnd" draws from the runner's generator: from state 1 the

@@ -215,7 +215,7 @@ TEST(CallStackTest, FinishedThreadStaysBehindAJumpMarker)
 
 	EXPECT_EQ(s.has_frame(), frame_type::function);   // steps over all four
 	EXPECT_EQ(s.find(b), nullptr);
-	EXPECT_EQ(s.find(a), nullptr);                    // the returned-from frame still ends the scan
+	EXPECT_EQ(visible(s.find(a)), 1);                 // the starter's temporaries are seen again
 
 	frame outer = s.pop_frame();                      // jumps from the marker to the function frame
 	EXPECT_EQ(outer.type, frame_type::function);

@@ -148,10 +148,10 @@ TEST(StreamTest, TextIntoTheStringTable)
 	EXPECT_EQ(output.get(), "");
 	EXPECT_EQ(output.last_char(), 'e');   // ... which an empty get leaves alone
 
-	append_all(output, {marker, value{false}});
-	EXPECT_EQ(failure_of([&] { output.get_alloc(strings, nullptr, final_space::drop); }),
-	          "Can't determine length of this value type");
-	EXPECT_EQ(output.size(), 2u);
+	// Booleans print here as in a line.
+	append_all(output, {marker, text("is "), value{false}, text(" and "), value{true}});
+	EXPECT_STREQ(output.get_alloc(strings, nullptr, final_space::drop), "is false and true");
+	EXPECT_EQ(output.size(), 0u);
 }
 
 TEST(StreamTest, ListsNeedAListTable)

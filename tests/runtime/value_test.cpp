@@ -98,6 +98,9 @@ TEST(value, constructors_set_kind_and_payload) {
   EXPECT_EQ(frame.get_frame_words().second, 1u);
 }
 
+// Whole numbers, infinities and exponents as the significant-digit rule
+// gives them; other fractions with the fewest digits that read back as the
+// same float.
 TEST(float_text, follows_the_significant_digit_rule) {
   struct example {
     float x;
@@ -119,6 +122,10 @@ TEST(float_text, follows_the_significant_digit_rule) {
       {-1e10f, "-1e+10"},               // the exponent's zero is kept
       {1e-5f, "1e-05"},
       {1e30f, "1000000015047466219876688855040"},
+      {1.2f / 0.5f, "2.4"},             // 8 digits would show 2.4000001
+      {10.0f / 3.0f, "3.3333333"},
+      {-1234.5678f, "-1234.5677"},      // 7 digits would read back as another float
+      {0.00012345f, "0.00012345"},
   };
   for (const example& e : examples) {
     std::array<char, 64> buffer;
@@ -273,7 +280,7 @@ TEST_F(with_lists, to_interface_value_of_plain_kinds) {
             "No valid type to convert to interface value!");
 }
 
-TEST_F(with_lists, redefine_keeps_the_kind_of_a_variable) {
+TEST_F(with_lists, redefine_gives_a_variable_its_new_value) {
   EXPECT_EQ(value{1}.redefine(value{2}, *lists), value{2});
   EXPECT_EQ(value{true}.redefine(value{false}, *lists), value{false});
   EXPECT_EQ(value{divert_target{1}}.redefine(value{divert_target{9}}, *lists), value{divert_target{9}});
@@ -281,6 +288,13 @@ TEST_F(with_lists, redefine_keeps_the_kind_of_a_variable) {
   EXPECT_EQ(value{list_of({"x"})}.redefine(value{flag("y")}, *lists), value{flag("y")});
   list_id xy = list_of({"x", "y"});
   EXPECT_EQ(value{flag("y")}.redefine(value{xy}, *lists), value{xy});
+  // Any variable may take a value of another kind.
+  EXPECT_EQ(value{1}.redefine(value{1.5f}, *lists), value{1.5f});
+  const value text{"a", string_origin::story};
+  EXPECT_EQ(text.redefine(value{1}, *lists), value{1});
+  EXPECT_EQ(value{2.5f}.redefine(text, *lists), text);
+  EXPECT_EQ(value{true}.redefine(value{xy}, *lists), value{xy});
+  EXPECT_EQ(value{flag("y")}.redefine(value{3}, *lists), value{3});
 
   // Assigning an empty list keeps the variable's list membership.
   value redefined = value{list_of({"z"})}.redefine(value{list_of({})}, *lists);
@@ -294,9 +308,10 @@ TEST_F(with_lists, redefine_keeps_the_kind_of_a_variable) {
     const char* message;
   };
   const refusal refusals[] = {
-      {value{1}, value{1.0f}, "try to redefine value of other type"},
+      // A slot holding no variable's value is no variable.
       {value{}, value{1}, "try to redefine value of other type"},
-      {value{"a", string_origin::story}, value{1}, "try to redefine value of other type"},
+      {value{value_type::void_result}, value{1}, "try to redefine value of other type"},
+      {value{1}, value{value_type::glue}, "try to redefine value of other type"},
       {value{value_type::glue}, value{value_type::glue}, "Can't redefine value with this type! (It is not an variable type!)"},
       {value{}, value{}, "Can't redefine value with this type! (It is not an variable type!)"},
   };

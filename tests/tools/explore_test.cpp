@@ -148,14 +148,14 @@ std::string long_word(int length)
     return std::string(static_cast<std::size_t>(length), 'a');
 }
 
-// A line the line breaker cannot break: a word of 60 letters and one of 10.
-// Then the choice "Go", which ends the story.
+// A line of one word wider than the column, then the choice "Go", which
+// ends the story.
 std::vector<unsigned char> wide_story()
 {
     story_writer w;
     const label end = w.make_label();
     w.begin_container("root");
-    line(w, long_word(60) + " " + long_word(10));
+    line(w, long_word(70));
     choice(w, "Go", end);
     w.emit(Command::DONE);
     ending_knot(w, end, "end", "The end.");
@@ -317,8 +317,8 @@ TEST(Explore, ReportsPassagesTallerThanTheLineLimit)
 
 TEST(Explore, ReportsPassagesWithALineTooWide)
 {
-    // The two words (393.75 and 65.625 units, 464 with the space) fit
-    // neither on one line nor, a one-word line never being feasible, on two.
+    // 70 letters are 459.375 units wide: no break can make them fit the
+    // 400 of the column.
     const program_result result = explore(wide_story(), {"--max-lines", "29"});
     EXPECT_EQ(result.output, "runs: 1 (depth limit 200, run limit 100000)\n"
                              "endings: 1\n"
@@ -356,10 +356,10 @@ TEST(Explore, BadExploreOptionsGetAMessage)
 TEST(Explore, UnreadableFontOrDictionaryIsAnError)
 {
     EXPECT_EQ(explore(tall_story(), {"--max-lines", "5", "--font", "/nonexistent/font.ttf"}).errors,
-              "error: cannot read the font /nonexistent/font.ttf\n");
+              "error: cannot read font file /nonexistent/font.ttf\n");
     const temporary_file not_a_font(std::string("just text, not a font"));
     EXPECT_EQ(explore(tall_story(), {"--max-lines", "5", "--font", not_a_font.path()}).errors,
-              "error: not a font: " + not_a_font.path() + "\n");
+              "error: no glyphs in font file " + not_a_font.path() + "\n");
     EXPECT_EQ(explore(tall_story(), {"--max-lines", "5", "--dictionary", "/nonexistent/hyph.dic"}).errors,
               "error: cannot read the hyphenation dictionary /nonexistent/hyph.dic\n");
 }
@@ -387,7 +387,7 @@ TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout)
         {{words(30), "Short."}, {words(30), "Go"}, 3 + 2 + 3 + 1, false},
         {{long_word(60)}, {}, 2, false},
         {{long_word(70)}, {}, 2, true},
-        {{}, {long_word(60) + " " + long_word(10)}, 1, true},  // 464 with the space
+        {{}, {long_word(60) + " " + long_word(10)}, 2, false},  // 464 with the space: a word a line
         {{"Short."}, {"Go", long_word(70)}, 2 + 1 + 1, true},
     };
     tools::passage_measure measure(tools::make_even_font(), {});
@@ -451,6 +451,53 @@ TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes)
     }
     EXPECT_THROW(tools::read_story_names((folder.write("broken.ink", "INCLUDE missing.ink\n")).string()),
                  std::runtime_error);
+}
+
+TEST(Explore, NamesKnotsAndStitchesOfAnInkStory)
+{
+    // Opening the gate and climbing it end the story; waiting divides by
+    // zero. Nothing leads to the cellar or the attic.
+    const temporary_folder folder;
+    const std::filesystem::path story = folder.write("gate.ink", "VAR zero = 0\n"
+                                                                 "-> gate\n"
+                                                                 "=== gate ===\n"
+                                                                 "A gate.\n"
+                                                                 "* [Open it] -> yard\n"
+                                                                 "* [Climb it] -> wall\n"
+                                                                 "* [Wait] -> wait\n"
+                                                                 "=== yard ===\n"
+                                                                 "A yard.\n"
+                                                                 "-> END\n"
+                                                                 "=== wall ===\n"
+                                                                 "= top\n"
+                                                                 "You fall.\n"
+                                                                 "-> END\n"
+                                                                 "=== wait ===\n"
+                                                                 "~ temp x = 1 / zero\n"
+                                                                 "-> END\n"
+                                                                 "=== cellar ===\n"
+                                                                 "Dark.\n"
+                                                                 "-> END\n"
+                                                                 "=== attic ===\n"
+                                                                 "= stairs\n"
+                                                                 "Dust.\n"
+                                                                 "-> END\n");
+    const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--explore", story.string()}, "");
+    EXPECT_EQ(result.output, "runs: 3 (depth limit 200, run limit 100000)\n"
+                             "endings: 2\n"
+                             "  \"A yard.\", 1 path:\n"
+                             "    Open it\n"
+                             "  \"You fall.\", 1 path:\n"
+                             "    Climb it\n"
+                             "never reached: 3\n"
+                             "  knot cellar\n"
+                             "  knot attic\n"
+                             "  stitch attic.stairs\n"
+                             "runtime errors: 1\n"
+                             "  \"Division by zero\", 1 path:\n"
+                             "    Wait\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace

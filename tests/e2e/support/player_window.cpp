@@ -46,8 +46,17 @@ std::optional<WindowPlace> find_player_window()
 
 void move_pointer(const WindowPlace& window, float camera_x, float camera_y)
 {
-    run_command("xdotool mousemove --sync " + std::to_string(window.screen_x(camera_x)) + " " +
-                std::to_string(window.screen_y(camera_y)));
+    // Not `mousemove --sync`: it waits for motion, and a move to where the
+    // pointer already is makes none, so it would stall for its whole timeout.
+    const std::string x = std::to_string(window.screen_x(camera_x));
+    const std::string y = std::to_string(window.screen_y(camera_y));
+    run_command("xdotool mousemove " + x + " " + y);
+    const std::string there = "X=" + x + "\nY=" + y + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (command_output("xdotool getmouselocation --shell").rfind(there, 0) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 void click(const WindowPlace& window, float camera_x, float camera_y)

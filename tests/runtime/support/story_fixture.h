@@ -33,7 +33,7 @@ inline std::unique_ptr<runtime::internal::story_impl> load_story(const story_wri
 
 // The list table of a story's definitions, as the globals build it.
 inline std::unique_ptr<runtime::internal::list_table> list_table_of(const runtime::internal::story_file& file) {
-  return std::make_unique<runtime::internal::list_table>(file.list_metadata(), file.end(), file.endian_mark());
+  return std::make_unique<runtime::internal::list_table>(file.list_definitions());
 }
 
 // Writes `bytes` to a fresh file under the system's temporary folder and
