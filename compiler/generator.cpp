@@ -1667,15 +1667,7 @@ value_kind generator::emit_builtin(const expression& e, bool& handled) {
   if (n == "FLOAT" || n == "POW") {
     check_argument_count(e, n == "FLOAT" ? 1 : 2);
     for (const auto& operand : e.operands) emit_expression(*operand);
-    const std::uint8_t number = n == "FLOAT" ? 79 : 78;
-    if (runtime::internal::command_count > number) {
-      emit(static_cast<Command>(number));
-    } else if (n == "FLOAT") {
-      _w.emit_float(0.0f);
-      emit(Command::ADD);
-    } else {
-      _sources.error(e.where, "POW is not supported by this story runtime");
-    }
+    emit(n == "FLOAT" ? Command::FLOAT_CAST : Command::POW);
     return value_kind::floating;
   }
   if (n == "TURNS_SINCE" || n == "READ_COUNT") {
