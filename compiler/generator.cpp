@@ -1763,6 +1763,16 @@ value_kind generator::emit_call(const expression& e) {
 }
 
 value_kind generator::emit_binary(const expression& e) {
+  const expression& right_side = *e.operands[1];
+  if ((e.name == "has" || e.name == "hasnt") && right_side.kind == expression_kind::list_literal &&
+      (!right_side.content || right_side.literal().items.empty())) {
+    // Nothing contains the empty list, not even the empty list: the answer
+    // is known here, whatever the left side holds (it is still evaluated).
+    emit_expression(*e.operands[0]);
+    emit(Command::POP);
+    emit(Command::BOOL, e.name == "has" ? 0u : 1u);
+    return value_kind::boolean;
+  }
   value_kind left = emit_expression(*e.operands[0]);
   value_kind right = emit_expression(*e.operands[1]);
   const std::string& op = e.name;
