@@ -1543,6 +1543,11 @@ value_kind generator::emit_expression(const expression& e) {
     case expression_kind::binary:
       return emit_binary(e);
     case expression_kind::list_literal: {
+      if (_list_names.empty()) {
+        // List values are built on the story's list definitions.
+        _sources.error(e.where, "a list value needs a LIST definition in the story");
+        return value_kind::list;
+      }
       std::vector<flag_word> words;
       static const literal empty;
       const literal& items = e.content ? e.literal() : empty;

@@ -39,6 +39,15 @@ Vector2 Paragraph::draw(std::shared_ptr<const Font> font, Vector2 position, floa
     return place(position, line_width, font_size, line_height, pieces);
 }
 
+std::int32_t Paragraph::glyph_count() const {
+    std::int32_t count = 0;
+    for (const typeset::Fragment& fragment : layout.fragments) count += fragment.last - fragment.first + 1;
+    for (const typeset::LayoutLine& line : layout.lines) {
+        if (layout.fragments[static_cast<std::size_t>(line.last_fragment)].adds_hyphen()) ++count;
+    }
+    return count;
+}
+
 Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, float line_height,
                          PieceSink& sink) const {
     const std::string_view trimmed = typeset::trim_paragraph(text);

@@ -29,6 +29,7 @@
 // glyph, so a shader counting quads within its section shows the first N
 // glyphs of the paragraph in reading order (spaces are never drawn).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,12 @@ struct Paragraph {
     // of the first line; returns the drawn (width, height).
     Vector2 draw(std::shared_ptr<const Font> font, Vector2 position, float line_width, float font_size,
                  float line_height, Color colour) const;
+
+    // The glyphs draw puts on screen: every byte of every fragment and each
+    // hyphen added at a line end. The reveal must count to this, not to the
+    // fragment bytes alone, or a passage with added hyphens never shows its
+    // last characters.
+    std::int32_t glyph_count() const;
 
     // The placement of draw without the drawing: each piece goes to `sink`.
     Vector2 place(Vector2 position, float line_width, float font_size, float line_height,

@@ -35,9 +35,7 @@ void StoryView::advance() {
         Paragraph paragraph;
         paragraph.text = runner_->getline();
         paragraph.layout = typesetter_.typeset(paragraph.text, line_width_, font_size_);
-        for (const typeset::Fragment& fragment : paragraph.layout.fragments) {
-            count += fragment.last - fragment.first + 1;
-        }
+        count += paragraph.glyph_count();
         paragraphs_.push_back(std::move(paragraph));
     }
     reveal_ = Tween<std::int32_t>::from(0).to(count + 1).during(

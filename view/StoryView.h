@@ -4,11 +4,12 @@
 // The view owns a runner and its globals (made by the story, held by counted
 // handles) and a typesetter. `advance` pulls every line the runner produces up
 // to the next choice point, typesets each into a Paragraph, and builds the
-// reveal: an int tween from 0 to one more than the number of bytes of the
-// passage's fragments (word bytes only: no spaces, no hyphens added at line
-// ends), lasting that many thirtieths of a second. The current choices become
-// paragraphs of their own, each with a float tween that holds at 0 for
-// 150 ms per choice index and then ramps to 1 over 200 ms.
+// reveal: an int tween from 0 to one more than the number of glyphs the
+// passage draws (the bytes of its words and the hyphens added at line ends;
+// spaces are not drawn), lasting that many thirtieths of a second. The
+// current choices become paragraphs of their own, each with a float tween
+// that holds at 0 for 150 ms per choice index and then ramps to 1 over
+// 200 ms.
 //
 // `update` steps the reveal while it runs and the choice tweens only once it
 // has completed, so choices never appear before the text is all shown. Time

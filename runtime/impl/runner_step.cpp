@@ -433,11 +433,24 @@ std::uint32_t runner_impl::random(std::uint32_t bound) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(bound) * drawn) >> 31);
 }
 
+namespace {
+
+// The 32-bit word that "seq" and "srnd" take from a value. A text's payload
+// is the address of its characters, which differs from run to run, so a
+// text gives the hash of its characters instead: the same story then plays
+// the same way every time.
+std::uint32_t number_word(const value& v) {
+  if (v.type() == value_type::string) return v.get_string() == nullptr ? 0 : name_hash(v.get_string());
+  return v.first_word();
+}
+
+}  // namespace
+
 // A shuffle: the branch to show at the sequence's `visit` (counted from 0)
 // among `count` branches.
 void runner_impl::sequence() {
-  const std::uint32_t count = _eval_stack.pop().first_word();
-  const std::uint32_t visit = _eval_stack.pop().first_word();
+  const std::uint32_t count = number_word(_eval_stack.pop());
+  const std::uint32_t visit = number_word(_eval_stack.pop());
   push_count(static_cast<std::int32_t>(shuffled_index(count, visit)));
 }
 
@@ -500,7 +513,7 @@ std::uint32_t runner_impl::shuffled_index(std::uint32_t count, std::uint32_t vis
 }
 
 void runner_impl::seed() {
-  _rng = _eval_stack.pop().first_word();
+  _rng = number_word(_eval_stack.pop());
   _shuffle_seed = _rng;
   if (_trace) *_trace << "seed" << _rng << ' ';
   _eval_stack.push(void_value);

@@ -100,6 +100,9 @@ const broken_source broken_sources[] = {
     {"list_items_with_one_value",
      "LIST l = a = 2, b, c = 3\n",
      "main.ink:1:6: error: the items 'b' and 'c' of the list 'l' both have the value 3"},
+    {"list_value_without_any_list",
+     "VAR mine = ()\n",
+     "main.ink:1:12: error: a list value needs a LIST definition in the story"},
     {"two_names_with_one_hash",  // the runtime tells names apart by a 32-bit hash only
      "VAR crvw = 1\nVAR ebji = 2\n",
      "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},

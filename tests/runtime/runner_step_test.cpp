@@ -284,6 +284,39 @@ TEST(RunnerStep, SequenceShufflesEachRound) {
   }
 }
 
+// "srnd" and "seq" take a text by its characters, not by where it lies in
+// memory: seeding with a made text plays as seeding with the hash of the
+// text does, in every run.
+TEST(RunnerStep, TextsSeedAndCountByTheirCharacters) {
+  auto seeded = [](auto push_seed) {
+    return bare([&](story_writer& w) {
+      ev(w);
+      push_seed(w);
+      w.emit(Command::SEED);
+      w.emit(Command::POP);
+      w.emit_int(1);
+      w.emit_int(1000000);
+      w.emit(Command::RANDOM);
+      w.emit(Command::OUTPUT);
+      end_ev(w);
+      w.emit(Command::NEWLINE);
+      w.emit(Command::END);
+    });
+  };
+  // A text made at run time, so it lies in the string table.
+  const story_writer by_text = seeded([](story_writer& w) {
+    w.emit(Command::START_STR);
+    text(w, "abc");
+    w.emit(Command::END_STR);
+  });
+  const story_writer by_number = seeded([](story_writer& w) {
+    w.emit_int(static_cast<std::int32_t>(name_hash("abc")));
+  });
+  const std::string expected = load_played(by_number).handle->getline();
+  EXPECT_EQ(load_played(by_text).handle->getline(), expected);
+  EXPECT_EQ(load_played(by_text).handle->getline(), expected);
+}
+
 // The operator "rnd" draws from the runner's generator: from state 1 the
 // bounds 1 and 6 give 4.
 TEST(RunnerStep, OperatorsShareTheGenerator) {

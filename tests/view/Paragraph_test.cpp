@@ -72,6 +72,10 @@ TEST_P(ParagraphPlacement, PiecesAndSize) {
     EXPECT_FLOAT_EQ(size.x, test.width);
     EXPECT_FLOAT_EQ(size.y, test.height);
     EXPECT_EQ(paragraph.layout.drawn_line_count(), test.covered_lines);
+    // The reveal counts exactly the glyphs drawn: pieces never hold a space.
+    std::int32_t drawn_glyphs = 0;
+    for (const Piece& piece : recorded.pieces) drawn_glyphs += static_cast<std::int32_t>(piece.text.size());
+    EXPECT_EQ(paragraph.glyph_count(), drawn_glyphs);
 }
 
 // Font size 12 gives a natural gap of 4; line height 10; line width 100.
