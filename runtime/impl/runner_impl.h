@@ -310,6 +310,10 @@ private:
   // is drawn from it (see sequence()), so that it stays the same through the
   // round without being stored.
   std::uint32_t _shuffle_seed = 0;
+  // Taken by save: draws made while looking past a newline are made again
+  // when the line ended there, so they must not have moved the generator.
+  std::uint32_t _backup_rng = 0;
+  std::uint32_t _backup_shuffle_seed = 0;
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
   // Jumps known to stay inside their innermost container (see

@@ -149,6 +149,8 @@ void runner_impl::save() {
   _saved_evaluation_mode = _evaluation_mode;
   _saved_open_texts = _open_texts;
   _backup_current_knot = _current_knot;
+  _backup_rng = _rng;
+  _backup_shuffle_seed = _shuffle_seed;
 }
 
 void runner_impl::restore() {
@@ -164,6 +166,8 @@ void runner_impl::restore() {
   _evaluation_mode = _saved_evaluation_mode;
   _current_knot = _backup_current_knot;
   _backup_current_knot = none;
+  _rng = _backup_rng;
+  _shuffle_seed = _backup_shuffle_seed;
   _saved = false;
 }
 

@@ -64,6 +64,50 @@ TEST(RunnerLines, WholeTranscripts) {
   for (example& e : examples) EXPECT_EQ(play(e.story), e.expected) << e.name;
 }
 
+// Prints RANDOM(1, `highest`) and ends the line.
+void random_line(story_writer& w, std::int32_t highest) {
+  w.emit(Command::START_EVAL);
+  w.emit_int(1);
+  w.emit_int(highest);
+  w.emit(Command::RANDOM);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::NEWLINE);
+}
+
+// Looking past a line's end runs the next line's draw, and that line runs it
+// again once it is taken: each line must still see one draw. From seed 1 the
+// generator's states are 1103527590, 377401575 and 662824084 (out of 2^31),
+// so the draws are 1 + 6*s/2^31 = 4, then 1 + 100*s/2^31 = 18 and 31.
+TEST(RunnerLines, EachLineDrawsItsRandomNumberOnce) {
+  struct example {
+    const char* name;
+    std::uint32_t player_seed;
+    bool story_seeds;
+  };
+  const example examples[] = {
+      {"seeded by the player", 1, false},
+      {"seeded by the story", 99, true},
+  };
+  for (const example& e : examples) {
+    auto w = story_of([&](story_writer& w) {
+      if (e.story_seeds) {
+        w.emit(Command::START_EVAL);
+        w.emit_int(1);
+        w.emit(Command::SEED);
+        w.emit(Command::POP);
+        w.emit(Command::END_EVAL);
+      }
+      random_line(w, 6);
+      random_line(w, 100);
+      random_line(w, 100);
+      w.emit(Command::END);
+    });
+    played_story played = load_played(w, e.player_seed);
+    EXPECT_EQ(transcript(*played.handle), "4\n18\n31\n") << e.name;
+  }
+}
+
 TEST(RunnerLines, LinesArePulledOneAtATime) {
   auto w = story_of([](story_writer& w) {
     line(w, "A");
