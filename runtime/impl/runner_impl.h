@@ -194,6 +194,7 @@ private:
   bool line_step();
   void attach_tags(std::uint32_t output_before);
   bool resolve_lookahead();
+  bool choice_may_claim_tags() const;
   bool at_newline();
   bool has_choices() const { return !_choices.empty() || _fallback_choice_set; }
   // A string or tag is being collected in the output (it holds a marker).

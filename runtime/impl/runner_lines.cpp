@@ -102,7 +102,8 @@ void runner_impl::attach_tags(std::uint32_t output_before) {
 bool runner_impl::resolve_lookahead() {
   if (!_output.is_saved()) throw std::runtime_error("Cannot detect changes in non-saved stream.");
   const bool newline_kept = _output.ends_with(value_type::newline, _output.save_point());
-  const bool changed = _output.text_past_save() || _tags.size() > _tags.saved_size();
+  const bool new_tags = _tags.size() > _tags.saved_size() && !choice_may_claim_tags();
+  const bool changed = _output.text_past_save() || new_tags;
   if (newline_kept && changed) {
     restore();
     assign_tags({tag_level::line});
@@ -110,6 +111,17 @@ bool runner_impl::resolve_lookahead() {
   }
   if (!newline_kept) forget();
   return false;
+}
+
+// A choice's tags are pending from its content's evaluation until its
+// CHOICE takes them, and they are no line's: while a choice is being
+// evaluated, or the next instruction is another tag or the CHOICE, new tags
+// do not yet say that a line has begun after the newline.
+bool runner_impl::choice_may_claim_tags() const {
+  if (_evaluation_mode) return true;
+  if (_ip == nullptr || _end - _ip < instruction_header_size || !is_command(_ip[0])) return false;
+  const auto next = static_cast<Command>(_ip[0]);
+  return next == Command::TAG || next == Command::CHOICE;
 }
 
 // At a newline with the story going on, starts looking ahead; at the end of

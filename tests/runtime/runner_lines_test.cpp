@@ -283,6 +283,52 @@ TEST(RunnerLines, ChoicesListedAndTaken) {
   }
 }
 
+// Tags written on a choice come between its content's evaluation and its
+// CHOICE, which takes them. They are the choice's, so the line before the
+// choice must not end early at them and leave an empty line behind.
+TEST(RunnerLines, ChoiceTagsDoNotEndTheLineBeforeTheChoice) {
+  struct example {
+    const char* name;
+    bool tag_in_evaluation;
+    std::vector<const char*> tags_after_evaluation;
+    std::vector<const char*> choice_tags;
+  };
+  const example examples[] = {
+      {"one tag", false, {"ui_toll"}, {"ui_toll"}},
+      {"two tags", false, {"coin", "ui_toll"}, {"coin", "ui_toll"}},
+      {"a tag inside the evaluation", true, {"coin"}, {"ui_toll", "coin"}},
+  };
+  for (const example& e : examples) {
+    story_writer w;
+    auto pay = w.make_label();
+    w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    line(w, "A toll gate.");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::START_STR);
+    text(w, "Pay the toll");
+    w.emit(Command::END_STR);
+    if (e.tag_in_evaluation) tag(w, "ui_toll");
+    w.emit(Command::END_EVAL);
+    for (const char* t : e.tags_after_evaluation) tag(w, t);
+    w.emit(Command::CHOICE, pay, CommandFlag::CHOICE_HAS_START_CONTENT);
+    w.emit(Command::DONE);
+    w.place(pay);
+    line(w, "You pay.");
+    w.emit(Command::END);
+    w.end_container();
+
+    played_story played = load_played(w);
+    auto& runner = *played.handle;
+    EXPECT_EQ(transcript(runner), "A toll gate.\n?\n1: Pay the toll\n") << e.name;
+    ASSERT_EQ(runner.num_choices(), 1u) << e.name;
+    const auto& offered = *runner.get_choice(0);
+    EXPECT_EQ(offered.tags.end - offered.tags.first, e.choice_tags.size()) << e.name;
+    for (std::uint32_t i = 0; i < e.choice_tags.size(); ++i)
+      EXPECT_STREQ(runner.get_choice_tag(offered, i), e.choice_tags[i]) << e.name;
+    EXPECT_FALSE(runner.has_tags()) << e.name;
+  }
+}
+
 // Choice text is tidied: leading and repeated white space go.
 TEST(RunnerLines, ChoiceTextFromSeveralValues) {
   story_writer w;
