@@ -1,10 +1,13 @@
 // Lines, the look-ahead that decides where a line ends, tags, choosing and
 // moving to a named container.
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/runner_impl.h"
@@ -14,17 +17,32 @@ namespace ink::runtime::internal {
 
 // ---- Lines ----
 
+namespace {
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_blank(const char* text) { return text == nullptr || is_blank(std::string_view{text}); }
+
+}  // namespace
+
 // Runs to the end of a line and takes its text from the output with `take`;
 // every form of `getline` is this one with its own way of taking.
+// A line of nothing but white space prints nothing, so it is no line: the
+// next one is taken in its place, unless the blank line carries tags (they
+// would be lost) or the story stops after it.
 template <typename Take>
 auto runner_impl::take_line(Take take) {
-  advance_line();
-  auto text = take();
-  recount_open_texts();
-  // A passage that offers only its invisible default goes on at once.
-  if (_choices.empty() && _fallback_choice_set) choose(0);
-  if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
-  return text;
+  for (;;) {
+    advance_line();
+    auto text = take();
+    recount_open_texts();
+    // A passage that offers only its invisible default goes on at once.
+    if (_choices.empty() && _fallback_choice_set) choose(0);
+    if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
+    if (!is_blank(text) || has_tags() || !can_continue()) return text;
+  }
 }
 
 std::string runner_impl::getline() {

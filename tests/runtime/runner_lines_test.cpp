@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "runner_play.h"
@@ -105,6 +106,30 @@ TEST(RunnerLines, EachLineDrawsItsRandomNumberOnce) {
     });
     played_story played = load_played(w, e.player_seed);
     EXPECT_EQ(transcript(*played.handle), "4\n18\n31\n") << e.name;
+  }
+}
+
+// A line holding only white space (what two false conditionals with a space
+// between them leave) prints nothing and is no line: no empty line between
+// A. and B., whichever form of taking lines is used.
+TEST(RunnerLines, LineOfOnlyWhiteSpaceIsNoLine) {
+  const char* const blanks[] = {" ", " \t "};
+  for (const char* blank : blanks) {
+    auto w = story_of([&](story_writer& w) {
+      line(w, "A.");
+      line(w, blank);
+      line(w, "B.");
+      w.emit(Command::END);
+    });
+    EXPECT_EQ(play(w), "A.\nB.\n") << '"' << blank << '"';
+    played_story played = load_played(w);
+    std::vector<std::string> lines;
+    while (played.handle->can_continue()) {
+      std::ostringstream out;
+      played.handle->getline(out);
+      lines.push_back(out.str());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"A.\n", "B.\n"})) << '"' << blank << '"';
   }
 }
 
