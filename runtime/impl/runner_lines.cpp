@@ -188,16 +188,19 @@ void runner_impl::restore() {
   if (_output.is_saved()) {
     _output.restore();
     _open_texts = _saved_open_texts;
+    // The draws behind the dropped output are made again when it is redone.
+    _rng = _backup_rng;
+    _shuffle_seed = _backup_shuffle_seed;
   } else {
-    recount_open_texts();  // the output kept what came after the save
+    // The output kept what came after the save, and the draws that made it
+    // stand: that text is never run again.
+    recount_open_texts();
   }
   for_each_restorable([](auto& collection) { collection.restore(); });
   _ip = _backup_ip;
   _evaluation_mode = _saved_evaluation_mode;
   _current_knot = _backup_current_knot;
   _backup_current_knot = none;
-  _rng = _backup_rng;
-  _shuffle_seed = _backup_shuffle_seed;
   _saved = false;
 }
 

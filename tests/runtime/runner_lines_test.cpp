@@ -133,6 +133,23 @@ TEST(RunnerLines, LineOfOnlyWhiteSpaceIsNoLine) {
   }
 }
 
+// Text after the last choice stays in the output when the passage stops, so
+// its draw stands and the next draw, after choosing, moves on from it. From
+// seed 1: 1 + 100*1103527590/2^31 = 52, then 1 + 100*377401575/2^31 = 18.
+TEST(RunnerLines, DrawAfterTheLastChoiceStands) {
+  story_writer w;
+  auto go = w.make_label();
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  choice(w, "Go", go);
+  random_line(w, 100);
+  w.emit(Command::DONE);
+  w.place(go);
+  random_line(w, 100);
+  w.emit(Command::END);
+  w.end_container();
+  EXPECT_EQ(play(w, {1}), "52\n?\n1: Go\n> 1\n18\n");
+}
+
 TEST(RunnerLines, LinesArePulledOneAtATime) {
   auto w = story_of([](story_writer& w) {
     line(w, "A");
