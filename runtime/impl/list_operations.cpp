@@ -94,12 +94,16 @@ bool equal(shape s, const value& left, const value& right, const list_table& lis
     unsupported();
 }
 
+// Nothing contains the empty list or an empty flag: "?" asks whether what is
+// sought is there, and no flags sought is never there (so "!?" holds).
 bool contains(shape s, const value& left, const value& right, const list_table& lists)
 {
     switch (s) {
     case shape::flag_list: return lists.has_flag(right.get_list(), left.get_list_flag());
-    case shape::flag_flag: return left.get_list_flag() == right.get_list_flag();
-    case shape::list_list: return lists.contains_all(left.get_list(), right.get_list());
+    case shape::flag_flag:
+        return right.get_list_flag().position >= 0 && left.get_list_flag() == right.get_list_flag();
+    case shape::list_list:
+        return lists.count(right.get_list()) != 0 && lists.contains_all(left.get_list(), right.get_list());
     case shape::list_flag: return lists.has_flag(left.get_list(), right.get_list_flag());
     }
     unsupported();

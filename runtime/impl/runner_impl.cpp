@@ -98,15 +98,16 @@ runner_statistics runner_impl::statistics() const {
   return result;
 }
 
-// The reference stack and the fallback choice hold nothing the collection
-// must keep: references name variables, and the fallback choice's text is
-// never shown.
+// The reference stack holds nothing the collection must keep: references
+// name variables. The fallback choice's text is kept like any choice's,
+// since `fallback_choice()` hands it out.
 void runner_impl::mark_used(string_table& strings, list_table& lists) const {
   _output.mark(strings, lists);
   _stack.mark(strings, lists);
   _eval_stack.mark(strings, lists);
   for (snap_tag tag : _tags) strings.mark(tag);
   for (const snap_choice& choice : _choices) strings.mark(choice.text);
+  if (_fallback_choice_set) strings.mark(_fallback_choice.text);
 }
 
 // Made here rather than in story_impl.cpp so that the story's loader does

@@ -194,6 +194,7 @@ private:
   bool line_step();
   void attach_tags(std::uint32_t output_before);
   bool resolve_lookahead();
+  bool choice_may_claim_tags() const;
   bool at_newline();
   bool has_choices() const { return !_choices.empty() || _fallback_choice_set; }
   // A string or tag is being collected in the output (it holds a marker).
@@ -310,6 +311,10 @@ private:
   // is drawn from it (see sequence()), so that it stays the same through the
   // round without being stored.
   std::uint32_t _shuffle_seed = 0;
+  // Taken by save: draws made while looking past a newline are made again
+  // when the line ended there, so they must not have moved the generator.
+  std::uint32_t _backup_rng = 0;
+  std::uint32_t _backup_shuffle_seed = 0;
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
   // Jumps known to stay inside their innermost container (see

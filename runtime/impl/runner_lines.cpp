@@ -1,10 +1,13 @@
 // Lines, the look-ahead that decides where a line ends, tags, choosing and
 // moving to a named container.
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/runner_impl.h"
@@ -14,17 +17,32 @@ namespace ink::runtime::internal {
 
 // ---- Lines ----
 
+namespace {
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_blank(const char* text) { return text == nullptr || is_blank(std::string_view{text}); }
+
+}  // namespace
+
 // Runs to the end of a line and takes its text from the output with `take`;
 // every form of `getline` is this one with its own way of taking.
+// A line of nothing but white space prints nothing, so it is no line: the
+// next one is taken in its place, unless the blank line carries tags (they
+// would be lost) or the story stops after it.
 template <typename Take>
 auto runner_impl::take_line(Take take) {
-  advance_line();
-  auto text = take();
-  recount_open_texts();
-  // A passage that offers only its invisible default goes on at once.
-  if (_choices.empty() && _fallback_choice_set) choose(0);
-  if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
-  return text;
+  for (;;) {
+    advance_line();
+    auto text = take();
+    recount_open_texts();
+    // A passage that offers only its invisible default goes on at once.
+    if (_choices.empty() && _fallback_choice_set) choose(0);
+    if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
+    if (!is_blank(text) || has_tags() || !can_continue()) return text;
+  }
 }
 
 std::string runner_impl::getline() {
@@ -102,7 +120,8 @@ void runner_impl::attach_tags(std::uint32_t output_before) {
 bool runner_impl::resolve_lookahead() {
   if (!_output.is_saved()) throw std::runtime_error("Cannot detect changes in non-saved stream.");
   const bool newline_kept = _output.ends_with(value_type::newline, _output.save_point());
-  const bool changed = _output.text_past_save() || _tags.size() > _tags.saved_size();
+  const bool new_tags = _tags.size() > _tags.saved_size() && !choice_may_claim_tags();
+  const bool changed = _output.text_past_save() || new_tags;
   if (newline_kept && changed) {
     restore();
     assign_tags({tag_level::line});
@@ -110,6 +129,17 @@ bool runner_impl::resolve_lookahead() {
   }
   if (!newline_kept) forget();
   return false;
+}
+
+// A choice's tags are pending from its content's evaluation until its
+// CHOICE takes them, and they are no line's: while a choice is being
+// evaluated, or the next instruction is another tag or the CHOICE, new tags
+// do not yet say that a line has begun after the newline.
+bool runner_impl::choice_may_claim_tags() const {
+  if (_evaluation_mode) return true;
+  if (_ip == nullptr || _end - _ip < instruction_header_size || !is_command(_ip[0])) return false;
+  const auto next = static_cast<Command>(_ip[0]);
+  return next == Command::TAG || next == Command::CHOICE;
 }
 
 // At a newline with the story going on, starts looking ahead; at the end of
@@ -149,6 +179,8 @@ void runner_impl::save() {
   _saved_evaluation_mode = _evaluation_mode;
   _saved_open_texts = _open_texts;
   _backup_current_knot = _current_knot;
+  _backup_rng = _rng;
+  _backup_shuffle_seed = _shuffle_seed;
 }
 
 void runner_impl::restore() {
@@ -156,8 +188,13 @@ void runner_impl::restore() {
   if (_output.is_saved()) {
     _output.restore();
     _open_texts = _saved_open_texts;
+    // The draws behind the dropped output are made again when it is redone.
+    _rng = _backup_rng;
+    _shuffle_seed = _backup_shuffle_seed;
   } else {
-    recount_open_texts();  // the output kept what came after the save
+    // The output kept what came after the save, and the draws that made it
+    // stand: that text is never run again.
+    recount_open_texts();
   }
   for_each_restorable([](auto& collection) { collection.restore(); });
   _ip = _backup_ip;

@@ -502,6 +502,13 @@ TEST_F(ListOperations, BinaryOperatorsFollowTheOperandShapes)
         {C::HAS, "x", "(x, y)", "true"},
         {C::HASNT, "(x, y)", "w", "true"},
         {C::HAS, "x", "x", "true"},
+        // nothing contains the empty list, not even an empty one
+        {C::HAS, "(x, y)", "()", "false"},
+        {C::HASNT, "(x, y)", "()", "true"},
+        {C::HAS, "(x, y)", "(A)", "false"},
+        {C::HAS, "()", "()", "false"},
+        {C::HAS, "A.-", "A.-", "false"},
+        {C::HASNT, "A.-", "A.-", "true"},
         {C::INTERSECTION, "(x, y, z)", "(y, z, w)", "(z, y)"},
         {C::INTERSECTION, "(x, y)", "y", "y"},
         {C::INTERSECTION, "(x, y)", "w", "-"},

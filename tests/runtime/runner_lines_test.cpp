@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 #include "runner_play.h"
@@ -62,6 +63,91 @@ TEST(RunnerLines, WholeTranscripts) {
       {"content running out ends the story", story_of([](story_writer& w) { line(w, "A"); }), "A\n"},
   };
   for (example& e : examples) EXPECT_EQ(play(e.story), e.expected) << e.name;
+}
+
+// Prints RANDOM(1, `highest`) and ends the line.
+void random_line(story_writer& w, std::int32_t highest) {
+  w.emit(Command::START_EVAL);
+  w.emit_int(1);
+  w.emit_int(highest);
+  w.emit(Command::RANDOM);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+  w.emit(Command::NEWLINE);
+}
+
+// Looking past a line's end runs the next line's draw, and that line runs it
+// again once it is taken: each line must still see one draw. From seed 1 the
+// generator's states are 1103527590, 377401575 and 662824084 (out of 2^31),
+// so the draws are 1 + 6*s/2^31 = 4, then 1 + 100*s/2^31 = 18 and 31.
+TEST(RunnerLines, EachLineDrawsItsRandomNumberOnce) {
+  struct example {
+    const char* name;
+    std::uint32_t player_seed;
+    bool story_seeds;
+  };
+  const example examples[] = {
+      {"seeded by the player", 1, false},
+      {"seeded by the story", 99, true},
+  };
+  for (const example& e : examples) {
+    auto w = story_of([&](story_writer& w) {
+      if (e.story_seeds) {
+        w.emit(Command::START_EVAL);
+        w.emit_int(1);
+        w.emit(Command::SEED);
+        w.emit(Command::POP);
+        w.emit(Command::END_EVAL);
+      }
+      random_line(w, 6);
+      random_line(w, 100);
+      random_line(w, 100);
+      w.emit(Command::END);
+    });
+    played_story played = load_played(w, e.player_seed);
+    EXPECT_EQ(transcript(*played.handle), "4\n18\n31\n") << e.name;
+  }
+}
+
+// A line holding only white space (what two false conditionals with a space
+// between them leave) prints nothing and is no line: no empty line between
+// A. and B., whichever form of taking lines is used.
+TEST(RunnerLines, LineOfOnlyWhiteSpaceIsNoLine) {
+  const char* const blanks[] = {" ", " \t "};
+  for (const char* blank : blanks) {
+    auto w = story_of([&](story_writer& w) {
+      line(w, "A.");
+      line(w, blank);
+      line(w, "B.");
+      w.emit(Command::END);
+    });
+    EXPECT_EQ(play(w), "A.\nB.\n") << '"' << blank << '"';
+    played_story played = load_played(w);
+    std::vector<std::string> lines;
+    while (played.handle->can_continue()) {
+      std::ostringstream out;
+      played.handle->getline(out);
+      lines.push_back(out.str());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"A.\n", "B.\n"})) << '"' << blank << '"';
+  }
+}
+
+// Text after the last choice stays in the output when the passage stops, so
+// its draw stands and the next draw, after choosing, moves on from it. From
+// seed 1: 1 + 100*1103527590/2^31 = 52, then 1 + 100*377401575/2^31 = 18.
+TEST(RunnerLines, DrawAfterTheLastChoiceStands) {
+  story_writer w;
+  auto go = w.make_label();
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  choice(w, "Go", go);
+  random_line(w, 100);
+  w.emit(Command::DONE);
+  w.place(go);
+  random_line(w, 100);
+  w.emit(Command::END);
+  w.end_container();
+  EXPECT_EQ(play(w, {1}), "52\n?\n1: Go\n> 1\n18\n");
 }
 
 TEST(RunnerLines, LinesArePulledOneAtATime) {
@@ -236,6 +322,52 @@ TEST(RunnerLines, ChoicesListedAndTaken) {
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "No choice and no Fallbackchoice!! can not choose");
+  }
+}
+
+// Tags written on a choice come between its content's evaluation and its
+// CHOICE, which takes them. They are the choice's, so the line before the
+// choice must not end early at them and leave an empty line behind.
+TEST(RunnerLines, ChoiceTagsDoNotEndTheLineBeforeTheChoice) {
+  struct example {
+    const char* name;
+    bool tag_in_evaluation;
+    std::vector<const char*> tags_after_evaluation;
+    std::vector<const char*> choice_tags;
+  };
+  const example examples[] = {
+      {"one tag", false, {"ui_toll"}, {"ui_toll"}},
+      {"two tags", false, {"coin", "ui_toll"}, {"coin", "ui_toll"}},
+      {"a tag inside the evaluation", true, {"coin"}, {"ui_toll", "coin"}},
+  };
+  for (const example& e : examples) {
+    story_writer w;
+    auto pay = w.make_label();
+    w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    line(w, "A toll gate.");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::START_STR);
+    text(w, "Pay the toll");
+    w.emit(Command::END_STR);
+    if (e.tag_in_evaluation) tag(w, "ui_toll");
+    w.emit(Command::END_EVAL);
+    for (const char* t : e.tags_after_evaluation) tag(w, t);
+    w.emit(Command::CHOICE, pay, CommandFlag::CHOICE_HAS_START_CONTENT);
+    w.emit(Command::DONE);
+    w.place(pay);
+    line(w, "You pay.");
+    w.emit(Command::END);
+    w.end_container();
+
+    played_story played = load_played(w);
+    auto& runner = *played.handle;
+    EXPECT_EQ(transcript(runner), "A toll gate.\n?\n1: Pay the toll\n") << e.name;
+    ASSERT_EQ(runner.num_choices(), 1u) << e.name;
+    const auto& offered = *runner.get_choice(0);
+    EXPECT_EQ(offered.tags.end - offered.tags.first, e.choice_tags.size()) << e.name;
+    for (std::uint32_t i = 0; i < e.choice_tags.size(); ++i)
+      EXPECT_STREQ(runner.get_choice_tag(offered, i), e.choice_tags[i]) << e.name;
+    EXPECT_FALSE(runner.has_tags()) << e.name;
   }
 }
 
