@@ -117,6 +117,11 @@ std::size_t line_parser::find_top_level(char wanted, std::size_t from, std::size
 
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
   std::vector<piece> out;
+  if (_depth > max_depth) {
+    error(_at, "this is nested too deeply");
+    _at = _text.size();
+    return out;
+  }
   std::string text;
   std::size_t text_start = _at;
   auto flush = [&] {
@@ -192,6 +197,7 @@ piece line_parser::tag(std::string_view stops) {
 std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
   line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
   sub._quiet = _quiet;
+  sub._depth = _depth + 1;
   std::vector<piece> result = sub.pieces(stops, false);
   if (sub.failed()) _failed = true;
   return result;
@@ -230,6 +236,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   if (colon != std::string_view::npos) {
     line_parser condition(_sources, _text.substr(first, colon - first), position_at(first));
     condition._quiet = true;
+    condition._depth = _depth + 1;
     expression_ptr e = condition.whole_expression();
     if (!condition.failed()) {
       p.kind = piece_kind::conditional;
@@ -241,6 +248,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   }
   line_parser whole(_sources, _text.substr(first, close - first), position_at(first));
   whole._quiet = true;
+  whole._depth = _depth + 1;
   expression_ptr e = whole.whole_expression();
   if (!whole.failed()) {
     p.kind = piece_kind::value;
@@ -256,6 +264,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   // Report the expression's own error.
   line_parser loud(_sources, _text.substr(first, close - first), position_at(first));
   loud._quiet = _quiet;
+  loud._depth = _depth + 1;
   p.kind = piece_kind::value;
   p.value = loud.whole_expression();
   _failed = _failed || loud.failed();
@@ -438,6 +447,18 @@ expression_ptr line_parser::intersection() {
 expression_ptr line_parser::unary() {
   skip_space();
   position where = here();
+  // Each operator or parenthesis costs a level of recursion here; bound it
+  // so that no source can exhaust the stack.
+  if (++_depth > max_depth) {
+    error(_at, "this is nested too deeply");
+    _at = _text.size();
+    --_depth;
+    return placeholder(where);
+  }
+  struct leave {
+    int& depth;
+    ~leave() { --depth; }
+  } leaving{_depth};
   if (peek() == '-' && peek(1) != '>') {
     ++_at;
     return make_operator("-", where, unary());

@@ -55,6 +55,8 @@ public:
   syntax::expression_ptr expression();
 
   static bool is_identifier_byte(char c);
+  // How deeply braces, parentheses and operators may nest in one line.
+  static constexpr int max_depth = 100;
 
 private:
   syntax::piece inline_logic(std::size_t open, std::size_t close);
@@ -83,6 +85,7 @@ private:
   std::size_t _at = 0;
   bool _failed = false;
   bool _quiet = false;
+  int _depth = 0;  // nesting of this parser's text inside the line
 };
 
 // Builds a binary or unary expression node.

@@ -86,7 +86,13 @@ private:
   std::vector<int> _open_files;    // include chain, for cycles
   std::set<std::filesystem::path> _read_paths;
   std::filesystem::path _main_folder;
+  int _block_depth = 0;  // multiline blocks open around the line being read
+  static constexpr int max_block_depth = 50;
 };
+
+// Deeper weaves than this are surely a mistake, and each level costs
+// recursion when the weave is laid out.
+constexpr int max_weave_depth = 50;
 
 }  // namespace
 
@@ -524,6 +530,10 @@ void story_parser::parse_choice(const source_line& line, item_list& out) {
     p.seek(p.offset() + 1);
     p.skip_space();
   }
+  if (data->depth > max_weave_depth) {
+    _sources.error(line.where, "this choice is nested too deeply (more than " + std::to_string(max_weave_depth) + " levels)");
+    return;
+  }
   if (p.peek() == '(') {
     p.seek(p.offset() + 1);
     p.skip_space();
@@ -607,6 +617,10 @@ void story_parser::parse_gather(const source_line& line, item_list& out) {
     ++it.details().gather_data.depth;
     p.seek(p.offset() + 1);
     p.skip_space();
+  }
+  if (it.details().gather_data.depth > max_weave_depth) {
+    _sources.error(line.where, "this gather is nested too deeply (more than " + std::to_string(max_weave_depth) + " levels)");
+    return;
   }
   if (p.peek() == '(') {
     p.seek(p.offset() + 1);
@@ -715,6 +729,15 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
   std::size_t close_line = 0;
   std::size_t close_offset = 0;
   find_closing_brace(lines, i, open, close_line, close_offset);
+  if (_block_depth >= max_block_depth) {
+    _sources.error(tail(lines[i], open).where, "'{ }' blocks are nested too deeply here");
+    return close_line + 1;
+  }
+  struct enter {
+    int& depth;
+    explicit enter(int& d) : depth(d) { ++depth; }
+    ~enter() { --depth; }
+  } entering{_block_depth};
   source_line header = tail(lines[i], open + 1);
   std::vector<source_line> body(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                 lines.begin() + static_cast<std::ptrdiff_t>(close_line));
@@ -812,11 +835,14 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
   std::vector<std::vector<source_line>> branch_lines;
   for (const source_line& raw : body) {
     source_line line = trimmed_left(raw);
-    if (depth == 0 && is_dash_line(line.text)) {
+    // `else:` without its dash still means the other branch.
+    const bool bare_else = !alternative && depth == 0 && trim(line.text) == "else:";
+    if (bare_else) _sources.warning(line.where, "write '- else:', with a dash, for the other branch");
+    if (depth == 0 && (is_dash_line(line.text) || bare_else)) {
       block.details().branches.emplace_back();
       branch_lines.emplace_back();
       branch& current = block.details().branches.back();
-      source_line content = trimmed_left(tail(line, 1));
+      source_line content = bare_else ? line : trimmed_left(tail(line, 1));
       current.where = line.where;
       if (!alternative) {
         line_parser p(_sources, content.text, content.where);
