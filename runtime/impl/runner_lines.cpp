@@ -28,10 +28,10 @@ bool is_blank(const char* text) { return text == nullptr || is_blank(std::string
 }  // namespace
 
 // Runs to the end of a line and takes its text from the output with `take`;
-// every form of `getline` is this one with its own way of taking.
-// A line of nothing but white space prints nothing, so it is no line: the
-// next one is taken in its place, unless the blank line carries tags (they
-// would be lost) or the story stops after it.
+// every form of `getline` is this one with its own way of taking. A line of
+// nothing but white space prints nothing, so it is no line: the next one is
+// taken in its place, unless the blank line carries tags (they would be
+// lost) or the story stops after it.
 template <typename Take>
 auto runner_impl::take_line(Take take) {
   for (;;) {
