@@ -46,18 +46,7 @@ std::shared_ptr<const Font> real_font() {
 }
 
 std::unique_ptr<ink::runtime::story> writer_story() {
-    const std::vector<std::string> lines{
-        "The lane ran down between hedges gone brown with the first frost of the year.",
-        "At the bottom of it the mill stood dark, its wheel locked by a beam of oak.",
-        "Somebody had left a lantern burning in the upper window, though nobody lived there now.",
-        "You remembered the miller's daughter, who used to sing while the stones turned.",
-        "She had left for the city the spring the river flooded, and never written back.",
-        "The water was high again tonight, loud against the sluice and the broken steps.",
-        "A dog barked twice from the direction of the ferry and then fell silent.",
-        "The wind smelled of smoke and wet bracken and something sweeter underneath.",
-        "You stood at the gate for a long moment with your hand on the cold iron latch.",
-        "Behind you the village lights were going out one by one along the hill.",
-    };
+    const std::vector<std::string> lines = view_test::ten_line_passage();
     const std::vector<view_test::Passage> passages{
         {lines, {{"Climb the outside stair to the lit window", 0}, {"Knock at the mill door", 0}, {"Go back up the lane", 0}}}};
     return std::make_unique<ink::runtime::internal::story_impl>(view_test::story_bytes(passages));

@@ -84,4 +84,21 @@ inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std:
     return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
 }
 
+// Ten lines of plain prose: a passage of about the size the panel holds,
+// for the benchmarks that need a full passage without the real story.
+inline std::vector<std::string> ten_line_passage() {
+    return {
+        "The lane ran down between hedges gone brown with the first frost of the year.",
+        "At the bottom of it the mill stood dark, its wheel locked by a beam of oak.",
+        "Somebody had left a lantern burning in the upper window, though nobody lived there now.",
+        "You remembered the miller's daughter, who used to sing while the stones turned.",
+        "She had left for the city the spring the river flooded, and never written back.",
+        "The water was high again tonight, loud against the sluice and the broken steps.",
+        "A dog barked twice from the direction of the ferry and then fell silent.",
+        "The wind smelled of smoke and wet bracken and something sweeter underneath.",
+        "You stood at the gate for a long moment with your hand on the cold iron latch.",
+        "Behind you the village lights were going out one by one along the hill.",
+    };
+}
+
 }  // namespace view_test
