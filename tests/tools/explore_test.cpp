@@ -3,6 +3,7 @@
 // passage height in lines and the names read from ink sources.
 
 #include "support/program_run.h"
+#include "support/story_pieces.h"
 
 #include "compiler/story_writer.h"
 #include "runtime/impl/command.h"
@@ -27,26 +28,12 @@ using ink::compiler::label;
 using ink::compiler::story_writer;
 using ink::runtime::internal::Command;
 using ink::runtime::internal::CommandFlag;
+using tools_test::choice;
+using tools_test::line;
 
 constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
                                     static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
 constexpr std::uint8_t stitch_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
-
-void line(story_writer& w, std::string_view text)
-{
-    w.emit(Command::STR, w.add_string(text));
-    w.emit(Command::NEWLINE);
-}
-
-void choice(story_writer& w, std::string_view text, label target)
-{
-    w.emit(Command::START_EVAL);
-    w.emit(Command::START_STR);
-    w.emit(Command::STR, w.add_string(text));
-    w.emit(Command::END_STR);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::CHOICE, target, CommandFlag::CHOICE_HAS_START_CONTENT);
-}
 
 void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text)
 {

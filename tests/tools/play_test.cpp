@@ -3,6 +3,7 @@
 // its whole output, error output and exit status are compared.
 
 #include "support/program_run.h"
+#include "support/story_pieces.h"
 
 #include "compiler/story_writer.h"
 #include "runtime/impl/command.h"
@@ -20,28 +21,13 @@ using ink::compiler::label;
 using ink::compiler::story_writer;
 using ink::runtime::internal::Command;
 using ink::runtime::internal::CommandFlag;
+using tools_test::choice;
+using tools_test::line;
 
 constexpr const char* usage =
     "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n"
     "       fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N] [--max-lines N]\n"
     "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]\n";
-
-void line(story_writer& w, std::string_view text)
-{
-    w.emit(Command::STR, w.add_string(text));
-    w.emit(Command::NEWLINE);
-}
-
-// A choice whose text is `text`, continuing at `target`.
-void choice(story_writer& w, std::string_view text, label target)
-{
-    w.emit(Command::START_EVAL);
-    w.emit(Command::START_STR);
-    w.emit(Command::STR, w.add_string(text));
-    w.emit(Command::END_STR);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::CHOICE, target, CommandFlag::CHOICE_HAS_START_CONTENT);
-}
 
 // A knot that prints one line and ends the story.
 void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text)
