@@ -9,10 +9,7 @@
 #include "view/StoryView.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,28 +18,14 @@
 
 #include "runtime/story.h"
 #include "support/view_story.h"
+#include "tools/font_glyphs.h"
 
 namespace {
 
 // The real font's advances; no window is needed to measure with it.
-struct LoadedFont {
-    Font font{};
-    LoadedFont() {
-        std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        font.baseSize = 32;
-        font.glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), 32, nullptr, 0, FONT_SDF,
-                                   &font.glyphCount);
-        if (font.glyphs == nullptr) std::abort();
-    }
-    LoadedFont(const LoadedFont&) = delete;
-    LoadedFont& operator=(const LoadedFont&) = delete;
-    ~LoadedFont() { UnloadFontData(font.glyphs, font.glyphCount); }
-};
-
 std::shared_ptr<const Font> real_font() {
-    static const auto font = std::make_shared<LoadedFont>();
-    return std::shared_ptr<const Font>(font, &font->font);
+    static const auto glyphs = std::make_shared<const fernhollow::tools::font_glyphs>(FERNHOLLOW_FONT_FILE);
+    return std::shared_ptr<const Font>(glyphs, &glyphs->font());
 }
 
 std::unique_ptr<ink::runtime::story> writer_story() {
