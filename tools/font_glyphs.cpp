@@ -5,30 +5,9 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 namespace fernhollow::tools {
-namespace {
-
-// raylib 6 reports how many glyphs it made through a last argument; the
-// declarations of earlier releases have none. Either form builds here.
-template <typename Load>
-GlyphInfo* load_glyphs(Load load, const std::vector<unsigned char>& bytes, int* made)
-{
-    const int size = static_cast<int>(bytes.size());
-    if constexpr (std::is_invocable_v<Load, const unsigned char*, int, int, int*, int, int, int*>) {
-        return load(bytes.data(), size, font_glyphs::base_size, nullptr, font_glyphs::glyph_count, FONT_DEFAULT,
-                    made);
-    } else {
-        GlyphInfo* glyphs =
-            load(bytes.data(), size, font_glyphs::base_size, nullptr, font_glyphs::glyph_count, FONT_DEFAULT);
-        *made = glyphs == nullptr ? 0 : font_glyphs::glyph_count;
-        return glyphs;
-    }
-}
-
-} // namespace
 
 font_glyphs::font_glyphs(const std::string& path)
 {
@@ -36,7 +15,8 @@ font_glyphs::font_glyphs(const std::string& path)
     if (!file) throw std::runtime_error("cannot read font file " + path);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
     int made = 0;
-    GlyphInfo* glyphs = load_glyphs(&LoadFontData, bytes, &made);
+    GlyphInfo* glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, glyph_count,
+                                     FONT_DEFAULT, &made);
     if (glyphs == nullptr || made <= 0) {
         if (glyphs != nullptr) UnloadFontData(glyphs, made);
         throw std::runtime_error("no glyphs in font file " + path);
