@@ -84,6 +84,9 @@ public:
   void assign_variable(std::uint32_t name_hash, const value& new_value);
   // Whether any variable has an observer (then assignments call host code).
   bool observed() const { return _observers.size() != 0; }
+  // Whether assign_variable overwrites a variable it finds where it is and
+  // tells no one: no look-ahead keeps the old value, no observer.
+  bool assigns_in_place() const { return !_variables.is_saved() && !observed(); }
 
   using globals_interface::get_variable;
   using globals_interface::observe;

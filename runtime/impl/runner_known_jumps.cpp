@@ -46,7 +46,10 @@ bool is_container_start(ip_t at, ip_t end) {
 
 void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) {
   const ip_t from = _ip;
-  if (from == nullptr || destination == from || (knot == track_knot::yes && enters_knot(destination))) {
+  // With the trace attached every jump is walked: the traced play is the
+  // plain reference that the fast forms are compared with.
+  if (from == nullptr || destination == from || _trace != nullptr ||
+      (knot == track_knot::yes && enters_knot(destination))) {
     walk_to(destination, record, knot);
     return;
   }
