@@ -183,6 +183,9 @@ private:
   void emit_conditional_block(const item& it, section_frame& frame);
   void emit_divert(const divert_chain& chain, position where);
   label prepare_entry(const target_info& target);
+  void emit_set_flag(std::string_view flag, bool value);
+  void emit_jump_if_set(std::string_view flag, label destination);
+  void emit_forward(label here, std::string_view flag, std::string_view target_variable);
   void emit_enter(const target_info& target, Command command);
   void emit_arguments(const std::vector<expression_ptr>& arguments, const std::vector<parameter>* parameters,
                       const std::string& callee, position where);
@@ -645,6 +648,28 @@ void generator::emit_parameters(const flow& f) {
   }
 }
 
+void generator::emit_set_flag(std::string_view flag, bool value) {
+  emit(Command::START_EVAL);
+  emit(Command::BOOL, value ? 1u : 0u);
+  emit(Command::END_EVAL);
+  emit(Command::SET_VARIABLE, name_hash(flag));
+}
+
+void generator::emit_jump_if_set(std::string_view flag, label destination) {
+  emit(Command::START_EVAL);
+  emit(Command::PUSH_VARIABLE_VALUE, name_hash(flag));
+  emit(Command::END_EVAL);
+  emit(Command::DIVERT, destination, 1);
+}
+
+// The end of a knot or stitch that forwards an entry from outside: clear the
+// flag that sent flow here and go on at the target left for it.
+void generator::emit_forward(label here, std::string_view flag, std::string_view target_variable) {
+  place(here);
+  emit_set_flag(flag, false);
+  emit(Command::DIVERT_TO_VARIABLE, name_hash(target_variable));
+}
+
 void generator::emit_knot(const flow& knot) {
   _scope = scope{};
   _scope.knot = &knot;
@@ -655,10 +680,7 @@ void generator::emit_knot(const flow& knot) {
   if (dispatching) {
     // Reaching a stitch or label from outside the knot goes through here, so
     // that the knot's visit is counted too.
-    emit(Command::START_EVAL);
-    emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_flag));
-    emit(Command::END_EVAL);
-    emit(Command::DIVERT, dispatch, 1);
+    emit_jump_if_set(enter_flag, dispatch);
   }
   emit_parameters(knot);
   bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
@@ -678,34 +700,15 @@ void generator::emit_knot(const flow& knot) {
     begin(stitch.get(), knot.name + "." + stitch->name, counted_flags, knot.name + "." + stitch->name);
     const bool stitch_dispatching = _dispatching_stitches.count(stitch.get()) != 0;
     label stitch_dispatch = _w.make_label();
-    if (stitch_dispatching) {
-      emit(Command::START_EVAL);
-      emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_stitch_flag));
-      emit(Command::END_EVAL);
-      emit(Command::DIVERT, stitch_dispatch, 1);
-    }
+    if (stitch_dispatching) emit_jump_if_set(enter_stitch_flag, stitch_dispatch);
     emit_parameters(*stitch);
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
-    if (stitch_dispatching) {
-      place(stitch_dispatch);
-      emit(Command::START_EVAL);
-      emit(Command::BOOL, 0u);
-      emit(Command::END_EVAL);
-      emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
-      emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_stitch_target));
-    }
+    if (stitch_dispatching) emit_forward(stitch_dispatch, enter_stitch_flag, enter_stitch_target);
     _w.end_container();
   }
   _scope.stitch = nullptr;
-  if (dispatching) {
-    place(dispatch);
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 0u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_flag));
-    emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_target));
-  }
+  if (dispatching) emit_forward(dispatch, enter_flag, enter_target);
   _w.end_container();
 }
 
@@ -1261,10 +1264,7 @@ void generator::emit_arguments(const std::vector<expression_ptr>& arguments, con
 // count of the knot (and of the stitch) goes up, or the target itself.
 label generator::prepare_entry(const target_info& given) {
   auto forward = [&](std::string_view flag, std::string_view target_variable, const void* node) {
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 1u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(flag));
+    emit_set_flag(flag, true);
     emit(Command::START_EVAL);
     emit(Command::DIVERT_VAL, label_for(node));
     emit(Command::END_EVAL);

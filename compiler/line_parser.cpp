@@ -194,10 +194,15 @@ piece line_parser::tag(std::string_view stops) {
   return p;
 }
 
-std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
+line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
   line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
-  sub._quiet = _quiet;
+  sub._quiet = quiet == quietness::quiet || _quiet;
   sub._depth = _depth + 1;
+  return sub;
+}
+
+std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
+  line_parser sub = nested(from, to, quietness::as_this);
   std::vector<piece> result = sub.pieces(stops, false);
   if (sub.failed()) _failed = true;
   return result;
@@ -234,9 +239,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   }
   std::size_t colon = find_top_level(':', first, close);
   if (colon != std::string_view::npos) {
-    line_parser condition(_sources, _text.substr(first, colon - first), position_at(first));
-    condition._quiet = true;
-    condition._depth = _depth + 1;
+    line_parser condition = nested(first, colon, quietness::quiet);
     expression_ptr e = condition.whole_expression();
     if (!condition.failed()) {
       p.kind = piece_kind::conditional;
@@ -246,9 +249,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
       return p;
     }
   }
-  line_parser whole(_sources, _text.substr(first, close - first), position_at(first));
-  whole._quiet = true;
-  whole._depth = _depth + 1;
+  line_parser whole = nested(first, close, quietness::quiet);
   expression_ptr e = whole.whole_expression();
   if (!whole.failed()) {
     p.kind = piece_kind::value;
@@ -262,9 +263,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
     return p;
   }
   // Report the expression's own error.
-  line_parser loud(_sources, _text.substr(first, close - first), position_at(first));
-  loud._quiet = _quiet;
-  loud._depth = _depth + 1;
+  line_parser loud = nested(first, close, quietness::as_this);
   p.kind = piece_kind::value;
   p.value = loud.whole_expression();
   _failed = _failed || loud.failed();

@@ -61,6 +61,10 @@ public:
   static constexpr int max_depth = 100;
 
 private:
+  // A parser of [from, to) of this text, one level deeper. A quiet one only
+  // tries whether the text reads, and leaves reporting to a later attempt.
+  enum class quietness { quiet, as_this };
+  line_parser nested(std::size_t from, std::size_t to, quietness quiet) const;
   syntax::piece inline_logic(std::size_t open, std::size_t close);
   std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
   std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
