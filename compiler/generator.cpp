@@ -182,6 +182,10 @@ private:
   void emit_alternative(alternative_kind kind, std::size_t count, const std::function<void(std::size_t)>& element);
   void emit_conditional_block(const item& it, section_frame& frame);
   void emit_divert(const divert_chain& chain, position where);
+  label prepare_entry(const target_info& target);
+  void emit_set_flag(std::string_view flag, bool value);
+  void emit_jump_if_set(std::string_view flag, label destination);
+  void emit_forward(label here, std::string_view flag, std::string_view target_variable);
   void emit_enter(const target_info& target, Command command);
   void emit_arguments(const std::vector<expression_ptr>& arguments, const std::vector<parameter>* parameters,
                       const std::string& callee, position where);
@@ -644,6 +648,28 @@ void generator::emit_parameters(const flow& f) {
   }
 }
 
+void generator::emit_set_flag(std::string_view flag, bool value) {
+  emit(Command::START_EVAL);
+  emit(Command::BOOL, value ? 1u : 0u);
+  emit(Command::END_EVAL);
+  emit(Command::SET_VARIABLE, name_hash(flag));
+}
+
+void generator::emit_jump_if_set(std::string_view flag, label destination) {
+  emit(Command::START_EVAL);
+  emit(Command::PUSH_VARIABLE_VALUE, name_hash(flag));
+  emit(Command::END_EVAL);
+  emit(Command::DIVERT, destination, 1);
+}
+
+// The end of a knot or stitch that forwards an entry from outside: clear the
+// flag that sent flow here and go on at the target left for it.
+void generator::emit_forward(label here, std::string_view flag, std::string_view target_variable) {
+  place(here);
+  emit_set_flag(flag, false);
+  emit(Command::DIVERT_TO_VARIABLE, name_hash(target_variable));
+}
+
 void generator::emit_knot(const flow& knot) {
   _scope = scope{};
   _scope.knot = &knot;
@@ -654,10 +680,7 @@ void generator::emit_knot(const flow& knot) {
   if (dispatching) {
     // Reaching a stitch or label from outside the knot goes through here, so
     // that the knot's visit is counted too.
-    emit(Command::START_EVAL);
-    emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_flag));
-    emit(Command::END_EVAL);
-    emit(Command::DIVERT, dispatch, 1);
+    emit_jump_if_set(enter_flag, dispatch);
   }
   emit_parameters(knot);
   bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
@@ -677,34 +700,15 @@ void generator::emit_knot(const flow& knot) {
     begin(stitch.get(), knot.name + "." + stitch->name, counted_flags, knot.name + "." + stitch->name);
     const bool stitch_dispatching = _dispatching_stitches.count(stitch.get()) != 0;
     label stitch_dispatch = _w.make_label();
-    if (stitch_dispatching) {
-      emit(Command::START_EVAL);
-      emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_stitch_flag));
-      emit(Command::END_EVAL);
-      emit(Command::DIVERT, stitch_dispatch, 1);
-    }
+    if (stitch_dispatching) emit_jump_if_set(enter_stitch_flag, stitch_dispatch);
     emit_parameters(*stitch);
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
-    if (stitch_dispatching) {
-      place(stitch_dispatch);
-      emit(Command::START_EVAL);
-      emit(Command::BOOL, 0u);
-      emit(Command::END_EVAL);
-      emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
-      emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_stitch_target));
-    }
+    if (stitch_dispatching) emit_forward(stitch_dispatch, enter_stitch_flag, enter_stitch_target);
     _w.end_container();
   }
   _scope.stitch = nullptr;
-  if (dispatching) {
-    place(dispatch);
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 0u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_flag));
-    emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_target));
-  }
+  if (dispatching) emit_forward(dispatch, enter_flag, enter_target);
   _w.end_container();
 }
 
@@ -1254,50 +1258,44 @@ void generator::emit_arguments(const std::vector<expression_ptr>& arguments, con
   emit(Command::END_EVAL);
 }
 
-// Enters a knot, stitch or label with a divert, tunnel or thread entry.
-void generator::emit_enter(const target_info& given, Command command) {
+// Sets the hidden variables through which a knot's (and a stitch's) start
+// forwards to a stitch or label inside it, when the target is reached from
+// outside, and gives the place to go to: the knot's start, so that ink's
+// count of the knot (and of the stitch) goes up, or the target itself.
+label generator::prepare_entry(const target_info& given) {
+  auto forward = [&](std::string_view flag, std::string_view target_variable, const void* node) {
+    emit_set_flag(flag, true);
+    emit(Command::START_EVAL);
+    emit(Command::DIVERT_VAL, label_for(node));
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(target_variable));
+  };
   const target_info* effective = &given;
   target_info stitch_target;
   if (given.what == target_info::type::label && given.owner->kind == flow_kind::stitch &&
       given.owner != _scope.stitch) {
-    // A label inside a stitch, from outside the stitch: through the stitch's
-    // start, so that the stitch counts the visit too.
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 1u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
-    emit(Command::START_EVAL);
-    emit(Command::DIVERT_VAL, label_for(given.node));
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
+    forward(enter_stitch_flag, enter_stitch_target, given.node);
     stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, given.where};
     effective = &stitch_target;
   }
   const target_info& target = *effective;
   if (target.what != target_info::type::knot && target.knot && target.knot != _scope.knot) {
-    // Entering a knot's stitch or label from outside counts the knot too:
-    // go through the knot's start, which forwards to the target.
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 1u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_flag));
-    emit(Command::START_EVAL);
-    emit(Command::DIVERT_VAL, label_for(target.node));
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_target));
-    if (command == Command::THREAD) {
-      emit(Command::THREAD);
-      emit(Command::DIVERT, label_for(target.knot));
-    } else {
-      emit(command, label_for(target.knot));
-    }
-    return;
+    forward(enter_flag, enter_target, target.node);
+    return label_for(target.knot);
   }
+  return label_for(target.node);
+}
+
+// Enters a knot, stitch or label with a divert, tunnel or thread entry.
+void generator::emit_enter(const target_info& target, Command command) {
+  label destination = prepare_entry(target);
   if (command == Command::THREAD) {
+    // The entering divert must directly follow `thread`: the thread returns
+    // to the instruction after it.
     emit(Command::THREAD);
-    emit(Command::DIVERT, label_for(target.node));
+    emit(Command::DIVERT, destination);
   } else {
-    emit(command, label_for(target.node));
+    emit(command, destination);
   }
 }
 
@@ -1342,13 +1340,18 @@ void generator::emit_divert(const divert_chain& chain, position where) {
     // tunnel to a divert value left on the stack; the second return leaves
     // the enclosing tunnel when that target returns.
     const divert_step& step = chain.steps.front();
-    emit(Command::START_EVAL);
     if (is_temp(step.path) || is_global(step.path)) {
+      emit(Command::START_EVAL);
       emit(Command::PUSH_VARIABLE_VALUE, name_hash(step.path));
+      emit(Command::END_EVAL);
     } else if (const target_info* t = resolve_target(step.path, step.where, true)) {
-      emit(Command::DIVERT_VAL, label_for(t->node));
+      // Like any divert, a stitch or label of another knot is reached
+      // through that knot's start, which counts the knot.
+      label destination = prepare_entry(*t);
+      emit(Command::START_EVAL);
+      emit(Command::DIVERT_VAL, destination);
+      emit(Command::END_EVAL);
     }
-    emit(Command::END_EVAL);
     emit(Command::TUNNEL_RETURN);
     emit(Command::TUNNEL_RETURN);
     return;
@@ -1402,8 +1405,6 @@ void generator::emit_thread(const item& it) {
   const std::vector<parameter>* parameters =
       target->what == target_info::type::label ? nullptr : &target->owner->parameters;
   emit_arguments(step.arguments, parameters, step.path, step.where);
-  // The entering divert must directly follow `thread`: the thread returns
-  // to the instruction after it.
   emit_enter(*target, Command::THREAD);
 }
 
