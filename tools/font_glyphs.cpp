@@ -9,8 +9,7 @@
 
 namespace fernhollow::tools {
 
-font_glyphs::font_glyphs(const std::string& path)
-{
+font_glyphs::font_glyphs(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read font file " + path);
     std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};

@@ -21,8 +21,7 @@ struct glyphs_release {
     void operator()(GlyphInfo* glyphs) const { UnloadFontData(glyphs, count); }
 };
 
-TEST(FontGlyphs, AdvancesAgreeWithTheWindowLibraryOnThePlayersFont)
-{
+TEST(FontGlyphs, AdvancesAgreeWithTheWindowLibraryOnThePlayersFont) {
     std::ifstream file(FERNHOLLOW_FONT_FILE, std::ios::binary);
     ASSERT_TRUE(file) << FERNHOLLOW_FONT_FILE;
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};

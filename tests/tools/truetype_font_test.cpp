@@ -16,14 +16,12 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-void put16(bytes& out, int value)
-{
+void put16(bytes& out, int value) {
     out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
     out.push_back(static_cast<unsigned char>(value & 0xFF));
 }
 
-void put32(bytes& out, std::uint32_t value)
-{
+void put32(bytes& out, std::uint32_t value) {
     put16(out, static_cast<int>(value >> 16));
     put16(out, static_cast<int>(value & 0xFFFF));
 }
@@ -36,8 +34,7 @@ struct table {
 // A font file of `tables`, packed one after the other with no padding, so
 // that every byte of the file belongs to its header, its directory or a
 // table. In a collection the font's directory follows the collection header.
-bytes font_file(const std::vector<table>& tables, bool in_collection = false)
-{
+bytes font_file(const std::vector<table>& tables, bool in_collection = false) {
     bytes out;
     const std::uint32_t font_start = in_collection ? 16 : 0;
     if (in_collection) {
@@ -63,8 +60,7 @@ bytes font_file(const std::vector<table>& tables, bool in_collection = false)
     return out;
 }
 
-table horizontal_header(int ascender, int descender, int long_metrics)
-{
+table horizontal_header(int ascender, int descender, int long_metrics) {
     bytes out(36, 0);
     out[4] = static_cast<unsigned char>((ascender >> 8) & 0xFF);
     out[5] = static_cast<unsigned char>(ascender & 0xFF);
@@ -75,8 +71,7 @@ table horizontal_header(int ascender, int descender, int long_metrics)
     return {"hhea", out};
 }
 
-table horizontal_metrics(const std::vector<int>& advances)
-{
+table horizontal_metrics(const std::vector<int>& advances) {
     bytes out;
     for (int advance : advances) {
         put16(out, advance);
@@ -95,8 +90,7 @@ struct segment {
 };
 
 // A segment-mapped subtable (format 4); segments must end in ascending order.
-bytes segment_map(const std::vector<segment>& segments)
-{
+bytes segment_map(const std::vector<segment>& segments) {
     const int count = static_cast<int>(segments.size());
     std::vector<int> entries;
     for (const segment& s : segments) {
@@ -127,8 +121,7 @@ bytes segment_map(const std::vector<segment>& segments)
 // 'A' and 'B' by delta to glyphs 1 and 2; 'a' through the glyph array to
 // glyph 3, with a delta that must not be added (it would give glyph 1); 'x'
 // to glyph 9, past the long metrics; and the closing segment at 0xFFFF.
-bytes letters_by_segments()
-{
+bytes letters_by_segments() {
     return segment_map({{'A', 'B', 1 - 'A', -1}, {'a', 'a', -2, 3}, {'x', 'x', 9 - 'x', -1}, {0xFFFF, 0xFFFF, 1, -1}});
 }
 
@@ -136,8 +129,7 @@ struct group {
     std::uint32_t first, last, glyph;
 };
 
-bytes group_map(int format, const std::vector<group>& groups)
-{
+bytes group_map(int format, const std::vector<group>& groups) {
     bytes out;
     put16(out, format);
     put16(out, 0);
@@ -157,8 +149,7 @@ struct encoding {
 };
 
 // A character map whose records point at `subtables` in order.
-table character_map(const std::vector<encoding>& records, const std::vector<bytes>& subtables)
-{
+table character_map(const std::vector<encoding>& records, const std::vector<bytes>& subtables) {
     bytes out;
     put16(out, 0);
     put16(out, static_cast<int>(records.size()));
@@ -173,38 +164,34 @@ table character_map(const std::vector<encoding>& records, const std::vector<byte
     return {"cmap", out};
 }
 
-bytes font_with_map(const table& map, bool in_collection = false)
-{
+bytes font_with_map(const table& map, bool in_collection = false) {
     return font_file({horizontal_header(800, -200, 5), horizontal_metrics(advances), map}, in_collection);
 }
 
 const bytes letters_font = font_with_map(character_map({{3, 1}}, {letters_by_segments()}));
 
-TEST(TrueTypeFont, ScaleIsPixelsOverAscenderMinusDescender)
-{
+TEST(TrueTypeFont, ScaleIsPixelsOverAscenderMinusDescender) {
     const truetype_font font(letters_font);
     EXPECT_EQ(font.scale_for_pixel_height(32.0f), 0.032f);  // 32 / (800 + 200)
     EXPECT_EQ(font.scale_for_pixel_height(14.0f), 0.014f);
 }
 
-TEST(TrueTypeFont, AdvancesBySegmentMap)
-{
+TEST(TrueTypeFont, AdvancesBySegmentMap) {
     const truetype_font font(letters_font);
     const struct {
         int codepoint;
         int advance;
     } cases[] = {
-        {'A', 500},      {'B', 610},  // by the segment's delta
-        {'a', 1000},                  // the glyph array's entry as it stands
-        {'x', 750},                   // glyph 9 advances as the last long metric
-        {'C', 300},                   // between segments: glyph 0
-        {' ', 300},      {0xFFFE, 300}, {0x10000, 300}, {-1, 300},
+        {'A', 500},  {'B', 610},  // by the segment's delta
+        {'a', 1000},              // the glyph array's entry as it stands
+        {'x', 750},               // glyph 9 advances as the last long metric
+        {'C', 300},               // between segments: glyph 0
+        {' ', 300},  {0xFFFE, 300}, {0x10000, 300}, {-1, 300},
     };
     for (const auto& c : cases) EXPECT_EQ(font.advance_width(c.codepoint), c.advance) << "codepoint " << c.codepoint;
 }
 
-TEST(TrueTypeFont, AdvancesByGroupMaps)
-{
+TEST(TrueTypeFont, AdvancesByGroupMaps) {
     const std::vector<group> groups = {{'A', 'C', 1}, {'x', 'x', 9}};
     const truetype_font consecutive(font_with_map(character_map({{3, 10}}, {group_map(12, groups)})));
     const truetype_font same(font_with_map(character_map({{0, 4}}, {group_map(13, groups)})));
@@ -221,8 +208,7 @@ TEST(TrueTypeFont, AdvancesByGroupMaps)
     }
 }
 
-TEST(TrueTypeFont, TheLastUnicodeCharacterMapIsRead)
-{
+TEST(TrueTypeFont, TheLastUnicodeCharacterMapIsRead) {
     // 'C' tells the maps apart: glyph 0 in the segment map, glyph 3 in the group map.
     const bytes segments = letters_by_segments();
     const bytes groups = group_map(12, {{'A', 'C', 1}});
@@ -231,8 +217,7 @@ TEST(TrueTypeFont, TheLastUnicodeCharacterMapIsRead)
         std::vector<bytes> subtables;
         int advance_of_c;
     } cases[] = {
-        {{{0, 3}, {3, 1}}, {groups, segments}, 300},
-        {{{3, 1}, {3, 10}}, {segments, groups}, 1000},
+        {{{0, 3}, {3, 1}}, {groups, segments}, 300},  {{{3, 1}, {3, 10}}, {segments, groups}, 1000},
         {{{3, 1}, {1, 0}}, {segments, groups}, 300},  // a Macintosh map is no Unicode map
         {{{3, 1}, {3, 0}}, {segments, groups}, 300},  // nor is a symbol map
         {{{3, 0}, {0, 3}}, {segments, groups}, 1000},
@@ -243,15 +228,13 @@ TEST(TrueTypeFont, TheLastUnicodeCharacterMapIsRead)
     }
 }
 
-TEST(TrueTypeFont, ReadsTheFirstFontOfACollection)
-{
+TEST(TrueTypeFont, ReadsTheFirstFontOfACollection) {
     const truetype_font font(font_with_map(character_map({{3, 1}}, {letters_by_segments()}), true));
     EXPECT_EQ(font.advance_width('B'), 610);
     EXPECT_EQ(font.scale_for_pixel_height(32.0f), 0.032f);
 }
 
-TEST(TrueTypeFont, RefusesWhatItCannotMeasureWith)
-{
+TEST(TrueTypeFont, RefusesWhatItCannotMeasureWith) {
     const table map = character_map({{3, 1}}, {letters_by_segments()});
     const table metrics = horizontal_metrics(advances);
     bytes longer_map = group_map(12, {{'A', 'A', 1}});
@@ -277,8 +260,7 @@ TEST(TrueTypeFont, RefusesWhatItCannotMeasureWith)
     for (const auto& c : cases) EXPECT_THROW(truetype_font{c.file}, std::runtime_error) << c.what;
 }
 
-TEST(TrueTypeFont, RefusesEveryTruncation)
-{
+TEST(TrueTypeFont, RefusesEveryTruncation) {
     // Every byte of the file belongs to something that is read before a
     // lookup, so no shortened copy is a font.
     for (std::size_t kept = 0; kept < letters_font.size(); ++kept) {
@@ -287,8 +269,7 @@ TEST(TrueTypeFont, RefusesEveryTruncation)
     }
 }
 
-TEST(TrueTypeFont, LookupsThatPointOutsideTheMapThrow)
-{
+TEST(TrueTypeFont, LookupsThatPointOutsideTheMapThrow) {
     // The glyph array entry of 'a' is moved past the end of the subtable,
     // and the group count claims a second group that is not there.
     bytes segments = letters_by_segments();
