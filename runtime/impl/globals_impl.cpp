@@ -96,13 +96,24 @@ std::int32_t globals_impl::turns_since(std::uint32_t id) const { return visits_s
 
 // ---- Variables ----
 
-const value* globals_impl::find_variable(std::uint32_t name_hash) const { return _variables.find(name_hash); }
-
-void globals_impl::assign_variable(std::uint32_t name_hash, const value& new_value) {
+void globals_impl::assign_and_notify(std::uint32_t name_hash, const value& new_value) {
   std::optional<value> previous;
-  if (const value* old = _variables.find(name_hash)) previous = *old;
-  _variables.set(name_hash, new_value);
+  if (const value* old = find_variable(name_hash)) previous = *old;
+  store(name_hash, new_value);
   notify(name_hash, new_value, previous);
+}
+
+void globals_impl::store(std::uint32_t name_hash, const value& data) {
+  const std::uint32_t at = _index.find(name_hash);
+  if (at != name_index::none && at >= _kept_below) {
+    _variables.slot(at).data = data;
+    return;
+  }
+  // Nothing is ever popped from the table, so a push lands at `pos`.
+  const std::uint32_t slot = _variables.pos();
+  _variables.push(entry{name_hash, data});
+  if (_variables.is_saved()) _displaced.push_back(at);
+  _index.put(name_hash, slot);
 }
 
 // Observers are told in the order they were added. Values are converted only
@@ -119,13 +130,13 @@ void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const
 }
 
 std::optional<interface_value> globals_impl::get_variable(std::uint32_t name_hash) const {
-  const value* current = _variables.find(name_hash);
+  const value* current = find_variable(name_hash);
   if (current == nullptr) return std::nullopt;
   return current->to_interface_value(_lists);
 }
 
 bool globals_impl::set_variable(std::uint32_t name_hash, const interface_value& new_value) {
-  const value* found = _variables.find(name_hash);
+  const value* found = find_variable(name_hash);
   if (found == nullptr) return false;
   const value previous = *found;
   if (new_value.type() == interface_type::string) {
@@ -136,9 +147,9 @@ bool globals_impl::set_variable(std::uint32_t name_hash, const interface_value& 
     if (!replacement.from_interface_value(new_value)) return false;
     if (replacement.type() == value_type::list && !_lists.is_instance(replacement.get_list()))
       return false;
-    _variables.set(name_hash, replacement);
+    store(name_hash, replacement);
   }
-  notify(name_hash, *_variables.find(name_hash), previous);
+  notify(name_hash, *find_variable(name_hash), previous);
   return true;
 }
 
@@ -147,7 +158,7 @@ bool globals_impl::store_string(std::uint32_t name_hash, const value& current, c
   if (current.type() != value_type::none && current.type() != value_type::string) return false;
   if (text == nullptr) return false;
   const char* copy = _strings.duplicate(text);
-  _variables.set(name_hash, value(copy, string_origin::allocated));
+  store(name_hash, value(copy, string_origin::allocated));
   return true;
 }
 
@@ -155,7 +166,7 @@ void globals_impl::observe(std::uint32_t name_hash, std::unique_ptr<variable_obs
   std::shared_ptr<variable_observer> shared = std::move(observer);
   _observers.push_back(Callback{name_hash, shared});
   if (!_initialized) return;
-  const value* current = _variables.find(name_hash);
+  const value* current = find_variable(name_hash);
   if (current == nullptr)
     throw std::runtime_error(
         "Global variable to observe does not exists after initiliazation. This variable will therofe not get any "
@@ -178,14 +189,62 @@ void globals_impl::collect_garbage() {
 // save, and the visit counts must then stay as they are.
 void globals_impl::save() {
   _variables.save();
+  _kept_below = _variables.saved_pos();
   std::copy(_visits.begin(), _visits.end(), _saved_visits.begin());
 }
 
 void globals_impl::restore() {
+  if (_variables.is_saved()) roll_back_index();
   _variables.restore();
+  _kept_below = 0;
+  _displaced.clear();
   std::copy(_saved_visits.begin(), _saved_visits.end(), _visits.begin());
 }
 
-void globals_impl::forget() { _variables.forget(); }
+void globals_impl::forget() {
+  const std::uint32_t first_new = _variables.saved_pos();
+  _variables.forget();
+  fold_since_save(first_new);
+  _kept_below = 0;
+  _displaced.clear();
+}
+
+// Points every name assigned since the save back at the entry it had then;
+// names first defined since the save leave the index.
+void globals_impl::roll_back_index() {
+  const std::uint32_t first_new = _variables.saved_pos();
+  for (std::uint32_t slot = _variables.pos(); slot-- > first_new;) {
+    const std::uint32_t before = _displaced[slot - first_new];
+    if (before == name_index::none)
+      _index.erase(_variables.slot(slot).name);
+    else
+      _index.put(_variables.slot(slot).name, before);
+  }
+}
+
+// After forget: each entry pushed since the save over an older one of its
+// name moves its value into the older one, and the entries that stay close
+// up. Nothing can see the older entry any more, and without this every
+// look-ahead that assigns a global would leave one more dead entry (and keep
+// its strings from being collected).
+void globals_impl::fold_since_save(std::uint32_t first_new) {
+  const std::uint32_t end = _variables.pos();
+  std::uint32_t kept = first_new;
+  for (std::uint32_t slot = first_new; slot < end; ++slot) {
+    entry& newer = _variables.slot(slot);
+    const std::uint32_t before = _displaced[slot - first_new];
+    if (before != name_index::none) {
+      _variables.slot(before).data = newer.data;
+      _index.put(newer.name, before);
+      continue;
+    }
+    if (kept != slot) {
+      _variables.slot(kept) = newer;
+      _index.put(newer.name, kept);
+    }
+    ++kept;
+  }
+  _variables.drop_unsaved(end - kept);
+}
 
 }  // namespace ink::runtime::internal

@@ -13,9 +13,14 @@
 // Variables live in a `basic_stack` used as a flat table of (name hash,
 // value) entries without frames. While a runner looks ahead the table is
 // saved: an assignment then pushes a new entry over the old one, so that a
-// restore brings the old value back. Visit counts are saved by copying the
-// whole array into `_saved_visits`. The turn counter and the observers are
-// not part of the saved state.
+// restore brings the old value back. `_index` maps each name to the slot of
+// its live entry, so that a read is one probe instead of a walk of the
+// table; `_displaced` remembers, for each entry pushed since the save, the
+// slot its name had before (or none), which is what restore puts back into
+// the index and what forget folds the newer value into, so the table holds
+// one entry per variable however many look-aheads assigned it. Visit counts
+// are saved by copying the whole array into `_saved_visits`. The turn
+// counter and the observers are not part of the saved state.
 //
 // The store is filled in two stages: its constructor builds the list table,
 // the story's initial lists and one variable per named list flag; the first
@@ -30,6 +35,7 @@
 #include "runtime/globals_interface.h"
 #include "runtime/impl/array.h"
 #include "runtime/impl/list_table.h"
+#include "runtime/impl/name_index.h"
 #include "runtime/impl/registered_runner.h"
 #include "runtime/impl/stack.h"
 #include "runtime/impl/string_table.h"
@@ -78,15 +84,37 @@ public:
   std::int32_t turn_count() const { return _turn_count; }
 
   // ---- Variables ----
-  const value* find_variable(std::uint32_t name_hash) const;
+  // The global `name_hash`, or null. One probe of the index: the step loop
+  // reads globals through this.
+  const value* find_variable(std::uint32_t name_hash) const {
+    const std::uint32_t at = _index.find(name_hash);
+    return at == name_index::none ? nullptr : &_variables.slot(at).data;
+  }
+  // The global `name_hash` where an assignment may simply overwrite it: it
+  // exists, nobody observes any variable, and no look-ahead needs its old
+  // value (the table is not saved, or the entry was made since the save).
+  // Null otherwise; then `assign_variable` does the whole work. The pointer
+  // stays valid until a variable gets a new entry (an assignment this
+  // refused, `set_variable`) or the next `save`, `restore` or `forget`, so
+  // an interpreter loop may keep it through a run of instructions that only
+  // compute and write through it.
+  value* variable_slot(std::uint32_t name_hash) {
+    if (_observers.size() != 0) return nullptr;
+    const std::uint32_t at = _index.find(name_hash);
+    if (at == name_index::none || at < _kept_below) return nullptr;
+    return &_variables.slot(at).data;
+  }
   // The interpreter's assignment: stores (or defines) the variable and tells
   // its observers.
-  void assign_variable(std::uint32_t name_hash, const value& new_value);
+  void assign_variable(std::uint32_t name_hash, const value& new_value) {
+    if (value* in_place = variable_slot(name_hash)) [[likely]] {
+      *in_place = new_value;
+      return;
+    }
+    assign_and_notify(name_hash, new_value);
+  }
   // Whether any variable has an observer (then assignments call host code).
   bool observed() const { return _observers.size() != 0; }
-  // Whether assign_variable overwrites a variable it finds where it is and
-  // tells no one: no look-ahead keeps the old value, no observer.
-  bool assigns_in_place() const { return !_variables.is_saved() && !observed(); }
 
   using globals_interface::get_variable;
   using globals_interface::observe;
@@ -116,6 +144,12 @@ private:
   std::int32_t visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const;
   void define_list_flag_variables();
   void notify(std::uint32_t name_hash, const value& new_value, const std::optional<value>& previous);
+  void assign_and_notify(std::uint32_t name_hash, const value& new_value);
+  // Stores `data` as the variable's value: in place when a restore does not
+  // need the old one, else in a new entry.
+  void store(std::uint32_t name_hash, const value& data);
+  void roll_back_index();
+  void fold_since_save(std::uint32_t first_new);
   bool store_string(std::uint32_t name_hash, const value& current, const char* text);
 
   std::uint32_t _container_slots;                   // container ids run 0 .. this - 1
@@ -127,6 +161,9 @@ private:
   string_table _strings;
   mutable list_table _lists;                        // mutable: reading a list hands out a handle it owns
   stack<initial_variables> _variables;              // (name hash, value), no frames
+  name_index _index;                                // name hash -> slot of its live entry in _variables
+  std::uint32_t _kept_below = 0;                    // entries below this slot belong to the save point (0: not saved)
+  managed_array<std::uint32_t, initial_variables> _displaced;  // per entry pushed since the save: its name's slot before, or none
   managed_array<Callback, initial_observers> _observers;
   bool _initialized = false;                        // "global decl" has run
 };

@@ -36,6 +36,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/choice.h"
 #include "runtime/globals_interface.h"
@@ -252,17 +253,32 @@ private:
   void walk_to(ip_t destination, record_visits record, track_knot knot);
   void enter_at_destination(std::uint32_t id, track_knot knot);
   void record_jump_visit(ip_t destination, std::uint32_t kept);
-  // A jump from `from` to `to` that neither leaves nor enters a container,
-  // with the container it stays in and whether that container counts the
-  // visit the jump implies.
+  // Leaves on the container stack exactly the containers that enclose the
+  // address after map entry `entries_before` - 1 (none for 0), keeping the
+  // bottom ones it shares with the stack; returns how many were kept.
+  std::uint32_t open_enclosing(std::uint32_t entries_before);
+  // A jump from `from` to `to` that leaves the container stack as it is:
+  // either it stays inside the innermost open container, passing no
+  // container instruction, or it goes back to that container's own
+  // START_CONTAINER, which closes and reopens it. What the jump then does
+  // depends only on the three addresses, so it is remembered:
   struct inner_jump {
     ip_t from = nullptr;
     ip_t to = nullptr;
-    std::uint64_t container_offset = 0;
+    std::uint64_t container_offset = 0;  // of the innermost container's START_CONTAINER
+    ip_t resume = nullptr;               // where execution goes on: `to`, or past the START_CONTAINER there
+    std::uint32_t id = 0;                // the innermost container
+    // False when the whole jump is `_ip = to`, whatever its visit and knot
+    // arguments (an interpreter loop may then do just that); true when
+    // `follow_inner_jump` has more to do.
     bool records_visit = false;
+    bool counts_visit = false;           // with record_visits::yes, a visit of `id` is counted...
+    bool at_start = false;               // ...at its start or not
+    bool reenters_knot = false;          // with track_knot::yes, `id` becomes the current knot
   };
-  // The jump's memo when it stays inside the innermost open container,
-  // otherwise null. Loops ask at every turn, so the memo is looked up here.
+  // The jump's memo when it is one of those, otherwise null. Loops ask at
+  // every turn, so the memo is looked up here; an interpreter loop may take
+  // a memo with `follow_inner_jump` instead of calling `jump`.
   const inner_jump* find_inner_jump(ip_t from, ip_t to) {
     if (_container_stack.empty()) return nullptr;
     const std::uint64_t innermost = _container_stack.top().offset;
@@ -275,6 +291,16 @@ private:
     return learn_inner_jump(known, from, to, innermost);
   }
   const inner_jump* learn_inner_jump(inner_jump& memo, ip_t from, ip_t to, std::uint64_t innermost);
+  // Does what `jump(known.to, record, knot)` does from `known.from`.
+  void follow_inner_jump(const inner_jump& known, record_visits record, track_knot knot) {
+    _ip = known.resume;
+    if (knot == track_knot::yes && known.reenters_knot) {
+      _current_knot = known.id;
+      _entered_knot = 1;
+    }
+    if (record == record_visits::yes && known.counts_visit) count_visit(known.id, known.at_start);
+  }
+  void count_visit(std::uint32_t id, bool at_start);
 
   // ---- runner_plain.cpp ----
   void run_plain();
@@ -349,13 +375,18 @@ private:
   std::uint32_t _backup_shuffle_seed = 0;
   std::ostream* _trace = nullptr;              // instruction trace, when attached
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
-  // Jumps known to stay inside their innermost container (see
-  // find_inner_jump); a memo of facts about the story, never saved.
+  // Jumps known to keep the container stack (see find_inner_jump); a memo
+  // of facts about the story, never saved.
   static constexpr unsigned inner_jump_bits = 4;
   std::array<inner_jump, std::size_t{1} << inner_jump_bits> _inner_jumps{};
   // The last jumps made (see jump), in pairs of slots by the hash of their
-  // two ends.
-  std::array<known_jump, 32> _known_jumps{};
+  // two ends; made at the first jump, so that a runner that never jumps
+  // does not carry them.
+  using known_jumps = std::array<known_jump, 32>;
+  std::unique_ptr<known_jumps> _known_jumps;
+  // Scratch room for the containers enclosing a jump's destination,
+  // innermost first (map entries); kept so that jumps allocate nothing.
+  std::vector<std::uint32_t> _enclosing;
   // Markers in the output: strings and tags being collected. Kept as a count
   // so that no step has to search the output for them.
   std::uint32_t _open_texts = 0;

@@ -1,7 +1,7 @@
 // Containers and jumps: START_CONTAINER and END_CONTAINER keep the container
 // stack right while execution runs straight on; `jump` rebuilds it for any
-// other change of position from the story's container map, which lists every
-// START_CONTAINER and END_CONTAINER in address order.
+// other change of position from the story's container tree, the nesting
+// that the container map describes (container_tree.h).
 
 #include <algorithm>
 #include <functional>
@@ -19,26 +19,6 @@ constexpr std::uint8_t counts_visits = CommandFlag::CONTAINER_MARKER_TRACK_VISIT
                                        CommandFlag::CONTAINER_MARKER_TRACK_TURNS;
 // Bytes of a START_CONTAINER instruction.
 constexpr std::uint32_t container_instruction_size = instruction_size(Command::START_CONTAINER);
-
-// Keeps the containers at the bottom of the stack that also enclose a
-// destination before the current position (the map lists them in the same
-// order) and closes the others. Returns the map entry to walk on from; `kept`
-// becomes the number of containers kept.
-std::uint32_t unwind_backward(container_stack& open, const container_map& map, ip_t destination,
-                              std::uint32_t& kept) {
-  kept = 0;
-  std::uint32_t next = 0;
-  auto bottom_up = open.begin();
-  for (std::uint32_t i = 0; i < map.count() && std::less<>{}(map.address(i), destination) && bottom_up != open.end();
-       ++i) {
-    if (map.id(i) != (*bottom_up).id) continue;
-    ++kept;
-    ++bottom_up;
-    next = i + 1;
-  }
-  while (open.size() > kept) open.pop();
-  return next;
-}
 
 }  // namespace
 
@@ -66,35 +46,23 @@ void runner_impl::leave_container(std::uint32_t id) {
     done(true);
 }
 
+// The stack always lists the containers enclosing `_ip` as the map walk
+// from its first entry would leave them open, so a jump keeps the bottom
+// entries it shares with the destination's containers, closes the others
+// and opens the rest. `kept` counts the containers open before the jump and
+// still open after it.
 void runner_impl::walk_to(ip_t destination, record_visits record, track_knot knot) {
   if (destination == _ip) return;
   if (_ip != nullptr) {
     if (const inner_jump* known = find_inner_jump(_ip, destination)) {
-      // The container stack stays as it is; only the visit rule is left.
-      _ip = destination;
-      if (record == record_visits::yes && known->records_visit)
-        record_jump_visit(destination, _container_stack.size());
+      follow_inner_jump(*known, record, knot);
       return;
     }
   }
   const container_map map = _story.map();
   const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
-  std::uint32_t kept = _container_stack.size();
-  std::uint32_t next = 0;
-  if (backward)
-    next = unwind_backward(_container_stack, map, destination, kept);
-  else if (_ip != nullptr)
-    next = map.first_at_or_after(_ip);
-  // Walk the container instructions between here and the destination: an
-  // entry of the innermost open container closes it, any other opens one.
-  for (; next < map.count() && std::less<>{}(map.address(next), destination); ++next) {
-    if (!_container_stack.empty() && _container_stack.top().id == map.id(next)) {
-      _container_stack.pop();
-      kept = std::min(kept, _container_stack.size());
-    } else {
-      _container_stack.push({map.id(next), offset_of(map.address(next))});
-    }
-  }
+  const std::uint32_t next = map.first_at_or_after(destination);
+  std::uint32_t kept = open_enclosing(next);
   _ip = destination;
   if (next < map.count() && map.address(next) == destination &&
       *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
@@ -105,25 +73,70 @@ void runner_impl::walk_to(ip_t destination, record_visits record, track_knot kno
   if (record == record_visits::yes) record_jump_visit(destination, kept);
 }
 
-// A jump between `from` and `to` neither leaves nor enters a container when
-// the innermost open container starts before `to` and no container
-// instruction lies between the two (both ends included). The container stack
-// then stays as the full walk would leave it, which saves a loop's every
-// backward jump a walk over the map from the story's start. The answer
-// depends only on the three addresses, so it is remembered in `memo`.
+std::uint32_t runner_impl::open_enclosing(std::uint32_t entries_before) {
+  const container_tree& tree = _story.tree();
+  const container_map map = _story.map();
+  _enclosing.clear();
+  for (std::uint32_t entry = entries_before == 0 ? container_tree::none : tree.innermost_after(entries_before - 1);
+       entry != container_tree::none; entry = tree.parent(entry))
+    _enclosing.push_back(entry);
+  // Shared bottom: the same ids from the outside in.
+  std::uint32_t kept = 0;
+  auto open = _container_stack.begin();
+  for (auto wanted = _enclosing.rbegin(); wanted != _enclosing.rend() && open != _container_stack.end();
+       ++wanted, ++open, ++kept) {
+    if ((*open).id != map.id(*wanted)) break;
+  }
+  while (_container_stack.size() > kept) _container_stack.pop();
+  for (auto wanted = _enclosing.rbegin() + kept; wanted != _enclosing.rend(); ++wanted)
+    _container_stack.push({map.id(*wanted), map.offset(*wanted)});
+  return kept;
+}
+
+// Two kinds of jump leave the container stack as it is, so that a loop
+// inside one container never rebuilds it:
+// - inside the innermost open container, when it starts before `to` and no
+//   container instruction lies between `from` and `to` (both ends
+//   included);
+// - back onto the innermost container's own START_CONTAINER, which the jump
+//   closes and enters again at its start.
+// Whether and how the jump records a visit follows from the same three
+// addresses (record_jump_visit and the globals' visit rule), so the memo
+// says it too. A container whose flags cannot be read by id is left to the
+// full jump, which reports that when it records the visit.
 const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, ip_t from, ip_t to,
                                                              std::uint64_t innermost) {
   const ip_t start = _story.instructions() + innermost;
-  if (!std::less<>{}(start, to)) return nullptr;
   const container_map map = _story.map();
-  const ip_t low = std::min(from, to, std::less<>{});
-  const ip_t high = std::max(from, to, std::less<>{});
-  const std::uint32_t next = map.first_at_or_after(low);
-  if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
+  const std::uint32_t id = _container_stack.top().id;
+  std::uint8_t flags_by_id = 0;
+  if (_story.tree().flags_of(id, flags_by_id) != container_tree::flag_lookup::found) return nullptr;
+  const bool only_first_by_id = has_flag(flags_by_id, CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
   const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-  memo = {from, to, innermost, only_first};
+  if (std::less<>{}(start, to)) {
+    const ip_t low = std::min(from, to, std::less<>{});
+    const ip_t high = std::max(from, to, std::less<>{});
+    const std::uint32_t next = map.first_at_or_after(low);
+    if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
+    // Staying in a container that was open: a visit is recorded only for a
+    // container counted at its start, and counts only when `to` is there.
+    const bool at_start = to - start <= container_instruction_size;
+    const bool counts = only_first && (!only_first_by_id || at_start);
+    memo = {from, to, innermost, to, id, counts, counts, at_start, false};
+    return &memo;
+  }
+  if (to != start || !std::less<>{}(to, from) || *to != static_cast<std::uint8_t>(Command::START_CONTAINER))
+    return nullptr;
+  const std::uint32_t at = map.first_at_or_after(to);
+  if (at == map.count() || map.address(at) != to || map.id(at) != id) return nullptr;
+  // Reentered at its start: counted as open before, so only a container
+  // counted at its start records the visit, which then counts.
+  const bool knot = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT);
+  memo = {from, to, innermost, to + container_instruction_size, id, true, only_first, true, knot};
   return &memo;
 }
+
+void runner_impl::count_visit(std::uint32_t id, bool at_start) { store().visit(id, at_start); }
 
 // Landing on a container's start enters it here, without the instruction's
 // own visit recording: only the jump's visit counts.

@@ -185,9 +185,9 @@ void runner_impl::run_plain() {
       return slot;
     };
     // Where the globals this run has read lie in the store, for names that
-    // are no temporary: the store's table stays put while variables are
-    // overwritten in place, and no temporary appears until an entry is
-    // pushed or the frame changes. Either clears the memo.
+    // are no temporary: a global stays in its slot while it is overwritten
+    // in place, and no temporary appears until an entry is pushed or the
+    // frame changes. Anything else clears the memo.
     std::array<known_slot, 4> globals_seen{};
     auto global = [&](std::uint32_t name) -> value* {
       known_slot& known = globals_seen[slot_of(name)];
@@ -204,6 +204,13 @@ void runner_impl::run_plain() {
     auto unknown_variable = [&](std::uint32_t name) __attribute__((noinline)) -> const value* {
       const value* held = global(name);
       return held != nullptr ? held : temporary(name);
+    };
+    // An assignment that makes a new entry for the variable (the first, or
+    // one a restore needs the old value of): slots may move. Out of line,
+    // as it is rare.
+    auto assign_global = [&](std::uint32_t name, const value& data) __attribute__((noinline)) {
+      store().assign_variable(name, data);
+      globals_seen = {};
     };
     auto forget_frame = [&] {
       temporaries = {};
@@ -284,13 +291,11 @@ void runner_impl::run_plain() {
       const value* existing = store().find_variable(name);
       if (existing == nullptr || existing->type() != eval.top[-1].type()) goto stop;
     }
-    value* slot = store().assigns_in_place() ? global(name) : nullptr;
-    if (slot != nullptr) {
+    if (value* slot = store().variable_slot(name)) {
       *slot = *--eval.top;
     } else {
-      // A new entry, or one kept for a restore: slots may move.
-      store().assign_variable(name, *--eval.top);
-      globals_seen = {};
+      --eval.top;
+      assign_global(name, *eval.top);
     }
     ip += long_instruction;
     FERNHOLLOW_NEXT();

@@ -76,6 +76,7 @@ void story_file::parse() {
   _instructions = at;
   check_container_map();
   check_hash_table();
+  _tree = container_tree(map(), _container_slots, _instructions);
 }
 
 const std::uint8_t* story_file::skip_strings(const std::uint8_t* at) {
@@ -190,12 +191,8 @@ ip_t story_file::find_container(std::uint32_t hash) const {
 }
 
 const std::uint8_t* story_file::map_entry(std::uint32_t id) const {
-  // Ids are not in map order: only a walk finds one.
-  const container_map containers = map();
-  for (std::uint32_t i = 0; i < containers.count(); ++i) {
-    if (containers.id(i) == id) return containers.entry(i);
-  }
-  return nullptr;
+  const std::uint32_t entry = _tree.first_entry_of(id);
+  return entry == container_tree::none ? nullptr : map().entry(entry);
 }
 
 std::uint32_t story_file::container_hash(std::uint32_t id) const {
@@ -209,20 +206,19 @@ std::uint32_t story_file::container_hash(std::uint32_t id) const {
 }
 
 std::uint8_t story_file::container_flags(std::uint32_t id) const {
-  const std::uint8_t* entry = map_entry(id);
-  if (entry == nullptr) fail("Container not found -> can't fetch flag");
-  ip_t instruction = _instructions + word(entry);
-  if (instruction[0] != static_cast<std::uint8_t>(Command::START_CONTAINER)) fail("Container list pointer is invalid!");
-  return instruction[1];
+  std::uint8_t flags = 0;
+  switch (_tree.flags_of(id, flags)) {
+    case container_tree::flag_lookup::found: return flags;
+    case container_tree::flag_lookup::no_container: fail("Container not found -> can't fetch flag");
+    case container_tree::flag_lookup::not_a_start: fail("Container list pointer is invalid!");
+  }
+  fail("Container not found -> can't fetch flag");
 }
 
-std::uint8_t story_file::container_flags_of(ip_t instruction) const {
-  if (instruction < _instructions || end() - instruction < instruction_header_size)
+void story_file::refuse_container_flags_of(ip_t instruction) const {
+  if (std::less<>{}(instruction, _instructions) || end() - instruction < instruction_header_size)
     fail("Unexpected EOF in Ink execution");
-  auto command = static_cast<Command>(instruction[0]);
-  if (command != Command::START_CONTAINER && command != Command::END_CONTAINER)
-    fail("Tried to fetch container flag from non container command!");
-  return instruction[1];
+  fail("Tried to fetch container flag from non container command!");
 }
 
 bool story_file::container_at(ip_t address, std::uint32_t& id) const {

@@ -34,6 +34,8 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/impl/command.h"
+#include "runtime/impl/container_tree.h"
 #include "runtime/impl/list_metadata.h"
 #include "runtime/impl/little_endian.h"
 
@@ -126,6 +128,8 @@ public:
   std::uint32_t container_count() const { return _container_count; }
   const std::uint8_t* containers() const { return _containers; }
   container_map map() const { return {_containers, _container_count, _instructions}; }
+  // The nesting of the containers and their flags by id (see container_tree.h).
+  const container_tree& tree() const { return _tree; }
   const std::uint8_t* hash_table() const { return _hash_table; }
   const std::uint8_t* hash_table_end() const { return _hash_table_end; }  // its terminator
   ip_t instructions() const { return _instructions; }
@@ -136,8 +140,15 @@ public:
   std::uint32_t container_hash(std::uint32_t id) const;
   // The flag byte of the START_CONTAINER of container `id`.
   std::uint8_t container_flags(std::uint32_t id) const;
-  // The flag byte of a START_CONTAINER or END_CONTAINER instruction.
-  std::uint8_t container_flags_of(ip_t instruction) const;
+  // The flag byte of a START_CONTAINER or END_CONTAINER instruction. Inline:
+  // every jump that records a visit asks.
+  std::uint8_t container_flags_of(ip_t instruction) const {
+    if (std::less<>{}(instruction, _instructions) || end() - instruction < 2 ||
+        (instruction[0] != static_cast<std::uint8_t>(Command::START_CONTAINER) &&
+         instruction[0] != static_cast<std::uint8_t>(Command::END_CONTAINER)))
+      refuse_container_flags_of(instruction);
+    return instruction[1];
+  }
   // The id of the first map entry at `address`. False (and id 0) when none;
   // with an empty map, false and `id` untouched.
   bool container_at(ip_t address, std::uint32_t& id) const;
@@ -157,6 +168,7 @@ private:
   void check_container_map() const;
   void check_hash_table() const;
   std::uint32_t word(const std::uint8_t* at) const { return load_word(at); }
+  [[noreturn]] void refuse_container_flags_of(ip_t instruction) const;
   // The map entry of container `id`, or null.
   const std::uint8_t* map_entry(std::uint32_t id) const;
 
@@ -177,6 +189,7 @@ private:
   const std::uint8_t* _hash_table = nullptr;
   const std::uint8_t* _hash_table_end = nullptr;  // the terminator
   ip_t _instructions = nullptr;
+  container_tree _tree;                           // decoded from the container map
 };
 
 }  // namespace ink::runtime::internal

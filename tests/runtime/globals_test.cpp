@@ -186,6 +186,83 @@ TEST_F(GlobalsTest, ForgetKeepsWhatHappenedSinceTheSave) {
   EXPECT_EQ(globals.find_variable(score)->get_int32(), 2);
 }
 
+// Each look-ahead that assigns a global and is kept must not leave a dead
+// entry behind: the table holds one entry per variable however many lines
+// were settled, and a variable first made during a kept look-ahead stays.
+TEST_F(GlobalsTest, KeptLookAheadsLeaveOneEntryPerVariable) {
+  const std::uint32_t score = name_hash("score");
+  const std::uint32_t fresh = name_hash("fresh");
+  globals.assign_variable(score, value(std::int32_t{1}));
+  for (std::int32_t round = 2; round <= 4; ++round) {
+    globals.save();
+    globals.assign_variable(score, value(round));
+    globals.assign_variable(fresh, value(10 * round));
+    globals.forget();
+  }
+  EXPECT_EQ(globals.statistics().variables.size, 6u) << "four list flags, score and fresh";
+  EXPECT_EQ(globals.find_variable(score)->get_int32(), 4);
+  EXPECT_EQ(globals.find_variable(fresh)->get_int32(), 40);
+  EXPECT_EQ(globals.find_variable(name_hash("w"))->get_list_flag(), (list_flag{1, 1})) << "a flag kept its value";
+  // The folded entries are what a later restore returns to.
+  globals.save();
+  globals.assign_variable(score, value(std::int32_t{9}));
+  globals.assign_variable(name_hash("later"), value(std::int32_t{9}));
+  globals.restore();
+  EXPECT_EQ(globals.find_variable(score)->get_int32(), 4);
+  EXPECT_EQ(globals.find_variable(name_hash("later")), nullptr);
+  EXPECT_EQ(globals.statistics().variables.size, 6u);
+}
+
+// The interpreter writes through `variable_slot` only where a plain
+// assignment would overwrite the entry and tell nobody.
+TEST_F(GlobalsTest, VariableSlotIsOfferedOnlyWhereAnAssignmentOverwrites) {
+  const std::uint32_t score = name_hash("score");
+  const std::uint32_t fresh = name_hash("fresh");
+  EXPECT_EQ(globals.variable_slot(score), nullptr) << "not defined";
+  globals.assign_variable(score, value(std::int32_t{1}));
+  ASSERT_NE(globals.variable_slot(score), nullptr);
+  *globals.variable_slot(score) = value(std::int32_t{2});
+  EXPECT_EQ(globals.find_variable(score)->get_int32(), 2);
+
+  globals.save();
+  EXPECT_EQ(globals.variable_slot(score), nullptr) << "a restore needs the saved value";
+  globals.assign_variable(fresh, value(std::int32_t{5}));
+  globals.assign_variable(score, value(std::int32_t{3}));
+  ASSERT_NE(globals.variable_slot(score), nullptr) << "set since the save";
+  *globals.variable_slot(score) = value(std::int32_t{4});
+  ASSERT_NE(globals.variable_slot(fresh), nullptr);
+  globals.restore();
+  EXPECT_EQ(globals.find_variable(score)->get_int32(), 2);
+  EXPECT_EQ(globals.find_variable(fresh), nullptr);
+
+  observed heard;
+  globals.observe("score", std::ref(heard));
+  EXPECT_EQ(globals.variable_slot(score), nullptr) << "observers must be told";
+  EXPECT_EQ(globals.variable_slot(fresh), nullptr);
+}
+
+// An observer hears assignments made while looking ahead (they are real
+// assignments until restored), and the next one after the restore is told
+// the restored value as the previous one.
+TEST_F(GlobalsTest, ObserversHearLookAheadAssignmentsAndTheRestoredValue) {
+  const std::uint32_t score = name_hash("score");
+  observed heard;
+  globals.observe("score", std::ref(heard));
+  globals.assign_variable(score, value(std::int32_t{1}));
+  globals.save();
+  globals.assign_variable(score, value(std::int32_t{2}));
+  globals.assign_variable(score, value(std::int32_t{3}));
+  globals.restore();
+  globals.assign_variable(score, value(std::int32_t{4}));
+  globals.save();
+  globals.assign_variable(score, value(std::int32_t{5}));
+  globals.forget();
+  globals.assign_variable(score, value(std::int32_t{6}));
+  const std::vector<std::string> expected = {"1 from nothing", "2 from 1", "3 from 2", "4 from 1", "5 from 4",
+                                             "6 from 5"};
+  EXPECT_EQ(heard.calls, expected);
+}
+
 TEST_F(GlobalsTest, MisorderedLookAheadCallsFailAndKeepTheSavedCounts) {
   EXPECT_THROW(globals.restore(), std::runtime_error);
   EXPECT_THROW(globals.forget(), std::runtime_error);
@@ -399,6 +476,23 @@ TEST_F(GlobalsTest, CollectionKeepsValuesARestoreBringsBack) {
   globals.restore();
   EXPECT_TRUE(strings.contains(before));
   EXPECT_STREQ(globals.find_variable(text)->get_string(), "before the look-ahead");
+}
+
+// A value replaced during a look-ahead that was kept is gone for good, so
+// its string is collected.
+TEST_F(GlobalsTest, CollectionFreesAValueAKeptLookAheadReplaced) {
+  string_table& strings = globals.strings();
+  const std::uint32_t text = name_hash("text");
+  const char* before = strings.duplicate("before the look-ahead");
+  const char* during = strings.duplicate("during");
+  globals.assign_variable(text, value(before, string_origin::allocated));
+  globals.save();
+  globals.assign_variable(text, value(during, string_origin::allocated));
+  globals.forget();
+  globals.collect_garbage();
+  EXPECT_FALSE(strings.contains(before));
+  EXPECT_TRUE(strings.contains(during));
+  EXPECT_STREQ(globals.find_variable(text)->get_string(), "during");
 }
 
 }  // namespace

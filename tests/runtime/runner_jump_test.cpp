@@ -100,6 +100,102 @@ TEST(RunnerJump, BackwardDivertToTheRunningContainer) {
   }
 }
 
+// A loop inside one container that jumps back to the instruction right
+// after its START_CONTAINER re-enters it at its start: a container counted
+// only at its start counts every round. Jumping back to a later instruction
+// counts nothing, whatever the flags.
+TEST(RunnerJump, LoopingInsideTheRunningContainer) {
+  struct example {
+    std::uint8_t flags;
+    bool right_after_start;
+    const char* expected;  // entered once, then two jumps back
+  };
+  const example examples[] = {
+      {only_first, true, "3\n"},
+      {only_first, false, "1\n"},
+      {visits, true, "1\n"},
+      {visits, false, "1\n"},
+  };
+  for (const example& e : examples) {
+    story_writer w;
+    auto again = w.make_label();
+    w.begin_container("root");
+    push_int(w, 0);
+    w.emit(Command::DEFINE_TEMP, name_hash("i"));
+    const std::uint32_t loop = w.begin_container("loop", e.flags);
+    if (!e.right_after_start) {
+      w.emit(Command::START_EVAL);
+      w.emit(Command::END_EVAL);
+    }
+    w.place(again);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("i"));
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name_hash("i"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("i"));
+    w.emit_int(3);
+    w.emit(Command::LESS_THAN);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DIVERT, again, CommandFlag::DIVERT_HAS_CONDITION);
+    print_visits(w, loop);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    w.end_container();
+    EXPECT_EQ(play(w), e.expected) << int{e.flags} << " right after start " << e.right_after_start;
+  }
+}
+
+// A knot entered by a conditional divert is not the current knot; diverting
+// back onto its own start makes it current when that divert is
+// unconditional, and every round goes the same way.
+TEST(RunnerJump, ReenteringAKnotTracksItOnlyWithoutACondition) {
+  for (bool conditional : {false, true}) {
+    story_writer w;
+    auto knot = w.make_label(), out = w.make_label();
+    w.begin_container("root");
+    push_int(w, 0);
+    w.emit(Command::DEFINE_TEMP, name_hash("i"));
+    w.emit(Command::START_EVAL);
+    w.emit(Command::BOOL, 1u);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DIVERT, knot, CommandFlag::DIVERT_HAS_CONDITION);
+    w.end_container();
+    w.place(knot);
+    w.begin_container("k", CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("i"));
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::DUPLICATE);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name_hash("i"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    w.emit(Command::START_EVAL);
+    w.emit_int(3);
+    w.emit(Command::GREATER_THAN_OR_EQUALS);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DIVERT, out, CommandFlag::DIVERT_HAS_CONDITION);
+    if (conditional) {
+      w.emit(Command::START_EVAL);
+      w.emit(Command::BOOL, 1u);
+      w.emit(Command::END_EVAL);
+      w.emit(Command::DIVERT, knot, CommandFlag::DIVERT_HAS_CONDITION);
+    } else {
+      w.emit(Command::DIVERT, knot);
+    }
+    w.place(out);
+    line(w, "out");
+    w.emit(Command::END);
+    w.end_container();
+    played_story played = load_played(w);
+    EXPECT_EQ(played.handle->getline(), "out\n");
+    EXPECT_EQ(played.handle->get_current_knot(), conditional ? 0u : name_hash("k")) << conditional;
+  }
+}
+
 // A backward divert onto the start of a container beside the current one,
 // in a parent that stays open, counts as staying in open containers: only a
 // container counting visits at its start records one. When the walk has to
