@@ -352,6 +352,169 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
   }
 }
 
+// A story whose root runs `body`, then a container "t" of `t_flags` with
+// `tunnel` in it, and the "global decl" giving global `n` the value 0.
+// Containers are numbered as they begin: root 0, t 1, the first one inside
+// t 2 (when `body` begins none).
+constexpr std::uint32_t t_id = 1;
+constexpr std::uint32_t inside_t_id = 2;
+template <typename Body, typename Tunnel>
+story_writer with_tunnel(std::uint8_t t_flags, Body body, Tunnel tunnel) {
+  story_writer w;
+  const label t = w.make_label();
+  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  body(w, t);
+  w.end_container();
+  w.place(t);
+  w.begin_container("t", t_flags);
+  tunnel(w);
+  w.end_container();
+  global_decl(w, "n", 0);
+  return w;
+}
+
+// In evaluation mode: global n += 1.
+void count_n(story_writer& w) {
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
+  w.emit_int(1);
+  w.emit(Command::ADD);
+  w.emit(Command::SET_VARIABLE, name_hash("n"));
+}
+
+void print_global_n(story_writer& w) {
+  w.emit(Command::START_EVAL);
+  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+}
+
+void print_count(story_writer& w, std::uint32_t id) {
+  w.emit(Command::START_EVAL);
+  w.emit(Command::READ_COUNT, id);
+  w.emit(Command::OUTPUT);
+  w.emit(Command::END_EVAL);
+}
+
+// Loops that jump back onto a container's start, call tunnels and return
+// from them, or pass container starts and ends, as compiled ink does: the
+// visits they count and what a look-ahead undoes must not depend on which
+// loop runs them.
+TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
+  constexpr auto counted = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+  constexpr std::uint8_t counted_at_start =
+      CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
+  // i counts to 3 in a container whose own start the loop diverts back to:
+  // entered once in passing, then twice again by the divert.
+  auto gather_loop = [](std::uint8_t flags) {
+    return story_of([flags](story_writer& w) {
+      w.emit(Command::START_EVAL);
+      set_temp(w, i_name, 0);
+      const label top = w.here_label();
+      const std::uint32_t id = w.begin_container("root.top", flags);
+      count_up(w, i_name, 1, 3, top);
+      w.end_container();
+      w.emit(Command::READ_COUNT, id);
+      w.emit(Command::OUTPUT);
+      w.emit(Command::END_EVAL);
+      w.emit(Command::NEWLINE);
+      w.emit(Command::END);
+    });
+  };
+  const std::vector<plain_case> cases = {
+      // The divert back onto the start counts a visit only for a container
+      // counted at its start: 1 + 2 visits; otherwise the container counts
+      // as open all along: 1.
+      {"a loop back onto a start counted only there", gather_loop(counted_at_start), "3\n"},
+      {"a loop back onto a start counted at every visit", gather_loop(counted), "1\n"},
+      // Each call of t adds 1 to n, and 1 more in the container it enters
+      // in passing: after the first call n is 2, after the second 4, which
+      // ends the loop. Two visits of each container.
+      {"a tunnel called in a loop, with a container inside it",
+       with_tunnel(
+           counted,
+           [](story_writer& w, label t) {
+             const label loop = w.here_label();
+             w.emit(Command::TUNNEL, t);
+             w.emit(Command::START_EVAL);
+             w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
+             w.emit_int(3);
+             w.emit(Command::LESS_THAN);
+             w.emit(Command::END_EVAL);
+             w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+             print_count(w, t_id);
+             text(w, " ");
+             print_count(w, inside_t_id);
+             text(w, " ");
+             print_global_n(w);
+             w.emit(Command::NEWLINE);
+             w.emit(Command::END);
+           },
+           [](story_writer& w) {
+             w.emit(Command::START_EVAL);
+             count_n(w);
+             w.emit(Command::END_EVAL);
+             w.begin_container("t.inner", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+             w.emit(Command::START_EVAL);
+             count_n(w);
+             w.emit(Command::END_EVAL);
+             w.end_container();
+             w.emit(Command::TUNNEL_RETURN);
+           }),
+       "2 2 4\n"},
+      // After "A" the runner looks ahead: the tunnel runs, then "B" shows
+      // that the line ended, so the look-ahead is undone (n and t's count
+      // with it) and the tunnel runs once more for the next line.
+      {"a tunnel while looking past a line's end, which then ends",
+       with_tunnel(
+           counted,
+           [](story_writer& w, label t) {
+             line(w, "A");
+             w.emit(Command::TUNNEL, t);
+             text(w, "B");
+             print_global_n(w);
+             text(w, " ");
+             print_count(w, t_id);
+             w.emit(Command::NEWLINE);
+             w.emit(Command::END);
+           },
+           [](story_writer& w) {
+             w.emit(Command::START_EVAL);
+             count_n(w);
+             w.emit(Command::END_EVAL);
+             w.emit(Command::TUNNEL_RETURN);
+           }),
+       "A\nB1 1\n"},
+      // The same with glue after the tunnel: the line goes on, and what the
+      // tunnel did during the look-ahead stands.
+      {"a tunnel while looking past a line's end, then glue",
+       with_tunnel(
+           counted,
+           [](story_writer& w, label t) {
+             line(w, "A");
+             w.emit(Command::TUNNEL, t);
+             w.emit(Command::GLUE);
+             text(w, "B");
+             print_global_n(w);
+             text(w, " ");
+             print_count(w, t_id);
+             w.emit(Command::NEWLINE);
+             w.emit(Command::END);
+           },
+           [](story_writer& w) {
+             w.emit(Command::START_EVAL);
+             count_n(w);
+             w.emit(Command::END_EVAL);
+             w.emit(Command::TUNNEL_RETURN);
+           }),
+       "AB1 1\n"},
+  };
+  for (const plain_case& c : cases) {
+    const played_both_ways played = play_both_ways(c.story);
+    EXPECT_EQ(played.plain, played.traced) << c.name;
+    EXPECT_EQ(played.plain, c.shown) << c.name;
+  }
+}
+
 // Observers are host code: with one attached, every assignment still
 // reaches it, in order, whichever way the story runs.
 TEST(RunnerPlain, ObservedGlobalIsToldEveryAssignment) {
