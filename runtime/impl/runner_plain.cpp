@@ -212,6 +212,13 @@ void runner_impl::run_plain() {
       store().assign_variable(name, data);
       globals_seen = {};
     };
+    // The rest of an inner jump that counts a visit or enters its container
+    // again; it touches neither the evaluation stack nor the call stack.
+    // Out of line, so that the plain case of a loop's divert stays short.
+    auto follow = [this](const inner_jump& known, track_knot knot) __attribute__((noinline)) {
+      follow_inner_jump(known, record_visits::yes, knot);
+      return _ip;
+    };
     auto forget_frame = [&] {
       temporaries = {};
       globals_seen = {};
@@ -326,18 +333,26 @@ void runner_impl::run_plain() {
     if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
     const ip_t destination = _story.instructions() + target;
     if (destination != next) {
-      // A container's start is never inside the innermost container, so it
-      // is not asked about (the answer would not be remembered).
-      const bool onto_start = _end - destination >= long_instruction &&
-                              *destination == static_cast<std::uint8_t>(Command::START_CONTAINER);
-      const inner_jump* known = onto_start ? nullptr : find_inner_jump(next, destination);
-      if (known == nullptr || known->records_visit) {
+      const track_knot knot = conditional ? track_knot::no : track_knot::yes;
+      if (const inner_jump* known = find_inner_jump(next, destination)) {
+        if (known->records_visit) {
+          // Entering a knot again sets the current knot, whose tags the
+          // line checks attach.
+          if (knot == track_knot::yes && known->reenters_knot) goto stop;
+          if (conditional) --eval.top;
+          ip = follow(*known, knot);
+          FERNHOLLOW_NEXT();
+        }
+      } else {
         // Any other jump goes through the one jump the step makes. Only
         // entering a knot changes what the line checks see (its tags), and
         // an unconditional divert onto a knot's start would enter it.
-        if (!conditional && onto_start && has_flag(destination[1], CommandFlag::CONTAINER_MARKER_IS_KNOT)) goto stop;
+        if (knot == track_knot::yes && _end - destination >= long_instruction &&
+            *destination == static_cast<std::uint8_t>(Command::START_CONTAINER) &&
+            has_flag(destination[1], CommandFlag::CONTAINER_MARKER_IS_KNOT))
+          goto stop;
         if (conditional) --eval.top;
-        FERNHOLLOW_CALL(next, jump(destination, record_visits::yes, conditional ? track_knot::no : track_knot::yes));
+        FERNHOLLOW_CALL(next, jump(destination, record_visits::yes, knot));
         FERNHOLLOW_DISPATCH();
       }
     }
@@ -369,7 +384,9 @@ void runner_impl::run_plain() {
     const std::uint32_t target = parameter_at(ip);
     if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
     FERNHOLLOW_CALL(ip + long_instruction, start_tunnel(target));
-    forget_frame();
+    // A new frame has no temporaries yet: the globals read keep their
+    // meaning, only the caller's temporaries go out of sight.
+    temporaries = {};
     FERNHOLLOW_DISPATCH();
   }
 
