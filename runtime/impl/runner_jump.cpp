@@ -109,8 +109,10 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
   const ip_t start = _story.instructions() + innermost;
   const container_map map = _story.map();
   const std::uint32_t id = _container_stack.top().id;
-  std::uint8_t flags_by_id = 0;
-  if (_story.tree().flags_of(id, flags_by_id) != container_tree::flag_lookup::found) return nullptr;
+  const std::uint32_t first = _story.tree().first_entry_of(id);
+  if (first == container_tree::none || *map.address(first) != static_cast<std::uint8_t>(Command::START_CONTAINER))
+    return nullptr;
+  const std::uint8_t flags_by_id = _story.container_flags(id);
   const bool only_first_by_id = has_flag(flags_by_id, CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
   const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
   if (std::less<>{}(start, to)) {

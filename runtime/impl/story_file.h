@@ -128,8 +128,13 @@ public:
   std::uint32_t container_count() const { return _container_count; }
   const std::uint8_t* containers() const { return _containers; }
   container_map map() const { return {_containers, _container_count, _instructions}; }
-  // The nesting of the containers and their flags by id (see container_tree.h).
-  const container_tree& tree() const { return _tree; }
+  // The nesting of the containers (see container_tree.h). Decoded when first
+  // asked for, so that loading a story costs no more than checking it.
+  const container_tree& tree() const {
+    if (!_tree_decoded) [[unlikely]]
+      decode_tree();
+    return _tree;
+  }
   const std::uint8_t* hash_table() const { return _hash_table; }
   const std::uint8_t* hash_table_end() const { return _hash_table_end; }  // its terminator
   ip_t instructions() const { return _instructions; }
@@ -169,6 +174,7 @@ private:
   void check_hash_table() const;
   std::uint32_t word(const std::uint8_t* at) const { return load_word(at); }
   [[noreturn]] void refuse_container_flags_of(ip_t instruction) const;
+  void decode_tree() const;
   // The map entry of container `id`, or null.
   const std::uint8_t* map_entry(std::uint32_t id) const;
 
@@ -189,7 +195,10 @@ private:
   const std::uint8_t* _hash_table = nullptr;
   const std::uint8_t* _hash_table_end = nullptr;  // the terminator
   ip_t _instructions = nullptr;
-  container_tree _tree;                           // decoded from the container map
+  // Decoded from the container map on first use: facts about the file, so
+  // mutable like a cache.
+  mutable container_tree _tree;
+  mutable bool _tree_decoded = false;
 };
 
 }  // namespace ink::runtime::internal
