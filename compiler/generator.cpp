@@ -32,6 +32,11 @@ constexpr std::string_view enter_flag = "$enter";  // set when a knot is entered
 constexpr std::string_view enter_target = "$target";
 constexpr std::string_view enter_stitch_flag = "$enter_stitch";  // likewise for a label inside a stitch
 constexpr std::string_view enter_stitch_target = "$stitch_target";
+// A divert through a variable leaves its target and where it came from here
+// for the shared code that enters the target as a written divert would.
+constexpr std::string_view via_target = "$via";
+constexpr std::string_view via_knot = "$via_knot";
+constexpr std::string_view via_stitch = "$via_stitch";
 
 // Where content that runs out goes on.
 struct loose_end {
@@ -182,6 +187,15 @@ private:
   void emit_alternative(alternative_kind kind, std::size_t count, const std::function<void(std::size_t)>& element);
   void emit_conditional_block(const item& it, section_frame& frame);
   void emit_divert(const divert_chain& chain, position where);
+  label prepare_entry(const target_info& target);
+  void emit_set_flag(std::string_view flag, bool value);
+  void emit_entry_request(std::string_view flag, std::string_view target_variable, const void* node);
+  void emit_jump_if_equal(std::string_view variable, const void* node, label destination);
+  bool prepare_variable_entry(const std::string& variable);
+  void emit_variable_entry();
+  void emit_stored_entry(const target_info& target);
+  void emit_jump_if_set(std::string_view flag, label destination);
+  void emit_forward(label here, std::string_view flag, std::string_view target_variable);
   void emit_enter(const target_info& target, Command command);
   void emit_arguments(const std::vector<expression_ptr>& arguments, const std::vector<parameter>* parameters,
                       const std::string& callee, position where);
@@ -247,6 +261,12 @@ private:
   int _gather_number = 0;
   int _constant_depth = 0;
   bool _uses_dispatch = false;
+  // Stitches and labels of knots taken as divert values, in first-use order,
+  // and the shared way in for diverts through variables (made on first use).
+  std::vector<const target_info*> _stored_entries;
+  std::set<const void*> _stored_entry_nodes;
+  label _variable_entry;
+  bool _uses_variable_entry = false;
 };
 
 // ---------------------------------------------------------------- names
@@ -425,7 +445,8 @@ void generator::check_name_hashes() {
     if (name_hash(name) == 0xFFFFFFFFu) _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
   }
   std::unordered_map<std::uint32_t, std::string> globals;
-  for (std::string_view hidden : {return_address, enter_flag, enter_target, enter_stitch_flag, enter_stitch_target}) {
+  for (std::string_view hidden : {return_address, enter_flag, enter_target, enter_stitch_flag, enter_stitch_target, via_target,
+                                   via_knot, via_stitch}) {
     check(globals, std::string(hidden), {});
   }
   for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);
@@ -620,6 +641,7 @@ std::vector<std::uint8_t> generator::run(std::string* listing) {
     for (auto& stitch : knot->stitches) item_list().swap(stitch->items);
   }
   emit_global_declarations();
+  emit_variable_entry();
   _w.end_container();
   place(_end_of_data);
   if (_sources.error_count() > 0) return {};
@@ -644,6 +666,28 @@ void generator::emit_parameters(const flow& f) {
   }
 }
 
+void generator::emit_set_flag(std::string_view flag, bool value) {
+  emit(Command::START_EVAL);
+  emit(Command::BOOL, value ? 1u : 0u);
+  emit(Command::END_EVAL);
+  emit(Command::SET_VARIABLE, name_hash(flag));
+}
+
+void generator::emit_jump_if_set(std::string_view flag, label destination) {
+  emit(Command::START_EVAL);
+  emit(Command::PUSH_VARIABLE_VALUE, name_hash(flag));
+  emit(Command::END_EVAL);
+  emit(Command::DIVERT, destination, 1);
+}
+
+// The end of a knot or stitch that forwards an entry from outside: clear the
+// flag that sent flow here and go on at the target left for it.
+void generator::emit_forward(label here, std::string_view flag, std::string_view target_variable) {
+  place(here);
+  emit_set_flag(flag, false);
+  emit(Command::DIVERT_TO_VARIABLE, name_hash(target_variable));
+}
+
 void generator::emit_knot(const flow& knot) {
   _scope = scope{};
   _scope.knot = &knot;
@@ -654,10 +698,7 @@ void generator::emit_knot(const flow& knot) {
   if (dispatching) {
     // Reaching a stitch or label from outside the knot goes through here, so
     // that the knot's visit is counted too.
-    emit(Command::START_EVAL);
-    emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_flag));
-    emit(Command::END_EVAL);
-    emit(Command::DIVERT, dispatch, 1);
+    emit_jump_if_set(enter_flag, dispatch);
   }
   emit_parameters(knot);
   bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
@@ -677,34 +718,15 @@ void generator::emit_knot(const flow& knot) {
     begin(stitch.get(), knot.name + "." + stitch->name, counted_flags, knot.name + "." + stitch->name);
     const bool stitch_dispatching = _dispatching_stitches.count(stitch.get()) != 0;
     label stitch_dispatch = _w.make_label();
-    if (stitch_dispatching) {
-      emit(Command::START_EVAL);
-      emit(Command::PUSH_VARIABLE_VALUE, name_hash(enter_stitch_flag));
-      emit(Command::END_EVAL);
-      emit(Command::DIVERT, stitch_dispatch, 1);
-    }
+    if (stitch_dispatching) emit_jump_if_set(enter_stitch_flag, stitch_dispatch);
     emit_parameters(*stitch);
     weave_level level = build_weave(stitch->items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, stitch.get());
-    if (stitch_dispatching) {
-      place(stitch_dispatch);
-      emit(Command::START_EVAL);
-      emit(Command::BOOL, 0u);
-      emit(Command::END_EVAL);
-      emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
-      emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_stitch_target));
-    }
+    if (stitch_dispatching) emit_forward(stitch_dispatch, enter_stitch_flag, enter_stitch_target);
     _w.end_container();
   }
   _scope.stitch = nullptr;
-  if (dispatching) {
-    place(dispatch);
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 0u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_flag));
-    emit(Command::DIVERT_TO_VARIABLE, name_hash(enter_target));
-  }
+  if (dispatching) emit_forward(dispatch, enter_flag, enter_target);
   _w.end_container();
 }
 
@@ -778,6 +800,12 @@ void generator::emit_global_declarations() {
     at(list.where);
     emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
     emit(Command::SET_VARIABLE, name_hash(list.name));
+  }
+  if (_uses_variable_entry) {
+    for (std::string_view hidden : {via_target, via_knot, via_stitch}) {
+      emit(Command::INT, 0u);
+      emit(Command::SET_VARIABLE, name_hash(hidden));
+    }
   }
   if (_uses_dispatch) {
     emit(Command::BOOL, 0u);
@@ -1254,50 +1282,127 @@ void generator::emit_arguments(const std::vector<expression_ptr>& arguments, con
   emit(Command::END_EVAL);
 }
 
-// Enters a knot, stitch or label with a divert, tunnel or thread entry.
-void generator::emit_enter(const target_info& given, Command command) {
+// Sets the hidden variables through which a knot's (and a stitch's) start
+// forwards to a stitch or label inside it, when the target is reached from
+// outside, and gives the place to go to: the knot's start, so that ink's
+// count of the knot (and of the stitch) goes up, or the target itself.
+label generator::prepare_entry(const target_info& given) {
   const target_info* effective = &given;
   target_info stitch_target;
   if (given.what == target_info::type::label && given.owner->kind == flow_kind::stitch &&
       given.owner != _scope.stitch) {
-    // A label inside a stitch, from outside the stitch: through the stitch's
-    // start, so that the stitch counts the visit too.
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 1u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_stitch_flag));
-    emit(Command::START_EVAL);
-    emit(Command::DIVERT_VAL, label_for(given.node));
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_stitch_target));
+    emit_entry_request(enter_stitch_flag, enter_stitch_target, given.node);
     stitch_target = target_info{target_info::type::stitch, given.knot, given.owner, given.owner, given.where};
     effective = &stitch_target;
   }
   const target_info& target = *effective;
   if (target.what != target_info::type::knot && target.knot && target.knot != _scope.knot) {
-    // Entering a knot's stitch or label from outside counts the knot too:
-    // go through the knot's start, which forwards to the target.
-    emit(Command::START_EVAL);
-    emit(Command::BOOL, 1u);
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_flag));
-    emit(Command::START_EVAL);
-    emit(Command::DIVERT_VAL, label_for(target.node));
-    emit(Command::END_EVAL);
-    emit(Command::SET_VARIABLE, name_hash(enter_target));
-    if (command == Command::THREAD) {
-      emit(Command::THREAD);
-      emit(Command::DIVERT, label_for(target.knot));
-    } else {
-      emit(command, label_for(target.knot));
-    }
-    return;
+    emit_entry_request(enter_flag, enter_target, target.node);
+    return label_for(target.knot);
   }
-  if (command == Command::THREAD) {
-    emit(Command::THREAD);
+  return label_for(target.node);
+}
+
+void generator::emit_entry_request(std::string_view flag, std::string_view target_variable, const void* node) {
+  emit_set_flag(flag, true);
+  emit(Command::START_EVAL);
+  emit(Command::DIVERT_VAL, label_for(node));
+  emit(Command::END_EVAL);
+  emit(Command::SET_VARIABLE, name_hash(target_variable));
+}
+
+void generator::emit_jump_if_equal(std::string_view variable, const void* node, label destination) {
+  emit(Command::START_EVAL);
+  emit(Command::PUSH_VARIABLE_VALUE, name_hash(variable));
+  emit(Command::DIVERT_VAL, label_for(node));
+  emit(Command::IS_EQUAL);
+  emit(Command::END_EVAL);
+  emit(Command::DIVERT, destination, 1);
+}
+
+// A divert through a variable learns its target only at run time. When that
+// may be a stitch or label of a knot, it goes through one shared piece of
+// code (emit_variable_entry) that enters the target as a written divert
+// would, counting the knot and stitch when they are entered from outside.
+// Leaves the target and the current knot and stitch for that code; returns
+// false when the story has no such targets and the plain divert will do.
+bool generator::prepare_variable_entry(const std::string& variable) {
+  if (!_uses_dispatch) return false;
+  if (!_uses_variable_entry) {
+    _uses_variable_entry = true;
+    _variable_entry = _w.make_label();
+  }
+  auto store = [&](std::string_view hidden, label value) {
+    emit(Command::START_EVAL);
+    emit(Command::DIVERT_VAL, value);
+    emit(Command::END_EVAL);
+    emit(Command::SET_VARIABLE, name_hash(hidden));
+  };
+  emit(Command::START_EVAL);
+  emit(Command::PUSH_VARIABLE_VALUE, name_hash(variable));
+  emit(Command::END_EVAL);
+  emit(Command::SET_VARIABLE, name_hash(via_target));
+  // Outside any knot or stitch: a place that no target's knot or stitch equals.
+  store(via_knot, _scope.knot ? label_for(_scope.knot) : _variable_entry);
+  store(via_stitch, _scope.stitch ? label_for(_scope.stitch) : _variable_entry);
+  return true;
+}
+
+// The shared way in for diverts through variables: the target is compared
+// with every stitch and label that the story takes as a divert value; one
+// that matches is entered through its knot (and stitch) unless the divert
+// came from inside it; anything else is gone to directly.
+void generator::emit_variable_entry() {
+  if (!_uses_variable_entry) return;
+  _scope = scope{};
+  begin(nullptr, "", 0, "variable divert");
+  place(_variable_entry);
+  std::vector<label> matches;
+  for (const target_info* target : _stored_entries) {
+    matches.push_back(_w.make_label());
+    emit_jump_if_equal(via_target, target->node, matches.back());
+  }
+  emit(Command::DIVERT_TO_VARIABLE, name_hash(via_target));
+  for (std::size_t k = 0; k < _stored_entries.size(); ++k) {
+    place(matches[k]);
+    emit_stored_entry(*_stored_entries[k]);
+  }
+  _w.end_container();
+}
+
+void generator::emit_stored_entry(const target_info& target) {
+  const flow* stitch = target.what == target_info::type::label && target.owner->kind == flow_kind::stitch
+                           ? target.owner
+                           : nullptr;
+  label within_stitch = _w.make_label();
+  label within_knot = _w.make_label();
+  const void* through = target.node;  // what the knot's start forwards to
+  if (stitch) {
+    emit_jump_if_equal(via_stitch, stitch, within_stitch);
+    emit_entry_request(enter_stitch_flag, enter_stitch_target, target.node);
+    through = stitch;
+  }
+  emit_jump_if_equal(via_knot, target.knot, within_knot);
+  emit_entry_request(enter_flag, enter_target, through);
+  emit(Command::DIVERT, label_for(target.knot));
+  place(within_knot);
+  emit(Command::DIVERT, label_for(through));
+  if (stitch) {
+    place(within_stitch);
     emit(Command::DIVERT, label_for(target.node));
+  }
+}
+
+// Enters a knot, stitch or label with a divert, tunnel or thread entry.
+void generator::emit_enter(const target_info& target, Command command) {
+  label destination = prepare_entry(target);
+  if (command == Command::THREAD) {
+    // The entering divert must directly follow `thread`: the thread returns
+    // to the instruction after it.
+    emit(Command::THREAD);
+    emit(Command::DIVERT, destination);
   } else {
-    emit(command, label_for(target.node));
+    emit(command, destination);
   }
 }
 
@@ -1342,13 +1447,23 @@ void generator::emit_divert(const divert_chain& chain, position where) {
     // tunnel to a divert value left on the stack; the second return leaves
     // the enclosing tunnel when that target returns.
     const divert_step& step = chain.steps.front();
-    emit(Command::START_EVAL);
     if (is_temp(step.path) || is_global(step.path)) {
-      emit(Command::PUSH_VARIABLE_VALUE, name_hash(step.path));
+      const bool shared = prepare_variable_entry(step.path);
+      emit(Command::START_EVAL);
+      if (shared) {
+        emit(Command::DIVERT_VAL, _variable_entry);
+      } else {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(step.path));
+      }
+      emit(Command::END_EVAL);
     } else if (const target_info* t = resolve_target(step.path, step.where, true)) {
-      emit(Command::DIVERT_VAL, label_for(t->node));
+      // Like any divert, a stitch or label of another knot is reached
+      // through that knot's start, which counts the knot.
+      label destination = prepare_entry(*t);
+      emit(Command::START_EVAL);
+      emit(Command::DIVERT_VAL, destination);
+      emit(Command::END_EVAL);
     }
-    emit(Command::END_EVAL);
     emit(Command::TUNNEL_RETURN);
     emit(Command::TUNNEL_RETURN);
     return;
@@ -1373,7 +1488,9 @@ void generator::emit_divert(const divert_chain& chain, position where) {
     }
     if (step.path.find('.') == std::string::npos && (is_temp(step.path) || is_global(step.path))) {
       emit_arguments(step.arguments, nullptr, step.path, step.where);
-      if (tunnel) {
+      if (prepare_variable_entry(step.path)) {
+        emit(tunnel ? Command::TUNNEL : Command::DIVERT, _variable_entry);
+      } else if (tunnel) {
         emit(Command::TUNNEL, name_hash(step.path), 1);
       } else {
         emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
@@ -1402,8 +1519,6 @@ void generator::emit_thread(const item& it) {
   const std::vector<parameter>* parameters =
       target->what == target_info::type::label ? nullptr : &target->owner->parameters;
   emit_arguments(step.arguments, parameters, step.path, step.where);
-  // The entering divert must directly follow `thread`: the thread returns
-  // to the instruction after it.
   emit_enter(*target, Command::THREAD);
 }
 
@@ -1575,6 +1690,9 @@ value_kind generator::emit_read_count(const target_info& target) {
 value_kind generator::emit_divert_value(const expression& e) {
   if (const target_info* t = resolve_target(e.name, e.where, true)) {
     emit(Command::DIVERT_VAL, label_for(t->node));
+    if (t->what != target_info::type::knot && t->knot && _stored_entry_nodes.insert(t->node).second) {
+      _stored_entries.push_back(t);
+    }
   }
   return value_kind::divert;
 }

@@ -194,10 +194,15 @@ piece line_parser::tag(std::string_view stops) {
   return p;
 }
 
-std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
+line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
   line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
-  sub._quiet = _quiet;
+  sub._quiet = quiet == quietness::quiet || _quiet;
   sub._depth = _depth + 1;
+  return sub;
+}
+
+std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
+  line_parser sub = nested(from, to, quietness::as_this);
   std::vector<piece> result = sub.pieces(stops, false);
   if (sub.failed()) _failed = true;
   return result;
@@ -234,9 +239,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
   }
   std::size_t colon = find_top_level(':', first, close);
   if (colon != std::string_view::npos) {
-    line_parser condition(_sources, _text.substr(first, colon - first), position_at(first));
-    condition._quiet = true;
-    condition._depth = _depth + 1;
+    line_parser condition = nested(first, colon, quietness::quiet);
     expression_ptr e = condition.whole_expression();
     if (!condition.failed()) {
       p.kind = piece_kind::conditional;
@@ -246,9 +249,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
       return p;
     }
   }
-  line_parser whole(_sources, _text.substr(first, close - first), position_at(first));
-  whole._quiet = true;
-  whole._depth = _depth + 1;
+  line_parser whole = nested(first, close, quietness::quiet);
   expression_ptr e = whole.whole_expression();
   if (!whole.failed()) {
     p.kind = piece_kind::value;
@@ -262,9 +263,7 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
     return p;
   }
   // Report the expression's own error.
-  line_parser loud(_sources, _text.substr(first, close - first), position_at(first));
-  loud._quiet = _quiet;
-  loud._depth = _depth + 1;
+  line_parser loud = nested(first, close, quietness::as_this);
   p.kind = piece_kind::value;
   p.value = loud.whole_expression();
   _failed = _failed || loud.failed();
@@ -356,91 +355,58 @@ bool line_parser::accept_word(std::string_view word) {
   return true;
 }
 
-expression_ptr line_parser::expression() { return or_expression(); }
+// The binary operators, one row per spelling. `level` is the precedence
+// (higher binds tighter: or, and, comparisons, additive, multiplicative, list
+// intersection); every level associates to the left. A spelling that is the
+// start of a longer one comes after it, and `not_before` lists the
+// characters that make it part of something else (`->`, `<>`, `+=`, `x++`)
+// rather than this operator. Word operators must stand apart from a name.
+struct binary_operator {
+  std::string_view spelling;
+  std::string_view name;  // as the syntax tree records it
+  int level;
+  std::string_view not_before = {};
+  bool word = false;
+};
 
-expression_ptr line_parser::or_expression() {
-  expression_ptr left = and_expression();
-  for (;;) {
-    position where = (skip_space(), here());
-    if (accept("||") || accept_word("or")) {
-      left = make_operator("or", where, std::move(left), and_expression());
-    } else {
-      return left;
-    }
+namespace {
+
+constexpr int lowest_level = 1;
+
+constexpr binary_operator binary_operators[] = {
+    {"||", "or", 1},        {"or", "or", 1, {}, true},     {"&&", "and", 2},     {"and", "and", 2, {}, true},
+    {"==", "==", 3},        {"!=", "!=", 3},               {"!?", "hasnt", 3},   {"<=", "<=", 3},
+    {">=", ">=", 3},        {"<", "<", 3, "->"},           {">", ">", 3},        {"?", "has", 3},
+    {"hasnt", "hasnt", 3, {}, true},                       {"has", "has", 3, {}, true},
+    {"+", "+", 4, "+="},    {"-", "-", 4, ">-="},          {"*", "*", 5, "="},   {"/", "/", 5, "="},
+    {"%", "%", 5},          {"mod", "%", 5, {}, true},     {"^", "^", 6},
+};
+
+}  // namespace
+
+expression_ptr line_parser::expression() { return binary(lowest_level); }
+
+const binary_operator* line_parser::binary_operator_here() const {
+  for (const binary_operator& op : binary_operators) {
+    if (_text.substr(_at, op.spelling.size()) != op.spelling) continue;
+    char next = peek(op.spelling.size());
+    bool joined = op.word ? is_identifier_byte(next) : op.not_before.find(next) != std::string_view::npos;
+    if (!joined) return &op;
   }
+  return nullptr;
 }
 
-expression_ptr line_parser::and_expression() {
-  expression_ptr left = comparison();
-  for (;;) {
-    position where = (skip_space(), here());
-    if (accept("&&") || accept_word("and")) {
-      left = make_operator("and", where, std::move(left), comparison());
-    } else {
-      return left;
-    }
-  }
-}
-
-expression_ptr line_parser::comparison() {
-  expression_ptr left = additive();
-  for (;;) {
-    skip_space();
-    position where = here();
-    std::string op;
-    if (accept("==")) op = "==";
-    else if (accept("!=")) op = "!=";
-    else if (accept("!?")) op = "hasnt";
-    else if (accept("<=")) op = "<=";
-    else if (accept(">=")) op = ">=";
-    else if (peek() == '<' && peek(1) != '-' && peek(1) != '>') { ++_at; op = "<"; }
-    else if (accept(">")) op = ">";
-    else if (accept("?")) op = "has";
-    else if (accept_word("hasnt")) op = "hasnt";
-    else if (accept_word("has")) op = "has";
-    else return left;
-    left = make_operator(op, where, std::move(left), additive());
-  }
-}
-
-expression_ptr line_parser::additive() {
-  expression_ptr left = multiplicative();
-  for (;;) {
-    skip_space();
-    position where = here();
-    if (peek() == '+' && peek(1) != '+' && peek(1) != '=') {
-      ++_at;
-      left = make_operator("+", where, std::move(left), multiplicative());
-    } else if (peek() == '-' && peek(1) != '>' && peek(1) != '-' && peek(1) != '=') {
-      ++_at;
-      left = make_operator("-", where, std::move(left), multiplicative());
-    } else {
-      return left;
-    }
-  }
-}
-
-expression_ptr line_parser::multiplicative() {
-  expression_ptr left = intersection();
-  for (;;) {
-    skip_space();
-    position where = here();
-    std::string op;
-    if (peek() == '*' && peek(1) != '=') { ++_at; op = "*"; }
-    else if (peek() == '/' && peek(1) != '=') { ++_at; op = "/"; }
-    else if (accept("%") || accept_word("mod")) op = "%";
-    else return left;
-    left = make_operator(op, where, std::move(left), intersection());
-  }
-}
-
-expression_ptr line_parser::intersection() {
+// Precedence climbing: an operand, then every operator of at least
+// `min_level`, each taking as its right operand what binds tighter than it.
+expression_ptr line_parser::binary(int min_level) {
   expression_ptr left = unary();
   for (;;) {
     skip_space();
     position where = here();
-    if (!accept("^")) return left;
-    left = make_operator("^", where, std::move(left), unary());
+    const binary_operator* op = binary_operator_here();
+    if (!op || op->level < min_level) return left;
+    _at += op->spelling.size();
+    left = make_operator(std::string(op->name), where, std::move(left), binary(op->level + 1));
   }
 }
 

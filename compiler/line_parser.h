@@ -17,6 +17,8 @@
 
 namespace ink::compiler {
 
+struct binary_operator;
+
 class line_parser {
 public:
   line_parser(source_set& sources, std::string_view text, syntax::position start);
@@ -59,18 +61,18 @@ public:
   static constexpr int max_depth = 100;
 
 private:
+  // A parser of [from, to) of this text, one level deeper. A quiet one only
+  // tries whether the text reads, and leaves reporting to a later attempt.
+  enum class quietness { quiet, as_this };
+  line_parser nested(std::size_t from, std::size_t to, quietness quiet) const;
   syntax::piece inline_logic(std::size_t open, std::size_t close);
   std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
   std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
   syntax::piece tag(std::string_view stops);
 
-  // Expressions, lowest precedence first.
-  syntax::expression_ptr or_expression();
-  syntax::expression_ptr and_expression();
-  syntax::expression_ptr comparison();
-  syntax::expression_ptr additive();
-  syntax::expression_ptr multiplicative();
-  syntax::expression_ptr intersection();
+  // Binary operators of at least `min_level`, and the one they stand at.
+  syntax::expression_ptr binary(int min_level);
+  const binary_operator* binary_operator_here() const;
   syntax::expression_ptr unary();
   syntax::expression_ptr primary();
   syntax::expression_ptr string_literal();

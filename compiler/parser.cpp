@@ -646,6 +646,32 @@ void story_parser::parse_gather(const source_line& line, item_list& out) {
   }
 }
 
+namespace {
+
+// What may follow the variable at the start of a `~` line to make it a
+// statement about that variable; anything else makes the line a call.
+struct assignment_form {
+  std::string_view spelling;
+  logic_kind kind;
+  bool takes_value;
+};
+
+constexpr assignment_form assignment_forms[] = {
+    {"++", logic_kind::increment, false},       {"--", logic_kind::decrement, false},
+    {"+=", logic_kind::add_assign, true},       {"-=", logic_kind::subtract_assign, true},
+    {"=", logic_kind::assignment, true},
+};
+
+const assignment_form* assignment_form_at(std::string_view rest) {
+  if (rest.starts_with("==")) return nullptr;  // a comparison, not an assignment
+  for (const assignment_form& form : assignment_forms) {
+    if (rest.starts_with(form.spelling)) return &form;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void story_parser::parse_logic(const source_line& line, item_list& out) {
   line_parser p(_sources, line.text, line.where);
   p.seek(1);
@@ -674,26 +700,11 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
     logic.target_where = p.here();
     logic.target = p.dotted_name();
     p.skip_space();
-    std::string_view rest = p.rest();
-    auto is = [&](std::string_view op) { return rest.substr(0, op.size()) == op; };
-    if (!logic.target.empty() && is("++")) {
-      logic.kind = logic_kind::increment;
-      p.seek(p.offset() + 2);
-    } else if (!logic.target.empty() && is("--")) {
-      logic.kind = logic_kind::decrement;
-      p.seek(p.offset() + 2);
-    } else if (!logic.target.empty() && is("+=")) {
-      logic.kind = logic_kind::add_assign;
-      p.seek(p.offset() + 2);
-      logic.value = p.whole_expression();
-    } else if (!logic.target.empty() && is("-=")) {
-      logic.kind = logic_kind::subtract_assign;
-      p.seek(p.offset() + 2);
-      logic.value = p.whole_expression();
-    } else if (!logic.target.empty() && is("=") && !is("==")) {
-      logic.kind = logic_kind::assignment;
-      p.seek(p.offset() + 1);
-      logic.value = p.whole_expression();
+    const assignment_form* form = logic.target.empty() ? nullptr : assignment_form_at(p.rest());
+    if (form) {
+      logic.kind = form->kind;
+      p.seek(p.offset() + form->spelling.size());
+      if (form->takes_value) logic.value = p.whole_expression();
     } else {
       logic.kind = logic_kind::call;
       logic.target.clear();

@@ -88,13 +88,15 @@ note_build_failure() {
     echo "setup: some targets failed to build (see above); their tests are missing below"
 }
 
-# The libraries and their tests under AddressSanitizer and UBSan first, then
-# the whole suite of the normal build, so the output ends with CTest's summary.
+# The libraries and their tests under AddressSanitizer and UBSan first (the
+# console tools too: they read font files, which are outside input; nothing
+# that draws is built there), then the whole suite of the normal build, so the
+# output ends with CTest's summary.
 run_tests() {
     local status=0
     configure "$sanitize_build" -DFERNHOLLOW_SANITIZE=ON -DFERNHOLLOW_PLAYER=OFF -DFERNHOLLOW_BENCH=OFF
     build_everything "$sanitize_build" || note_build_failure status
-    ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler' --output-on-failure \
+    ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler|tools' --output-on-failure \
         --parallel "$jobs" || status=1
     configure "$build"
     build_everything "$build" || note_build_failure status

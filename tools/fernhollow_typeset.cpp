@@ -120,9 +120,6 @@ void print_paragraph(const typeset::Typesetter& typesetter, const options& optio
 
 void run(const options& options)
 {
-    // Standard output is the result: the window library's log lines must not
-    // mix in, and a failure is reported here anyway.
-    SetTraceLogLevel(LOG_NONE);
     const auto glyphs = std::make_shared<const fernhollow::tools::font_glyphs>(options.font_path);
     auto dictionary = typeset::load_hyphen_dictionary(options.dictionary_path);
     if (!dictionary) throw std::runtime_error("cannot load hyphenation dictionary " + options.dictionary_path);

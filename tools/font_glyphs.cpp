@@ -1,45 +1,34 @@
 #include "tools/font_glyphs.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <stdexcept>
-#include <vector>
+#include <utility>
+
+#include "tools/truetype_font.h"
 
 namespace fernhollow::tools {
 
-font_glyphs::font_glyphs(const std::string& path)
-{
+font_glyphs::font_glyphs(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read font file " + path);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    int made = 0;
-    GlyphInfo* glyphs = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), base_size, nullptr, glyph_count,
-                                     FONT_DEFAULT, &made);
-    if (glyphs == nullptr || made <= 0) {
-        if (glyphs != nullptr) UnloadFontData(glyphs, made);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    try {
+        const truetype_font truetype(std::move(bytes));
+        const float scale = truetype.scale_for_pixel_height(static_cast<float>(base_size));
+        _glyphs.resize(glyph_count);
+        for (int i = 0; i < glyph_count; ++i) {
+            GlyphInfo& glyph = _glyphs[static_cast<std::size_t>(i)];
+            glyph.value = first_codepoint + i;
+            glyph.advanceX = static_cast<int>(static_cast<float>(truetype.advance_width(glyph.value)) * scale);
+        }
+    } catch (const std::runtime_error&) {
+        // The reason is the reader's business; the user needs to know which file.
         throw std::runtime_error("no glyphs in font file " + path);
     }
-    auto* rectangles = static_cast<Rectangle*>(std::calloc(static_cast<std::size_t>(made), sizeof(Rectangle)));
-    if (rectangles == nullptr) {
-        UnloadFontData(glyphs, made);
-        throw std::bad_alloc();
-    }
-    for (int i = 0; i < made; ++i) {
-        rectangles[i] = Rectangle{0.0f, 0.0f, static_cast<float>(glyphs[i].image.width),
-                                  static_cast<float>(glyphs[i].image.height)};
-    }
     _font.baseSize = base_size;
-    _font.glyphCount = made;
-    _font.glyphs = glyphs;
-    _font.recs = rectangles;
+    _font.glyphCount = glyph_count;
+    _font.glyphs = _glyphs.data();
 }
 
-font_glyphs::~font_glyphs()
-{
-    UnloadFontData(_font.glyphs, _font.glyphCount);
-    std::free(_font.recs);
-}
-
-} // namespace fernhollow::tools
+}  // namespace fernhollow::tools

@@ -1,6 +1,7 @@
 #include "tools/passage_measure.h"
 
 #include "tools/font_glyphs.h"
+#include "typeset/DrawnLines.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -44,14 +45,13 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
     for (const typeset::LayoutLine& line : layout.lines) {
         measured.too_wide = measured.too_wide || line.width > line_width;
     }
-    const std::size_t placed = layout.lines.empty() ? 0 : static_cast<std::size_t>(layout.lines.back().last_fragment) + 1;
-    float rest = 0.0f;  // natural width of the unrecorded last line, as the player spaces it
-    for (std::size_t i = placed; i < layout.fragments.size(); ++i) {
-        rest += layout.fragments[i].width;
-        const bool last = i + 1 == layout.fragments.size();
-        if (!last && !layout.fragments[i].hyphenated) rest += font_size / 3.0f;
+    // The unrecorded last line is set at natural gaps and may run past the
+    // column; a record is too wide only when its words alone are.
+    const std::vector<typeset::DrawnLine> drawn =
+        typeset::drawn_lines(layout, line_width, font_size, _typesetter.hyphen_width(font_size));
+    if (!drawn.empty() && !drawn.back().recorded) {
+        measured.too_wide = measured.too_wide || drawn.back().width > line_width;
     }
-    measured.too_wide = measured.too_wide || rest > line_width;
     return _shapes.emplace(text, measured).first->second;
 }
 

@@ -22,13 +22,17 @@ std::vector<DrawnLine> drawn_lines(const ParagraphLayout& layout, float line_wid
         line.pieces.push_back(DrawnPiece{static_cast<std::int32_t>(j), x, hyphen});
         line.width = x + fragment.width + (hyphen ? hyphen_width : 0.0f);
         if (ends_record) {
+            line.recorded = true;
             ++k;
             x = 0.0f;
             continue;
         }
         x += fragment.width;
         if (fragment.hyphenated) continue; // the next piece continues the word
-        x += line.justified ? (line_width - lines[k].width) / static_cast<float>(lines[k].glue_count) : natural_gap;
+        // A record without glue cannot hold a gap; a layout that puts one in
+        // it anyway gets a natural gap rather than a division by zero.
+        const bool spread = line.justified && lines[k].glue_count > 0;
+        x += spread ? (line_width - lines[k].width) / static_cast<float>(lines[k].glue_count) : natural_gap;
     }
     return drawn;
 }

@@ -27,6 +27,8 @@ struct DrawnLine {
     std::vector<DrawnPiece> pieces;
     float width = 0.0f;       // where the line's last glyph ends, its added hyphen included
     bool justified = false;   // its gaps fill the line width
+    bool recorded = false;    // a record of the layout, drawn to its last fragment; false for the
+                              // last line the typesetter left unrecorded
 };
 
 // The lines of `layout` drawn at the line width and font size it was typeset

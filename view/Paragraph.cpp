@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "typeset/DrawnLines.h"
 #include "typeset/Typesetter.h"
 
 namespace {
@@ -51,40 +53,27 @@ std::int32_t Paragraph::glyph_count() const {
 Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, float line_height,
                          PieceSink& sink) const {
     const std::string_view trimmed = typeset::trim_paragraph(text);
-    const auto& lines = layout.lines;
-    const std::size_t line_records = lines.size();
+    // The extents returned leave an added hyphen out, so the lines are
+    // measured as if it had no width.
+    const std::vector<typeset::DrawnLine> lines = typeset::drawn_lines(layout, line_width, font_size, 0.0f);
     const float natural_gap = font_size / 3.0f;
-    // The gap after a word on line k: the justified space of a record that
-    // spreads its glue, else the natural one (always on the last, unrecorded line).
-    const auto gap_on = [&](std::size_t k) {
-        if (k >= line_records || lines[k].glue_count == 0 || !layout.justified(k, line_width, font_size)) {
-            return natural_gap;
-        }
-        return (line_width - lines[k].width) / static_cast<float>(lines[k].glue_count);
-    };
-
-    std::size_t k = 0;  // current line record; equals line_records past the last one
-    float x = 0.0f;     // offset of the next piece from the line's left edge
     float widest = 0.0f;
-    for (std::size_t j = 0; j < layout.fragments.size(); ++j) {
-        const typeset::Fragment& fragment = layout.fragments[j];
-        std::string piece = piece_of(trimmed, fragment);
-        const bool ends_line =
-            k < line_records && j == static_cast<std::size_t>(lines[k].last_fragment);
-        if (ends_line && fragment.adds_hyphen()) piece += '-';
+    std::size_t recorded = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const typeset::DrawnLine& line = lines[k];
         const float row = static_cast<float>(k) * line_height;
-        sink.piece(piece, Vector2{position.x + x, position.y + row});
-
-        if (ends_line) {
-            widest = std::max(widest, x + fragment.width);
-            ++k;
-            x = 0.0f;
-            continue;
+        for (const typeset::DrawnPiece& placed : line.pieces) {
+            const typeset::Fragment& fragment = layout.fragments[static_cast<std::size_t>(placed.fragment)];
+            std::string piece = piece_of(trimmed, fragment);
+            if (placed.adds_hyphen) piece += '-';
+            sink.piece(piece, Vector2{position.x + placed.x, position.y + row});
         }
-        x += fragment.width;
-        if (!fragment.hyphenated) x += gap_on(k);
-        widest = std::max(widest, x);
+        // A record ends at its last glyph; the unrecorded last line also
+        // takes the gap after its last word.
+        const bool joined = layout.fragments[static_cast<std::size_t>(line.pieces.back().fragment)].hyphenated;
+        widest = std::max(widest, line.recorded || joined ? line.width : line.width + natural_gap);
+        if (line.recorded) ++recorded;
     }
-    const float rows = line_records == 0 ? 1.0f : static_cast<float>(k);
+    const float rows = layout.lines.empty() ? 1.0f : static_cast<float>(recorded);
     return Vector2{widest, line_height * rows};
 }

@@ -7,8 +7,8 @@
 // the fragment's bytes, cut from the trimmed text, plus a hyphen where a
 // recorded line ends inside a word.
 //
-// Placement follows the layout's own drawing rule (typeset/ParagraphLayout.h),
-// all in camera units:
+// Placement is the layout's own drawing rule (typeset/ParagraphLayout.h),
+// worked out by typeset::drawn_lines, all in camera units:
 // - a recorded line spreads its glue to fill the line width when more text
 //   follows it, or when it is the paragraph's last line and fits only shrunk;
 //   only the paragraph's real last line is set with natural gaps of font

@@ -279,38 +279,28 @@ list_flag list_table::max(list_id list) const {
   return make_flag(item.list_index, item.list_index < 0 ? -1 : flag_value(item));
 }
 
-list_flag list_table::min_item(list_id list) const {
-  checked(list);
-  int winner_position = -1;
-  int winner = -1;
-  int winner_value = -1;
-  for (int l = 0; l < list_count(); ++l) {
-    if (!has_list(list, l)) continue;
-    for (int position = 0; position < flags_in_list(l); ++position) {
-      if (!has_position(list, l, position)) continue;
-      const int value = _flag_values[list_start(l) + position];
-      if (winner_value < 0 || value < winner_value) {
-        winner = l;
-        winner_value = value;
-        winner_position = position;
-      }
-      break;
-    }
-  }
-  return make_flag(winner, winner_position);
-}
+list_flag list_table::min_item(list_id list) const { return extreme_item(list, search_direction::ascending); }
 
-list_flag list_table::max_item(list_id list) const {
+list_flag list_table::max_item(list_id list) const { return extreme_item(list, search_direction::descending); }
+
+// Items lie in their list in order of value, so the first item that is set,
+// searching in `direction`, is each list's candidate; between lists the
+// lower (ascending) or higher (descending) value wins, on a tie the earlier
+// list.
+list_flag list_table::extreme_item(list_id list, search_direction direction) const {
   checked(list);
-  int winner_position = -1;
+  const bool highest = direction == search_direction::descending;
   int winner = -1;
-  int winner_value = -1;
+  int winner_position = -1;
+  int winner_value = 0;
   for (int l = 0; l < list_count(); ++l) {
     if (!has_list(list, l)) continue;
-    for (int position = flags_in_list(l) - 1; position >= 0; --position) {
+    const int count = flags_in_list(l);
+    for (int step = 0; step < count; ++step) {
+      const int position = highest ? count - 1 - step : step;
       if (!has_position(list, l, position)) continue;
       const int value = _flag_values[list_start(l) + position];
-      if (value > winner_value) {
+      if (winner < 0 || (highest ? value > winner_value : value < winner_value)) {
         winner = l;
         winner_value = value;
         winner_position = position;

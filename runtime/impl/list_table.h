@@ -199,6 +199,8 @@ public:
 private:
   enum class search_direction { ascending, descending };
 
+  list_flag extreme_item(list_id list, search_direction direction) const;
+
   // One list's offer while printing: the position and value of its next flag.
   struct printing_cursor {
     int position;  // -1 before the first search

@@ -27,8 +27,8 @@
 // commands' own work), runner_plain.cpp (the fast run of instructions that
 // only compute, between two line checks), runner_lines.cpp (lines,
 // look-ahead, save and restore, tags, choosing), runner_calls.cpp (tunnels,
-// functions, threads, done, externals) and runner_jump.cpp (containers and
-// jumps).
+// functions, threads, done, externals), runner_jump.cpp (containers and
+// jumps) and runner_known_jumps.cpp (the memo of jumps already made).
 
 #include <array>
 #include <cstdint>
@@ -249,7 +249,8 @@ private:
   // ---- runner_jump.cpp ----
   void enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction);
   void leave_container(std::uint32_t id);
-  void jump(ip_t destination, record_visits record, track_knot knot);
+  // The container walk of a jump (see jump, which remembers its results).
+  void walk_to(ip_t destination, record_visits record, track_knot knot);
   void enter_at_destination(std::uint32_t id, track_knot knot);
   void record_jump_visit(ip_t destination, std::uint32_t kept);
   // Leaves on the container stack exactly the containers that enclose the
@@ -300,6 +301,33 @@ private:
   // ---- runner_plain.cpp ----
   void run_plain();
 
+  // ---- runner_known_jumps.cpp ----
+  // Moves to `destination` as walk_to does, from the memo when the same jump
+  // was made with the same containers open.
+  void jump(ip_t destination, record_visits record, track_knot knot);
+  // Containers deep enough to be remembered around a jump.
+  static constexpr std::uint32_t known_depth = 6;
+  // What one jump did: from `from` to `to` (recording visits or not) with
+  // `before` open, it kept the first `kept` of them, opened the rest of
+  // `after`, landed at `landing` and counted a visit of `visited` (none: no
+  // visit). A fact about the story given those containers, never saved.
+  struct known_jump {
+    ip_t from = nullptr;
+    ip_t to = nullptr;
+    ip_t landing = nullptr;
+    std::uint32_t visited = none;
+    bool records = false;
+    bool recent = false;  // in the first of a pair: it was used after the second
+    std::uint8_t before_size = 0;
+    std::uint8_t kept = 0;
+    std::uint8_t after_size = 0;
+    std::array<ContainerData, known_depth> before{};
+    std::array<ContainerData, known_depth> after{};
+  };
+  bool enters_knot(ip_t destination) const;
+  bool containers_open(const known_jump& known) const;
+  void learn_jump(known_jump& known, ip_t destination, record_visits record, track_knot knot);
+
   globals_impl& store() const { return *_store; }
   list_table& lists() const;
   string_table& strings() const;
@@ -346,6 +374,9 @@ private:
   // Jumps known to keep the container stack (see find_inner_jump); a memo
   // of facts about the story, never saved.
   std::array<inner_jump, 4> _inner_jumps{};
+  // The last jumps made (see jump), in pairs of slots by the hash of their
+  // two ends.
+  std::array<known_jump, 32> _known_jumps{};
   // Scratch room for the containers enclosing a jump's destination,
   // innermost first (map entries); kept so that jumps allocate nothing.
   std::vector<std::uint32_t> _enclosing;

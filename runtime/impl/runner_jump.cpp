@@ -51,7 +51,7 @@ void runner_impl::leave_container(std::uint32_t id) {
 // entries it shares with the destination's containers, closes the others
 // and opens the rest. `kept` counts the containers open before the jump and
 // still open after it.
-void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) {
+void runner_impl::walk_to(ip_t destination, record_visits record, track_knot knot) {
   if (destination == _ip) return;
   if (_ip != nullptr) {
     if (const inner_jump* known = find_inner_jump(_ip, destination)) {

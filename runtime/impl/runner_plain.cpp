@@ -22,6 +22,7 @@
 #include <array>
 #include <bit>
 #include <functional>
+#include <optional>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/little_endian.h"
@@ -52,12 +53,18 @@ static_assert(static_cast<int>(Command::INT) == 1 && static_cast<int>(Command::D
               static_cast<int>(Command::START_EVAL) == 21 && static_cast<int>(Command::END_EVAL) == 22 &&
               static_cast<int>(Command::POP) == 24 && static_cast<int>(Command::PUSH_VARIABLE_VALUE) == 26 &&
               static_cast<int>(Command::ADD) == 39 && static_cast<int>(Command::MOD) == 43 &&
-              static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50);
+              static_cast<int>(Command::IS_EQUAL) == 45 && static_cast<int>(Command::NOT_EQUAL) == 50 &&
+              static_cast<int>(Command::TUNNEL) == 13 && static_cast<int>(Command::TUNNEL_RETURN) == 17 &&
+              static_cast<int>(Command::START_CONTAINER) == 75 && static_cast<int>(Command::END_CONTAINER) == 76);
 
 }  // namespace
 
 void runner_impl::run_plain() {
   if (_ip == nullptr || _is_falling || _trace != nullptr || _end - _ip < long_instruction) return;
+  // While looking past a line's end with new tags, whether the line ended
+  // depends on the position and the evaluation mode (a choice may still
+  // claim those tags): every instruction is then checked.
+  if (_saved && !has_choices() && _tags.size() > _tags.saved_size()) return;
   ip_t ip = _ip;
   // The last address where an instruction with a parameter fits.
   const ip_t last = _end - long_instruction;
@@ -85,6 +92,21 @@ void runner_impl::run_plain() {
     ip += long_instruction;                  \
     FERNHOLLOW_NEXT();                       \
   } while (false)
+  // The step's own handling of an instruction, called with the runner's
+  // state written back (`after` is the address past the instruction, as the
+  // step sets it before it executes one) and read again once it is done.
+  // The step counts the instruction before it executes it, so a failure
+  // leaves the count as the step would.
+#define FERNHOLLOW_CALL(after, call)                                      \
+  do {                                                                    \
+    _eval_stack.close_window(eval);                                       \
+    _ip = (after);                                                        \
+    _steps_left = --steps_left;                                           \
+    call;                                                                 \
+    ip = _ip;                                                             \
+    if (!_eval_stack.open_window(eval)) return;                           \
+    if (ip == nullptr || ip == _story.instructions()) goto stop;          \
+  } while (false)
   // An int32 operator: both operands int32, the result in the left one's slot.
 #define FERNHOLLOW_INT32_OPERATOR(command)                                                  \
   do {                                                                                      \
@@ -104,8 +126,8 @@ void runner_impl::run_plain() {
         &&stop, &&push_int, &&push_bool, &&push_float,  // STR INT BOOL FLOAT
         &&stop, &&stop, &&stop, &&stop,  // VALUE_POINTER DIVERT_VAL LIST NEWLINE
         &&stop, &&stop, &&stop, &&divert,  // GLUE VOID TAG DIVERT
-        &&stop, &&stop, &&stop, &&stop,  // DIVERT_TO_VARIABLE TUNNEL FUNCTION DONE
-        &&stop, &&stop, &&stop, &&define_temporary,  // END TUNNEL_RETURN FUNCTION_RETURN DEFINE_TEMP
+        &&stop, &&tunnel, &&stop, &&stop,  // DIVERT_TO_VARIABLE TUNNEL FUNCTION DONE
+        &&stop, &&tunnel_return, &&stop, &&define_temporary,  // END TUNNEL_RETURN FUNCTION_RETURN DEFINE_TEMP
         &&set_variable, &&start_evaluation, &&end_evaluation, &&stop,  // SET_VARIABLE START_EVAL END_EVAL OUTPUT
         &&pop, &&duplicate, &&push_variable, &&stop,  // POP DUPLICATE PUSH_VARIABLE_VALUE VISIT
         &&stop, &&stop, &&stop, &&stop,  // TURN READ_COUNT SEQUENCE SEED
@@ -118,8 +140,8 @@ void runner_impl::run_plain() {
         &&stop, &&stop, &&stop, &&stop,  // HASNT INTERSECTION LIST_INT NOT
         &&stop, &&stop, &&stop, &&stop,  // TILDE NEGATE LIST_COUNT LIST_MIN
         // 64 to 255: the rest of the commands, and bytes that are none
-        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
-        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
+        &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,  // LIST_MAX .. LIST_ALL
+        &&stop, &&stop, &&stop, &&start_container, &&end_container, &&stop, &&stop, &&stop,  // .. FLOAT_CAST
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
@@ -266,12 +288,61 @@ void runner_impl::run_plain() {
     if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
     const ip_t destination = _story.instructions() + target;
     if (destination != next) {
-      const inner_jump* known = find_inner_jump(next, destination);
-      if (known == nullptr || known->records_visit) goto stop;
+      // A container's start is never inside the innermost container, so it
+      // is not asked about (the answer would not be remembered).
+      const bool onto_start = _end - destination >= long_instruction &&
+                              *destination == static_cast<std::uint8_t>(Command::START_CONTAINER);
+      const inner_jump* known = onto_start ? nullptr : find_inner_jump(next, destination);
+      if (known == nullptr || known->records_visit) {
+        // Any other jump goes through the one jump the step makes. Only
+        // entering a knot changes what the line checks see (its tags), and
+        // an unconditional divert onto a knot's start would enter it.
+        if (!conditional && onto_start && has_flag(destination[1], CommandFlag::CONTAINER_MARKER_IS_KNOT)) goto stop;
+        if (conditional) --eval.top;
+        FERNHOLLOW_CALL(next, jump(destination, record_visits::yes, conditional ? track_knot::no : track_knot::yes));
+        FERNHOLLOW_DISPATCH();
+      }
     }
     if (conditional) --eval.top;
     ip = destination;
     FERNHOLLOW_NEXT();
+  }
+
+  // Containers entered and left in passing, as the step does it, but never
+  // a knot (whose tags the line checks attach) nor the outermost container
+  // (leaving it ends the thread, the function or the story).
+  start_container: {
+    const std::uint8_t flags = ip[1];
+    if (has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT)) goto stop;
+    const ip_t start = ip;
+    FERNHOLLOW_CALL(ip + long_instruction, enter_container(parameter_at(start), flags, start));
+    FERNHOLLOW_DISPATCH();
+  }
+
+  end_container:
+    if (_container_stack.size() < 2 || _container_stack.top().id != parameter_at(ip)) goto stop;
+    _container_stack.pop();
+    ip += long_instruction;
+    FERNHOLLOW_NEXT();
+
+  // A tunnel prints nothing and enters its target with evaluation off.
+  tunnel: {
+    if (has_flag(ip[1], CommandFlag::TUNNEL_TO_VARIABLE)) goto stop;
+    const std::uint32_t target = parameter_at(ip);
+    if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
+    FERNHOLLOW_CALL(ip + long_instruction, start_tunnel(target));
+    temporaries = {};
+    FERNHOLLOW_DISPATCH();
+  }
+
+  // Only a tunnel's return: a function's return ends the text it printed
+  // in the output.
+  tunnel_return: {
+    const std::optional<frame_type> innermost = _stack.has_frame();
+    if (!innermost || *innermost != frame_type::tunnel) goto stop;
+    FERNHOLLOW_CALL(ip + instruction_header_size, execute_return());
+    temporaries = {};
+    FERNHOLLOW_DISPATCH();
   }
 
   add: FERNHOLLOW_INT32_OPERATOR(Command::ADD);
@@ -291,6 +362,7 @@ void runner_impl::run_plain() {
     reset();
     throw;
   }
+#undef FERNHOLLOW_CALL
 #undef FERNHOLLOW_INT32_OPERATOR
 #undef FERNHOLLOW_PUSH_LITERAL
 #undef FERNHOLLOW_NEXT

@@ -35,6 +35,22 @@ TEST(DrawnLines, RecordsFollowedByTextAreJustifiedAndTheLastLineIsNot) {
     EXPECT_EQ(lines[2].pieces, (Pieces{{5, 0.0f, false}, {6, 24.0f, false}}));
     EXPECT_EQ(lines[2].width, 34.0f);
     EXPECT_FALSE(lines[2].justified);
+    EXPECT_TRUE(lines[0].recorded);
+    EXPECT_TRUE(lines[1].recorded);
+    EXPECT_FALSE(lines[2].recorded);
+}
+
+TEST(DrawnLines, ARecordClaimingNoGlueGetsNaturalGapsNotADivisionByZero) {
+    // The typesetter never makes such a record (two words need one glue),
+    // but a hand-made or damaged layout must still draw at finite places.
+    ParagraphLayout layout;
+    layout.fragments = {{0, 0, 20.0f, false, false}, {0, 0, 10.0f, false, false}, {0, 0, 10.0f, false, false}};
+    layout.lines = {{1, 0, 30.0f}};
+    const auto lines = drawn_lines(layout, width, size, hyphen);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].pieces, (Pieces{{0, 0.0f, false}, {1, 24.0f, false}}));
+    EXPECT_EQ(lines[0].width, 34.0f);
+    EXPECT_EQ(lines[1].pieces, (Pieces{{2, 0.0f, false}}));
 }
 
 TEST(DrawnLines, ARecordThatIsTheLastLineIsJustifiedOnlyWhenItMustBe) {
@@ -77,7 +93,10 @@ TEST(DrawnLines, CountsOfDrawnLines) {
 
     ParagraphLayout two = unrecorded;
     two.lines = {{0, 0, 20.0f}};
-    EXPECT_EQ(drawn_lines(two, width, size, hyphen).size(), 2u);
+    const auto two_lines = drawn_lines(two, width, size, hyphen);
+    ASSERT_EQ(two_lines.size(), 2u);
+    EXPECT_TRUE(two_lines[0].recorded);
+    EXPECT_FALSE(two_lines[1].recorded);
     EXPECT_EQ(two.drawn_line_count(), 2u);
 }
 

@@ -1,0 +1,97 @@
+// How expressions group: each row is an expression and the same expression
+// with every operator's operands in parentheses, as the parser must read it.
+// Tighter first: unary '-' and 'not', list '^', '*' '/' '%' 'mod', '+' '-',
+// comparisons with '?' 'has' 'hasnt' '!?', 'and' '&&', 'or' '||'; each
+// level associates to the left, and 'not A ? B' is '(not A) ? B'.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/line_parser.h"
+#include "compiler/source_set.h"
+
+namespace ink::compiler {
+namespace {
+
+std::string grouped(const syntax::expression& e) {
+  switch (e.kind) {
+    case syntax::expression_kind::integer:
+      return std::to_string(e.integer);
+    case syntax::expression_kind::name:
+      return e.name;
+    case syntax::expression_kind::boolean:
+      return e.boolean ? "true" : "false";
+    case syntax::expression_kind::unary:
+      return "(" + e.name + " " + grouped(*e.operands[0]) + ")";
+    case syntax::expression_kind::binary:
+      return "(" + grouped(*e.operands[0]) + " " + e.name + " " + grouped(*e.operands[1]) + ")";
+    case syntax::expression_kind::call: {
+      std::string text = e.name + "(";
+      for (std::size_t k = 0; k < e.operands.size(); ++k) text += (k ? ", " : "") + grouped(*e.operands[k]);
+      return text + ")";
+    }
+    default:
+      return "?";
+  }
+}
+
+struct grouping {
+  const char* source;
+  const char* expected;
+};
+
+const grouping groupings[] = {
+    {"1 + 2 * 3", "(1 + (2 * 3))"},
+    {"1 * 2 + 3", "((1 * 2) + 3)"},
+    {"1 - 2 - 3", "((1 - 2) - 3)"},
+    {"8 / 4 / 2", "((8 / 4) / 2)"},
+    {"7 % 3 * 2", "((7 % 3) * 2)"},
+    {"a mod 2 + 1", "((a % 2) + 1)"},
+    {"x-1", "(x - 1)"},
+    {"a - -b", "(a - (- b))"},
+    {"-a * b", "((- a) * b)"},
+    {"-(a + b)", "(- (a + b))"},
+    {"(1 + 2) * 3", "((1 + 2) * 3)"},
+    {"a ^ b + c", "((a ^ b) + c)"},
+    {"a * b ^ c", "(a * (b ^ c))"},
+    {"a ^ b ^ c", "((a ^ b) ^ c)"},
+    {"a + b < c - d", "((a + b) < (c - d))"},
+    {"a < -b", "(a < (- b))"},
+    {"1 == 1 == 1", "((1 == 1) == 1)"},
+    {"a ? b == c", "((a has b) == c)"},
+    {"a has b and c hasnt d", "((a has b) and (c hasnt d))"},
+    {"a !? b || c", "((a hasnt b) or c)"},
+    {"not a ? b", "((not a) has b)"},
+    {"!a && b", "((not a) and b)"},
+    {"not not a", "(not (not a))"},
+    {"a == b and c != d", "((a == b) and (c != d))"},
+    {"a <= b or c >= d", "((a <= b) or (c >= d))"},
+    {"a or b and c", "(a or (b and c))"},
+    {"a and b or c", "((a and b) or c)"},
+    {"a || b && c || d", "((a or (b and c)) or d)"},
+    {"a and b and c", "((a and b) and c)"},
+    {"order or andy", "(order or andy)"},
+    {"f(a + 1, b) * 2", "(f((a + 1), b) * 2)"},
+    {"MIN(1, 2) > has_it", "(MIN(1, 2) > has_it)"},
+};
+
+class expression_grouping : public testing::TestWithParam<grouping> {};
+
+TEST_P(expression_grouping, matches_the_precedence_table) {
+  source_set sources;
+  source_file file;
+  file.name = "main.ink";
+  file.text = GetParam().source;
+  file.index_lines();
+  sources.add(std::move(file));
+  line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
+  syntax::expression_ptr e = parser.whole_expression();
+  ASSERT_FALSE(parser.failed()) << GetParam().source;
+  EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(line_parser, expression_grouping, testing::ValuesIn(groupings));
+
+}  // namespace
+}  // namespace ink::compiler
