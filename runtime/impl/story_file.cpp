@@ -79,7 +79,7 @@ void story_file::parse() {
 }
 
 void story_file::decode_tree() const {
-  _tree = container_tree(map(), _container_slots);
+  _tree = container_tree(map(), _container_slots, _instructions);
   _tree_decoded = true;
 }
 
@@ -209,12 +209,9 @@ std::uint32_t story_file::container_hash(std::uint32_t id) const {
   fail("Did not find hash entry for container!");
 }
 
-std::uint8_t story_file::container_flags(std::uint32_t id) const {
-  const std::uint32_t entry = tree().first_entry_of(id);
-  if (entry == container_tree::none) fail("Container not found -> can't fetch flag");
-  ip_t instruction = _instructions + map().offset(entry);
-  if (instruction[0] != static_cast<std::uint8_t>(Command::START_CONTAINER)) fail("Container list pointer is invalid!");
-  return instruction[1];
+void story_file::refuse_container_flags(std::uint16_t lookup) const {
+  if (lookup == container_tree::not_a_start) fail("Container list pointer is invalid!");
+  fail("Container not found -> can't fetch flag");
 }
 
 void story_file::refuse_container_flags_of(ip_t instruction) const {

@@ -143,8 +143,14 @@ public:
   ip_t find_container(std::uint32_t hash) const;
   // The name hash of the container with id `id`.
   std::uint32_t container_hash(std::uint32_t id) const;
-  // The flag byte of the START_CONTAINER of container `id`.
-  std::uint8_t container_flags(std::uint32_t id) const;
+  // The flag byte of the START_CONTAINER of container `id`. Inline: every
+  // counted visit asks.
+  std::uint8_t container_flags(std::uint32_t id) const {
+    const std::uint16_t flags = tree().flags_of(id);
+    if (flags > 0xFF) [[unlikely]]
+      refuse_container_flags(flags);
+    return static_cast<std::uint8_t>(flags);
+  }
   // The flag byte of a START_CONTAINER or END_CONTAINER instruction. Inline:
   // every jump that records a visit asks.
   std::uint8_t container_flags_of(ip_t instruction) const {
@@ -174,6 +180,7 @@ private:
   void check_hash_table() const;
   std::uint32_t word(const std::uint8_t* at) const { return load_word(at); }
   [[noreturn]] void refuse_container_flags_of(ip_t instruction) const;
+  [[noreturn]] void refuse_container_flags(std::uint16_t lookup) const;
   void decode_tree() const;
   // The map entry of container `id`, or null.
   const std::uint8_t* map_entry(std::uint32_t id) const;
