@@ -1,34 +1,42 @@
 #include "runtime/impl/container_tree.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
 
 namespace ink::runtime::internal {
 
+// One pass over the map; the tables are filled as it goes, so they are
+// allocated without being cleared first (except those by id: the map need
+// not use every id).
 container_tree::container_tree(const container_map& map, std::uint32_t slots, const std::uint8_t* instructions)
-    : _innermost_after(map.count(), none),
-      _parent(map.count(), none),
-      _depth(map.count(), 0),
-      _first_entry(slots, none),
-      _flags(slots, 0),
-      _starts(slots, false) {
+    : _entries(std::make_unique_for_overwrite<links[]>(map.count())),
+      _first_entry(std::make_unique_for_overwrite<std::uint32_t[]>(slots)),
+      _flags(std::make_unique_for_overwrite<std::uint16_t[]>(slots)),
+      _slots(slots) {
+  std::fill(_first_entry.get(), _first_entry.get() + slots, none);
+  std::fill(_flags.get(), _flags.get() + slots, no_container);
   std::vector<std::uint32_t> open;  // openers of the containers open so far, outermost first
+  std::uint32_t top_id = none;      // id of the innermost open container
   for (std::uint32_t entry = 0; entry < map.count(); ++entry) {
     const std::uint32_t id = map.id(entry);
     if (_first_entry[id] == none) {
       _first_entry[id] = entry;
       const std::uint8_t* instruction = instructions + map.offset(entry);
-      _starts[id] = instruction[0] == static_cast<std::uint8_t>(Command::START_CONTAINER);
-      _flags[id] = instruction[1];
+      _flags[id] = instruction[0] == static_cast<std::uint8_t>(Command::START_CONTAINER) ? instruction[1] : not_a_start;
     }
-    if (!open.empty() && map.id(open.back()) == id) {
+    links& here = _entries[entry];
+    here.parent = none;
+    if (id == top_id && !open.empty()) {
       open.pop_back();
     } else {
-      _parent[entry] = open.empty() ? none : open.back();
+      here.parent = open.empty() ? none : open.back();
       open.push_back(entry);
-      _depth[entry] = static_cast<std::uint32_t>(open.size());
     }
-    _innermost_after[entry] = open.empty() ? none : open.back();
+    here.innermost_after = open.empty() ? none : open.back();
+    top_id = open.empty() ? none : map.id(open.back());
   }
 }
 

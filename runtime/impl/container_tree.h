@@ -12,10 +12,9 @@
 //   open once entries 0..i are walked (`none` when none is open);
 // - `parent(e)` for an entry e that opens a container: the entry that opened
 //   the container around it (`none` at the outside);
-// - `depth(e)`: how many containers are open just after e, e's own included.
-// Entries are map indices. The tables also keep, per container id, the
-// first map entry with that id and the flag byte of its START_CONTAINER,
-// which visit counting reads at every counted visit.
+// Entries are map indices. The tree also keeps, per container id, the first
+// map entry with that id and the flags of the START_CONTAINER there, which
+// visit counting reads at every counted visit.
 //
 // The walk's rule holds for any map, so the tree is built for whatever map
 // the story file accepted; for a story from the compiler (each container's
@@ -23,7 +22,7 @@
 // nesting of the containers.
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace ink::runtime::internal {
 
@@ -33,36 +32,33 @@ class container_tree {
 public:
   static constexpr std::uint32_t none = ~std::uint32_t{0};
 
-  // What `flags_of` found for a container id.
-  enum class flag_lookup : std::uint8_t { found, no_container, not_a_start };
-
   container_tree() = default;
-  // `slots`: container ids run 0 .. slots - 1 (the map's ids are below it).
-  // `instructions`: the instruction section the map's offsets point into.
+  // `slots`: container ids run 0 .. slots - 1 (the map's ids are below it);
+  // `instructions`: the section the map's offsets point into.
   container_tree(const container_map& map, std::uint32_t slots, const std::uint8_t* instructions);
 
-  std::uint32_t innermost_after(std::uint32_t entry) const { return _innermost_after[entry]; }
-  std::uint32_t parent(std::uint32_t entry) const { return _parent[entry]; }
-  std::uint32_t depth(std::uint32_t entry) const { return _depth[entry]; }
+  std::uint32_t innermost_after(std::uint32_t entry) const { return _entries[entry].innermost_after; }
+  std::uint32_t parent(std::uint32_t entry) const { return _entries[entry].parent; }
 
   // The first map entry with container id `id`, or `none`.
-  std::uint32_t first_entry_of(std::uint32_t id) const { return id < _first_entry.size() ? _first_entry[id] : none; }
-  // The flag byte of the instruction at the first map entry of `id`, when
-  // that instruction is a START_CONTAINER.
-  flag_lookup flags_of(std::uint32_t id, std::uint8_t& flags) const {
-    if (id >= _flags.size() || _first_entry[id] == none) return flag_lookup::no_container;
-    if (!_starts[id]) return flag_lookup::not_a_start;
-    flags = _flags[id];
-    return flag_lookup::found;
-  }
+  std::uint32_t first_entry_of(std::uint32_t id) const { return id < _slots ? _first_entry[id] : none; }
+
+  // The flag byte of the instruction at the first map entry of `id` when it
+  // is a START_CONTAINER; otherwise `no_container` or `not_a_start`.
+  static constexpr std::uint16_t no_container = 0x100;
+  static constexpr std::uint16_t not_a_start = 0x200;
+  std::uint16_t flags_of(std::uint32_t id) const { return id < _slots ? _flags[id] : no_container; }
 
 private:
-  std::vector<std::uint32_t> _innermost_after;  // per map entry
-  std::vector<std::uint32_t> _parent;           // per map entry (meaningful for openers)
-  std::vector<std::uint32_t> _depth;            // per map entry (meaningful for openers)
-  std::vector<std::uint32_t> _first_entry;      // per container id
-  std::vector<std::uint8_t> _flags;             // per container id: flag byte at its first entry
-  std::vector<bool> _starts;                    // per container id: the first entry is a START_CONTAINER
+  struct links {
+    std::uint32_t innermost_after;
+    std::uint32_t parent;  // meaningful for an entry that opens a container
+  };
+
+  std::unique_ptr<links[]> _entries;            // per map entry
+  std::unique_ptr<std::uint32_t[]> _first_entry;  // per container id
+  std::unique_ptr<std::uint16_t[]> _flags;        // per container id (see flags_of)
+  std::uint32_t _slots = 0;
 };
 
 }  // namespace ink::runtime::internal

@@ -11,8 +11,6 @@ namespace ink::runtime::internal {
 
 namespace {
 
-constexpr std::uint8_t counted_only_at_start = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-
 void fill_visits(managed_array<visit_count, 1>& counts, std::uint32_t slots) {
   counts.resize(slots);
   std::fill(counts.begin(), counts.end(), visit_count{});
@@ -71,13 +69,7 @@ void globals_impl::initialize(registered_runner& runner) {
 
 // ---- Visit and turn counts ----
 
-void globals_impl::visit(std::uint32_t id, bool at_start) {
-  const std::uint8_t flags = _story.container_flags(id);
-  if ((flags & counted_only_at_start) != 0 && !at_start) return;
-  if (id >= _visits.size()) throw std::runtime_error("Container id out of range!");
-  ++_visits[id].visits;
-  _visits[id].turns = 0;
-}
+void globals_impl::refuse_container_id() { throw std::runtime_error("Container id out of range!"); }
 
 void globals_impl::new_turn() {
   ++_turn_count;
@@ -86,7 +78,7 @@ void globals_impl::new_turn() {
 }
 
 std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {
-  if (id >= _visits.size()) throw std::runtime_error("Container id out of range!");
+  if (id >= _visits.size()) refuse_container_id();
   return _visits[id].*field;
 }
 

@@ -38,12 +38,11 @@
 #include "runtime/impl/name_index.h"
 #include "runtime/impl/registered_runner.h"
 #include "runtime/impl/stack.h"
+#include "runtime/impl/story_file.h"
 #include "runtime/impl/string_table.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
-
-class story_file;
 
 // Visits of one container.
 struct visit_count {
@@ -76,8 +75,17 @@ public:
 
   // ---- Visit and turn counts ----
   // Counts a visit of container `id` unless the container counts only visits
-  // at its start and this one is not.
-  void visit(std::uint32_t id, bool at_start);
+  // at its start and this one is not. Inline: entering a container that
+  // counts visits, in a loop, comes here every time.
+  void visit(std::uint32_t id, bool at_start) {
+    const std::uint8_t flags = _story.container_flags(id);
+    if (has_flag(flags, CommandFlag::CONTAINER_MARKER_ONLY_FIRST) && !at_start) return;
+    if (id >= _visits.size()) [[unlikely]]
+      refuse_container_id();
+    visit_count& count = _visits[id];
+    ++count.visits;
+    count.turns = 0;
+  }
   void new_turn();
   std::int32_t visits_of(std::uint32_t id) const;
   std::int32_t turns_since(std::uint32_t id) const;
@@ -142,6 +150,7 @@ private:
   };
 
   std::int32_t visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const;
+  [[noreturn]] static void refuse_container_id();
   void define_list_flag_variables();
   void notify(std::uint32_t name_hash, const value& new_value, const std::optional<value>& previous);
   void assign_and_notify(std::uint32_t name_hash, const value& new_value);

@@ -282,11 +282,11 @@ private:
   const inner_jump* find_inner_jump(ip_t from, ip_t to) {
     if (_container_stack.empty()) return nullptr;
     const std::uint64_t innermost = _container_stack.top().offset;
-    // Fibonacci hashing (the top bits of the product): the diverts of one
-    // loop lie a few instructions apart, often a power of two, and would
-    // share a slot by their low bits; evenly spaced addresses spread evenly.
-    const auto spread = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from)) * 0x9E3779B97F4A7C15ull;
-    inner_jump& known = _inner_jumps[spread >> (64 - inner_jump_bits)];
+    // Fibonacci hashing of both ends: the diverts of one loop lie a few
+    // bytes apart, and the top bits of the product mix all of them.
+    const std::uint64_t ends = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from)) ^
+                               (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(to)) << 17);
+    inner_jump& known = _inner_jumps[(ends * 0x9E3779B97F4A7C15ull) >> (64 - inner_jump_bits)];
     if (known.from == from && known.to == to && known.container_offset == innermost) return &known;
     return learn_inner_jump(known, from, to, innermost);
   }
@@ -377,6 +377,7 @@ private:
   std::uint64_t _steps_left;                   // steps before "Step limit reached!"
   // Jumps known to keep the container stack (see find_inner_jump); a memo
   // of facts about the story, never saved.
+  // 16: room for every divert of a loop body with a few branches.
   static constexpr unsigned inner_jump_bits = 4;
   std::array<inner_jump, std::size_t{1} << inner_jump_bits> _inner_jumps{};
   // The last jumps made (see jump), in pairs of slots by the hash of their

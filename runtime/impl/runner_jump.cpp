@@ -109,9 +109,9 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
   const ip_t start = _story.instructions() + innermost;
   const container_map map = _story.map();
   const std::uint32_t id = _container_stack.top().id;
-  std::uint8_t flags_by_id = 0;
-  if (_story.tree().flags_of(id, flags_by_id) != container_tree::flag_lookup::found) return nullptr;
-  const bool only_first_by_id = has_flag(flags_by_id, CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+  const std::uint16_t flags_by_id = _story.tree().flags_of(id);
+  if (flags_by_id > 0xFF) return nullptr;
+  const bool only_first_by_id = has_flag(static_cast<std::uint8_t>(flags_by_id), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
   const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
   if (std::less<>{}(start, to)) {
     const ip_t low = std::min(from, to, std::less<>{});

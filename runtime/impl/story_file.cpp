@@ -76,7 +76,11 @@ void story_file::parse() {
   _instructions = at;
   check_container_map();
   check_hash_table();
+}
+
+void story_file::decode_tree() const {
   _tree = container_tree(map(), _container_slots, _instructions);
+  _tree_decoded = true;
 }
 
 const std::uint8_t* story_file::skip_strings(const std::uint8_t* at) {
@@ -191,7 +195,7 @@ ip_t story_file::find_container(std::uint32_t hash) const {
 }
 
 const std::uint8_t* story_file::map_entry(std::uint32_t id) const {
-  const std::uint32_t entry = _tree.first_entry_of(id);
+  const std::uint32_t entry = tree().first_entry_of(id);
   return entry == container_tree::none ? nullptr : map().entry(entry);
 }
 
@@ -205,13 +209,8 @@ std::uint32_t story_file::container_hash(std::uint32_t id) const {
   fail("Did not find hash entry for container!");
 }
 
-std::uint8_t story_file::container_flags(std::uint32_t id) const {
-  std::uint8_t flags = 0;
-  switch (_tree.flags_of(id, flags)) {
-    case container_tree::flag_lookup::found: return flags;
-    case container_tree::flag_lookup::no_container: fail("Container not found -> can't fetch flag");
-    case container_tree::flag_lookup::not_a_start: fail("Container list pointer is invalid!");
-  }
+void story_file::refuse_container_flags(std::uint16_t lookup) const {
+  if (lookup == container_tree::not_a_start) fail("Container list pointer is invalid!");
   fail("Container not found -> can't fetch flag");
 }
 

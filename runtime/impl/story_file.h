@@ -128,8 +128,13 @@ public:
   std::uint32_t container_count() const { return _container_count; }
   const std::uint8_t* containers() const { return _containers; }
   container_map map() const { return {_containers, _container_count, _instructions}; }
-  // The nesting of the containers and their flags by id (see container_tree.h).
-  const container_tree& tree() const { return _tree; }
+  // The nesting of the containers (see container_tree.h). Decoded when first
+  // asked for, so that loading a story costs no more than checking it.
+  const container_tree& tree() const {
+    if (!_tree_decoded) [[unlikely]]
+      decode_tree();
+    return _tree;
+  }
   const std::uint8_t* hash_table() const { return _hash_table; }
   const std::uint8_t* hash_table_end() const { return _hash_table_end; }  // its terminator
   ip_t instructions() const { return _instructions; }
@@ -138,8 +143,14 @@ public:
   ip_t find_container(std::uint32_t hash) const;
   // The name hash of the container with id `id`.
   std::uint32_t container_hash(std::uint32_t id) const;
-  // The flag byte of the START_CONTAINER of container `id`.
-  std::uint8_t container_flags(std::uint32_t id) const;
+  // The flag byte of the START_CONTAINER of container `id`. Inline: every
+  // counted visit asks.
+  std::uint8_t container_flags(std::uint32_t id) const {
+    const std::uint16_t flags = tree().flags_of(id);
+    if (flags > 0xFF) [[unlikely]]
+      refuse_container_flags(flags);
+    return static_cast<std::uint8_t>(flags);
+  }
   // The flag byte of a START_CONTAINER or END_CONTAINER instruction. Inline:
   // every jump that records a visit asks.
   std::uint8_t container_flags_of(ip_t instruction) const {
@@ -169,6 +180,8 @@ private:
   void check_hash_table() const;
   std::uint32_t word(const std::uint8_t* at) const { return load_word(at); }
   [[noreturn]] void refuse_container_flags_of(ip_t instruction) const;
+  [[noreturn]] void refuse_container_flags(std::uint16_t lookup) const;
+  void decode_tree() const;
   // The map entry of container `id`, or null.
   const std::uint8_t* map_entry(std::uint32_t id) const;
 
@@ -189,7 +202,10 @@ private:
   const std::uint8_t* _hash_table = nullptr;
   const std::uint8_t* _hash_table_end = nullptr;  // the terminator
   ip_t _instructions = nullptr;
-  container_tree _tree;                           // decoded from the container map
+  // Decoded from the container map on first use: facts about the file, so
+  // mutable like a cache.
+  mutable container_tree _tree;
+  mutable bool _tree_decoded = false;
 };
 
 }  // namespace ink::runtime::internal
