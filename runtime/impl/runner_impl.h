@@ -381,8 +381,10 @@ private:
   static constexpr unsigned inner_jump_bits = 4;
   std::array<inner_jump, std::size_t{1} << inner_jump_bits> _inner_jumps{};
   // The last jumps made (see jump), in pairs of slots by the hash of their
-  // two ends.
-  std::array<known_jump, 32> _known_jumps{};
+  // two ends; made at the first jump, so that a runner that never jumps
+  // does not carry them.
+  using known_jumps = std::array<known_jump, 32>;
+  std::unique_ptr<known_jumps> _known_jumps;
   // Scratch room for the containers enclosing a jump's destination,
   // innermost first (map entries); kept so that jumps allocate nothing.
   std::vector<std::uint32_t> _enclosing;

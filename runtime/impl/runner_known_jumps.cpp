@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/little_endian.h"
@@ -46,13 +47,17 @@ bool is_container_start(ip_t at, ip_t end) {
 
 void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) {
   const ip_t from = _ip;
-  if (from == nullptr || destination == from || (knot == track_knot::yes && enters_knot(destination))) {
+  // With the trace attached every jump is walked: the traced play is the
+  // plain reference that the fast forms are compared with.
+  if (from == nullptr || destination == from || _trace != nullptr ||
+      (knot == track_knot::yes && enters_knot(destination))) {
     walk_to(destination, record, knot);
     return;
   }
   // Two slots per pair of ends, so that two jumps a loop makes never keep
   // driving each other out; a new jump replaces the one not used last.
-  known_jump* pair = &_known_jumps[pair_of(from, destination, _known_jumps.size())];
+  if (!_known_jumps) _known_jumps = std::make_unique<known_jumps>();
+  known_jump* pair = &(*_known_jumps)[pair_of(from, destination, _known_jumps->size())];
   const bool records = record == record_visits::yes;
   auto matches = [&](const known_jump& candidate) {
     return candidate.from == from && candidate.to == destination && candidate.records == records &&

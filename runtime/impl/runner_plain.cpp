@@ -170,18 +170,51 @@ void runner_impl::run_plain() {
 
     // Where the temporaries this run reads and sets lie in the call stack.
     // Its slots stay put until an entry is pushed, which clears the memo.
-    struct known_temporary {
+    struct known_slot {
       std::uint32_t name = 0;
-      value* slot = nullptr;
+      value* slot = nullptr;  // null: nothing known
     };
-    std::array<known_temporary, 4> temporaries{};
+    std::array<known_slot, 4> temporaries{};
+    // Fibonacci hashing: the top bits of the product mix all of the name's.
+    auto slot_of = [](std::uint32_t name) { return (name * 0x9E3779B1u) >> 30; };
     auto temporary = [&](std::uint32_t name) -> value* {
-      // Fibonacci hashing: the top bits of the product mix all of the name's.
-      known_temporary& known = temporaries[(name * 0x9E3779B1u) >> 30];
+      known_slot& known = temporaries[slot_of(name)];
       if (known.name == name && known.slot != nullptr) return known.slot;
       value* slot = _stack.find(name);
       if (slot != nullptr) known = {name, slot};
       return slot;
+    };
+    // Where the globals this run has read lie in the store, for names that
+    // are no temporary: a global stays in its slot while it is overwritten
+    // in place, and no temporary appears until an entry is pushed or the
+    // frame changes. Anything else clears the memo.
+    std::array<known_slot, 4> globals_seen{};
+    auto global = [&](std::uint32_t name) -> value* {
+      known_slot& known = globals_seen[slot_of(name)];
+      if (known.name == name && known.slot != nullptr) return known.slot;
+      if (temporary(name) != nullptr) return nullptr;
+      // The store is the runner's to change; only its lookup is const.
+      value* slot = const_cast<value*>(store().find_variable(name));
+      if (slot != nullptr) known = {name, slot};
+      return slot;
+    };
+    // A variable that the temporaries' memo does not know: a global, or a
+    // temporary not yet looked up. Out of line, so that reading a known
+    // temporary stays short.
+    auto unknown_variable = [&](std::uint32_t name) __attribute__((noinline)) -> const value* {
+      const value* held = global(name);
+      return held != nullptr ? held : temporary(name);
+    };
+    // An assignment that makes a new entry for the variable (the first, or
+    // one a restore needs the old value of): slots may move. Out of line,
+    // as it is rare.
+    auto assign_global = [&](std::uint32_t name, const value& data) __attribute__((noinline)) {
+      store().assign_variable(name, data);
+      globals_seen = {};
+    };
+    auto forget_frame = [&] {
+      temporaries = {};
+      globals_seen = {};
     };
 
     FERNHOLLOW_DISPATCH();
@@ -218,8 +251,8 @@ void runner_impl::run_plain() {
   push_variable: {
     if (eval.top == eval.limit) goto stop;
     const std::uint32_t name = parameter_at(ip);
-    const value* held = temporary(name);
-    if (held == nullptr) held = store().find_variable(name);
+    const known_slot& known = temporaries[slot_of(name)];
+    const value* held = known.name == name && known.slot != nullptr ? known.slot : unknown_variable(name);
     if (held == nullptr || held->type() == value_type::value_pointer) goto stop;
     *eval.top++ = *held;
     ip += long_instruction;
@@ -241,7 +274,7 @@ void runner_impl::run_plain() {
       // A new entry (a saved stack keeps the old one for its restore):
       // slots may move.
       _stack.set(name, *--eval.top);
-      temporaries = {};
+      forget_frame();
     }
     ip += long_instruction;
     FERNHOLLOW_NEXT();
@@ -258,7 +291,12 @@ void runner_impl::run_plain() {
       const value* existing = store().find_variable(name);
       if (existing == nullptr || existing->type() != eval.top[-1].type()) goto stop;
     }
-    store().assign_variable(name, *--eval.top);
+    if (value* slot = store().variable_slot(name)) {
+      *slot = *--eval.top;
+    } else {
+      --eval.top;
+      assign_global(name, *eval.top);
+    }
     ip += long_instruction;
     FERNHOLLOW_NEXT();
   }
@@ -331,7 +369,7 @@ void runner_impl::run_plain() {
     const std::uint32_t target = parameter_at(ip);
     if (target >= static_cast<std::uint32_t>(_end - _story.instructions())) goto stop;
     FERNHOLLOW_CALL(ip + long_instruction, start_tunnel(target));
-    temporaries = {};
+    forget_frame();
     FERNHOLLOW_DISPATCH();
   }
 
@@ -341,7 +379,7 @@ void runner_impl::run_plain() {
     const std::optional<frame_type> innermost = _stack.has_frame();
     if (!innermost || *innermost != frame_type::tunnel) goto stop;
     FERNHOLLOW_CALL(ip + instruction_header_size, execute_return());
-    temporaries = {};
+    forget_frame();
     FERNHOLLOW_DISPATCH();
   }
 
