@@ -53,6 +53,17 @@ public:
 		push_slow(element);
 	}
 
+	// The slot a push would fill, already counted in, when the push takes
+	// the common case (no save point, room left); null otherwise, and then
+	// nothing changed. Lets a caller build the element in place instead of
+	// handing over one built elsewhere.
+	[[gnu::always_inline]] T* push_place()
+	{
+		if (_saved_pos == not_saved && _pos < _capacity) [[likely]]
+			return &_storage[_pos++];
+		return nullptr;
+	}
+
 	// Removes and returns the highest non-null element; the nulls above it go too.
 	[[gnu::always_inline]] T pop()
 	{

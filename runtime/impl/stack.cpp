@@ -162,12 +162,7 @@ const value* basic_stack::find_in_caller(std::uint32_t ci, std::uint32_t name) c
 
 // ---- frames ----
 
-void basic_stack::push_frame(value_type kind, std::uint32_t return_offset, evaluation_mode mode)
-{
-	push(marker(kind, return_offset, static_cast<std::uint32_t>(mode)));
-}
-
-std::optional<frame_type> basic_stack::has_frame() const
+std::optional<frame_type> basic_stack::has_frame_slow() const
 {
 	std::uint32_t skip = 0;
 	std::uint32_t open_region = no_thread;
@@ -191,7 +186,7 @@ std::optional<frame_type> basic_stack::has_frame() const
 	return std::nullopt;
 }
 
-frame basic_stack::pop_frame()
+frame basic_stack::pop_frame_slow()
 {
 	if (empty())
 		throw std::runtime_error("Can not pop frame from empty callstack.");

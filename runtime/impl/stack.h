@@ -121,11 +121,39 @@ class basic_stack : public restorable<entry>
 public:
 	using restorable<entry>::restorable;
 
-	void push_frame(value_type kind, std::uint32_t return_offset, evaluation_mode mode);
+	// Inline, as are the common cases of pop_frame and has_frame: every
+	// tunnel and function call pushes a frame on both call stacks and every
+	// return asks for the innermost one and pops it.
+	void push_frame(value_type kind, std::uint32_t return_offset, evaluation_mode mode)
+	{
+		const value marker{kind, frame_words{return_offset, static_cast<std::uint32_t>(mode)}};
+		if (entry* place = push_place()) [[likely]] {
+			place->name = entry::frame_name;
+			place->data = marker;
+			return;
+		}
+		push(entry{entry::frame_name, marker});
+	}
 	// Removes the innermost frame and the temporaries above it.
-	frame pop_frame();
+	frame pop_frame()
+	{
+		const std::uint32_t at = innermost_plain_frame();
+		if (at == npos)
+			return pop_frame_slow();
+		const frame_words words = slot(at).data.get_frame_words();
+		const frame popped{frame_kind(slot(at).data.type()), words.first,
+		                   words.second ? evaluation_mode::on : evaluation_mode::off};
+		drop_unsaved(pos() - at);
+		return popped;
+	}
 	// The type of the innermost frame, if there is one.
-	std::optional<frame_type> has_frame() const;
+	std::optional<frame_type> has_frame() const
+	{
+		const std::uint32_t at = innermost_plain_frame();
+		if (at == npos)
+			return has_frame_slow();
+		return frame_kind(slot(at).data.type());
+	}
 
 	std::uint32_t fork_thread();
 	void complete_thread(std::uint32_t id);
@@ -202,6 +230,37 @@ public:
 
 private:
 	class frame_scan;
+
+	// The slot of the innermost frame entry when the stack is not saved and
+	// only temporaries lie above it (no removed entry, no thread marker):
+	// the common case, where the frame scan's thread and skip rules have
+	// nothing to do. npos otherwise.
+	std::uint32_t innermost_plain_frame() const
+	{
+		if (is_saved())
+			return npos;
+		for (std::uint32_t s = pos(); s-- > 0;) {
+			const entry& e = slot(s);
+			if (e.removed())
+				return npos;
+			if (!e.is_marker())
+				continue;
+			const value_type kind = e.data.type();
+			return kind == value_type::function_frame || kind == value_type::tunnel_frame ||
+			               kind == value_type::thread_frame
+			           ? s
+			           : npos;
+		}
+		return npos;
+	}
+	static frame_type frame_kind(value_type kind)
+	{
+		return kind == value_type::function_frame ? frame_type::function
+		     : kind == value_type::tunnel_frame   ? frame_type::tunnel
+		                                          : frame_type::thread;
+	}
+	frame pop_frame_slow();
+	std::optional<frame_type> has_frame_slow() const;
 
 	// The slot of temporary `name` in the current frame, or npos. Inline for
 	// the step loop: above the topmost marker the frame scan only passes

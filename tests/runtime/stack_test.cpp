@@ -98,6 +98,45 @@ TEST(CallStackTest, TemporariesAreVisibleOnlyInTheirFrame)
 	EXPECT_EQ(s.has_frame(), std::nullopt);
 }
 
+// Returning finds the innermost frame the same way whether only plain
+// temporaries lie above it, the stack is saved, or a forget left a removed
+// entry above it.
+TEST(CallStackTest, PoppingAFrameIsTheSameUnderASavePointAndOverRemovedEntries)
+{
+	enum class setup { plain, saved, removed_entry };
+	for (setup kind : {setup::plain, setup::saved, setup::removed_entry}) {
+		const int which = static_cast<int>(kind);
+		stack<20> s;
+		s.push_frame(value_type::function_frame, 10, evaluation_mode::off);
+		s.set(x, number(1));
+		s.push_frame(value_type::tunnel_frame, 52, evaluation_mode::on);
+		s.set(y, number(2));
+		if (kind == setup::saved)
+			s.save();                                       // the pop goes below the save point
+		if (kind == setup::removed_entry) {
+			s.set(a, number(3));
+			s.save();
+			s.pop();                                        // a, into the hole
+			s.set(b, number(4));
+			s.forget();                                     // a's slot is removed, under b
+		}
+		EXPECT_EQ(s.has_frame(), frame_type::tunnel) << which;
+		const frame popped = s.pop_frame();
+		EXPECT_EQ(popped.type, frame_type::tunnel) << which;
+		EXPECT_EQ(popped.return_offset, 52u) << which;
+		EXPECT_EQ(popped.mode, evaluation_mode::on) << which;
+		EXPECT_EQ(s.has_frame(), frame_type::function) << which;
+		EXPECT_EQ(visible(s.find(x)), 1) << which;
+		EXPECT_EQ(s.find(y), nullptr) << which;
+		EXPECT_EQ(s.size(), 2u) << which;
+		if (kind == setup::saved) {
+			s.restore();
+			EXPECT_EQ(s.has_frame(), frame_type::tunnel);
+			EXPECT_EQ(visible(s.find(y)), 2);
+		}
+	}
+}
+
 TEST(CallStackTest, SetWhileSavedPushesAndRestoreBringsTheOldValueBack)
 {
 	stack<20> s;
