@@ -337,10 +337,12 @@ void runner_impl::divert_to_variable(std::uint32_t name, std::uint8_t flags) {
   jump(destination, record_visits::yes, conditional ? track_knot::no : track_knot::yes);
 }
 
-// The 32-bit payload of a variable holding a jump target, whatever its kind.
+// The target offset held in a variable. Any other kind of value would be
+// taken for an address and land mid-instruction, so it fails instead.
 std::uint32_t runner_impl::variable_target(std::uint32_t name, const char* missing) const {
   const value* held = lookup_variable(name);
   if (held == nullptr) fail(missing);
+  if (held->type() != value_type::divert) fail("Variable to divert to holds no divert target!");
   return held->first_word();
 }
 

@@ -56,9 +56,30 @@ TEST(RunnerStep, FailuresResetTheRunner) {
       {"Jump destiniation needs to be defined!",
        bare([](story_writer& w) { w.emit(Command::DIVERT_TO_VARIABLE, name_hash("nowhere")); })},
       {"Diverted past end of story data!", bare([](story_writer& w) {
-         push_int(w, 100000);
+         ev(w);
+         w.emit(Command::DIVERT_VAL, 100000u);
+         end_ev(w);
          w.emit(Command::DEFINE_TEMP, name_hash("far"));
          w.emit(Command::DIVERT_TO_VARIABLE, name_hash("far"));
+       })},
+      // A number, a string or a list is no address: taking its payload for
+      // one would land anywhere, mid-instruction.
+      {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
+         push_int(w, 5);
+         w.emit(Command::DEFINE_TEMP, name_hash("number"));
+         w.emit(Command::DIVERT_TO_VARIABLE, name_hash("number"));
+       })},
+      {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
+         push_int(w, 0);
+         w.emit(Command::DEFINE_TEMP, name_hash("number"));
+         w.emit(Command::TUNNEL, name_hash("number"), CommandFlag::TUNNEL_TO_VARIABLE);
+       })},
+      {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
+         ev(w);
+         w.emit(Command::STR, w.add_string("knot"));
+         end_ev(w);
+         w.emit(Command::DEFINE_TEMP, name_hash("text"));
+         w.emit(Command::FUNCTION, name_hash("text"), CommandFlag::FUNCTION_TO_VARIABLE);
        })},
       {"Could not find variable!",
        bare([](story_writer& w) { ev(w); w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("missing")); })},
