@@ -25,7 +25,7 @@
 // The code is split by concept: runner_impl.cpp (construction, reset, the
 // host's getters, marking), runner_step.cpp (the instruction dispatch and the
 // commands' own work), runner_plain.cpp (the fast run of instructions that
-// only compute, between two line checks), runner_lines.cpp (lines,
+// cannot change the line checks, between two of them), runner_lines.cpp (lines,
 // look-ahead, save and restore, tags, choosing), runner_calls.cpp (tunnels,
 // functions, threads, done, externals), runner_jump.cpp (containers and
 // jumps) and runner_known_jumps.cpp (the memo of jumps already made).

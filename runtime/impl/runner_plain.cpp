@@ -1,19 +1,26 @@
-// The plain run: a loop for the instructions that only compute.
+// The plain run: a loop for the instructions that cannot change what the
+// line checks find.
 //
-// Between two full steps of a line, a story often runs long stretches of
-// evaluation that touch neither the output nor the tags: literals, reading
-// and setting variables, int32 arithmetic and comparisons, switching
-// evaluation on and off, and diverts that stay inside their container (a
-// loop). After a full step has checked the line, such instructions cannot
-// change what the check would find, so they run here without it, with the
-// instruction address and the top of the evaluation stack in locals.
+// Between two full steps of a line, a story often runs long stretches that
+// touch neither the output nor the tags: literals, reading and setting
+// variables, int32 arithmetic and comparisons, switching evaluation on and
+// off, diverts, containers entered and left in passing, tunnels and their
+// returns (a loop written in ink is all of these). After a full step has
+// checked the line, such instructions cannot change what the check would
+// find, so they run here without it, with the instruction address and the
+// top of the evaluation stack in locals. What the check reads and these
+// could change stays with the full step: entering a knot (the knot's tags),
+// leaving the outermost container (the end of a thread, a function or the
+// story), a function's return (its text ends in the output), and anything
+// at all while a look-ahead has new tags.
 //
 // Every case tests all it needs before it changes anything. An instruction
 // the loop does not take, or one that would fail or take an uncommon path,
 // is left untouched for the full step, which does it (or reports its error)
-// exactly as always. The loop therefore never throws except when a
-// variable's new entry finds no memory, and then the runner resets as a
-// failed step does.
+// exactly as always. Jumps, container entries and frames are done by the
+// step's own functions, called with the runner's state written back; a
+// failure there, or a variable's new entry finding no memory, resets the
+// runner as a failed step does.
 //
 // Dispatch is threaded (GCC's labels as values): every case ends in its own
 // indirect jump to the next one, so the processor predicts each from where it
