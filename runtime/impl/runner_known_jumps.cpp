@@ -54,6 +54,12 @@ void runner_impl::jump(ip_t destination, record_visits record, track_knot knot) 
     walk_to(destination, record, knot);
     return;
   }
+  // A jump that keeps the container stack has a cheaper memo of its own,
+  // the one the walk asks first.
+  if (const inner_jump* known = find_inner_jump(from, destination)) {
+    follow_inner_jump(*known, record, knot);
+    return;
+  }
   // Two slots per pair of ends, so that two jumps a loop makes never keep
   // driving each other out; a new jump replaces the one not used last.
   if (!_known_jumps) _known_jumps = std::make_unique<known_jumps>();
