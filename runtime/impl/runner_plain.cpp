@@ -129,6 +129,8 @@ void runner_impl::run_plain() {
 
   try {
     // Indexed by the instruction's first byte, so any byte has an entry.
+    // Four handlers a row, named in the comment, read better than one a line.
+    // clang-format off
     static const void* const handlers[256] = {
         &&stop, &&push_int, &&push_bool, &&push_float,  // STR INT BOOL FLOAT
         &&stop, &&stop, &&stop, &&stop,  // VALUE_POINTER DIVERT_VAL LIST NEWLINE
@@ -172,6 +174,7 @@ void runner_impl::run_plain() {
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
         &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
     };
+    // clang-format on
     // After most steps of a text comes a command the loop does not take.
     if (handlers[*ip] == &&stop || !_eval_stack.open_window(eval)) return;
 
