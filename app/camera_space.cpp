@@ -2,8 +2,7 @@
 
 namespace app {
 
-CameraSpace make_camera_space(Resolution window)
-{
+CameraSpace make_camera_space(Resolution window) {
     const float width = static_cast<float>(window.width);
     const float height = static_cast<float>(window.height);
     CameraSpace space{};

@@ -17,8 +17,7 @@ constexpr std::string_view kFallbackNote = "; using 1280 x 720\n";
 enum class ChunkStatus { ran, failed };
 
 // Loads and runs the chunk; on failure its error value is left on top of the stack.
-ChunkStatus run_chunk(lua_State* lua, const std::string& file)
-{
+ChunkStatus run_chunk(lua_State* lua, const std::string& file) {
     int status = luaL_loadfilex(lua, file.c_str(), nullptr);
     if (status == LUA_OK) {
         status = lua_pcall(lua, 0, LUA_MULTRET, 0);
@@ -27,8 +26,7 @@ ChunkStatus run_chunk(lua_State* lua, const std::string& file)
 }
 
 // Writes the value on top of the stack if it is a string or a number, else nothing.
-void write_error_value(lua_State* lua, std::ostream& err)
-{
+void write_error_value(lua_State* lua, std::ostream& err) {
     std::size_t length = 0;
     if (const char* message = lua_tolstring(lua, -1, &length)) {
         err.write(message, static_cast<std::streamsize>(length));
@@ -38,8 +36,7 @@ void write_error_value(lua_State* lua, std::ostream& err)
 // Runs under lua_pcall, so that a `config` of the wrong type, or one with
 // metamethods that raise errors, is reported instead of aborting the process.
 // Returns config.resolution.x and .y converted to numbers (0 when not numbers).
-int push_resolution(lua_State* lua)
-{
+int push_resolution(lua_State* lua) {
     if (lua_getglobal(lua, "config") != LUA_TTABLE) {
         return luaL_error(lua, "config is not a table");
     }
@@ -55,8 +52,7 @@ int push_resolution(lua_State* lua)
 
 // A window side in pixels: the number truncated toward zero, if that is at
 // least 1 and fits an int.
-std::optional<int> to_pixels(lua_Number number)
-{
+std::optional<int> to_pixels(lua_Number number) {
     if (!(number >= 1.0 && number < 2147483648.0)) {
         return std::nullopt;
     }
@@ -64,8 +60,7 @@ std::optional<int> to_pixels(lua_Number number)
 }
 
 // Reads the resolution; on failure returns nothing and writes why to `reason`.
-std::optional<Resolution> read_resolution(lua_State* lua, std::string& reason)
-{
+std::optional<Resolution> read_resolution(lua_State* lua, std::string& reason) {
     lua_pushcfunction(lua, push_resolution);
     if (lua_pcall(lua, 0, 2, 0) != LUA_OK) {
         const char* message = lua_tostring(lua, -1);
@@ -83,9 +78,7 @@ std::optional<Resolution> read_resolution(lua_State* lua, std::string& reason)
 
 }  // namespace
 
-Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out,
-                              std::ostream& err)
-{
+Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out, std::ostream& err) {
     const ChunkStatus chunk = run_chunk(lua, file);
     if (chunk == ChunkStatus::failed) {
         err << kLoadFailurePrefix;

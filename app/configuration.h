@@ -30,7 +30,6 @@ inline constexpr Resolution kDefaultResolution{1280, 720};
 // Runs the chunk in `file` on `lua` and returns the resolution it sets.
 // Writes "load file status: 0" (or 1) and a line end to `out`, and failures to
 // `err`, exactly as the player prints them.
-Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out,
-                              std::ostream& err);
+Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -42,8 +42,7 @@ bool draw_choices(FrameCanvas& canvas, StoryView& view, const Paragraph& sample,
         const float height = covered_height(view.choices()[i], size.y);
         y = y + height;
 
-        if (CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, height}) &&
-            progress > kChoiceHoverProgress) {
+        if (CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, height}) && progress > kChoiceHoverProgress) {
             hovered = true;
             if (input.left_pressed) {
                 view.runner().choose(static_cast<std::uint32_t>(i));
@@ -74,7 +73,9 @@ FrameInput read_frame_input(const CameraSpace& space) {
 }
 
 RaylibCanvas::RaylibCanvas(const Shader& shader, std::shared_ptr<const Font> font)
-    : shader_(shader), font_(std::move(font)) {}
+    : shader_(shader),
+      font_(std::move(font)) {
+}
 
 void RaylibCanvas::begin(const CameraSpace& space, Color background) {
     BeginDrawing();
@@ -82,7 +83,9 @@ void RaylibCanvas::begin(const CameraSpace& space, Color background) {
     BeginMode2D(space.camera);
 }
 
-void RaylibCanvas::rectangle(Rectangle area, Color colour) { DrawRectangleRec(area, colour); }
+void RaylibCanvas::rectangle(Rectangle area, Color colour) {
+    DrawRectangleRec(area, colour);
+}
 
 void RaylibCanvas::begin_text(int shown_characters) {
     // Looked up every time: the frame keeps nothing between sections.
@@ -90,7 +93,9 @@ void RaylibCanvas::begin_text(int shown_characters) {
     BeginShaderMode(shader_);
 }
 
-void RaylibCanvas::end_text() { EndShaderMode(); }
+void RaylibCanvas::end_text() {
+    EndShaderMode();
+}
 
 Vector2 RaylibCanvas::paragraph(const Paragraph& paragraph, Vector2 position, Color colour) {
     return paragraph.draw(font_, position, kLineWidth, kFontSize, kLineHeight, colour);
@@ -101,7 +106,9 @@ void RaylibCanvas::end() {
     EndDrawing();  // also waits for the 60 frames per second target
 }
 
-void RaylibCanvas::cursor(int shape) { SetMouseCursor(shape); }
+void RaylibCanvas::cursor(int shape) {
+    SetMouseCursor(shape);
+}
 
 void run_frame(FrameCanvas& canvas, const CameraSpace& space, StoryView& view, const Paragraph& sample,
                const FrameInput& input) {

@@ -5,16 +5,14 @@
 
 namespace app {
 
-LuaState::LuaState() : state_(luaL_newstate())
-{
+LuaState::LuaState() : state_(luaL_newstate()) {
     if (state_ == nullptr) {
         throw std::bad_alloc();
     }
     luaL_openlibs(state_);
 }
 
-LuaState::~LuaState()
-{
+LuaState::~LuaState() {
     lua_close(state_);
 }
 

@@ -6,8 +6,7 @@
 
 #include "app/player.h"
 
-int main()
-{
+int main() {
     try {
         return app::run_player();
     } catch (const std::exception& error) {

@@ -20,8 +20,7 @@ constexpr int kGlslVersion = 330;
 
 }  // namespace
 
-Player::FramePacing::FramePacing(int frames_per_second)
-{
+Player::FramePacing::FramePacing(int frames_per_second) {
     SetTargetFPS(frames_per_second);
 }
 
@@ -35,27 +34,22 @@ Player::Player(std::ostream& out, std::ostream& err)
       story_(ink::runtime::story::load_file(kStoryFile)),
       view_(*story_, font_, kDictionaryFile, kLineWidth, kFontSize),
       sample_(make_sample_paragraph(view_.typesetter(), kLineWidth, kFontSize)),
-      canvas_(shader_.get(), font_)
-{
+      canvas_(shader_.get(), font_) {
 }
 
-void Player::run()
-{
+void Player::run() {
     run_frame_loop(canvas_, space_, view_, sample_);
 }
 
-void Player::frame()
-{
+void Player::frame() {
     frame(canvas_, read_frame_input(space_));
 }
 
-void Player::frame(FrameCanvas& canvas, const FrameInput& input)
-{
+void Player::frame(FrameCanvas& canvas, const FrameInput& input) {
     run_frame(canvas, space_, view_, sample_, input);
 }
 
-int run_player()
-{
+int run_player() {
     Player player(std::cout, std::cerr);
     player.run();
     return 0;

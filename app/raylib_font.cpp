@@ -2,8 +2,7 @@
 
 namespace raylib {
 
-Font::~Font()
-{
+Font::~Font() {
     if (baseSize == 0) {
         return;
     }

@@ -9,8 +9,7 @@
 namespace app {
 
 // 69 bytes of plain ASCII ending with a full stop.
-inline constexpr const char* kSampleSentence =
-    "Mist gathered in the hollow as the last lanterns of autumn went dark.";
+inline constexpr const char* kSampleSentence = "Mist gathered in the hollow as the last lanterns of autumn went dark.";
 
 Paragraph make_sample_paragraph(const typeset::Typesetter& typesetter, float line_width, float font_size);
 

@@ -30,8 +30,7 @@ public:
     ImageGuard& operator=(const ImageGuard&) = delete;
 
     const Image& get() const { return image_; }
-    void release()
-    {
+    void release() {
         if (image_.data == nullptr) {
             return;
         }
@@ -48,8 +47,7 @@ constexpr int kAtlasPackMethod = 1;  // rectangle packing rather than rows
 
 }  // namespace
 
-std::shared_ptr<raylib::Font> load_sdf_font(const std::string& path)
-{
+std::shared_ptr<raylib::Font> load_sdf_font(const std::string& path) {
     FileData file(path);
     if (file.bytes() == nullptr || file.size() <= 0) {
         throw std::runtime_error("Failed to read font file: " + path);
@@ -58,15 +56,15 @@ std::shared_ptr<raylib::Font> load_sdf_font(const std::string& path)
     font->baseSize = kSdfFontBaseSize;
     // The glyph count is what the loader reports having made, so the font
     // never claims glyphs it does not hold.
-    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, nullptr,
-                                kSdfFontGlyphCount, FONT_SDF, &font->glyphCount);
+    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, nullptr, kSdfFontGlyphCount, FONT_SDF,
+                                &font->glyphCount);
     if (font->glyphs == nullptr || font->glyphCount <= 0) {
         // The texture and rectangles are still the default font's: not ours to unload.
         font->forget();
         throw std::runtime_error("Failed to load glyphs from font file: " + path);
     }
-    ImageGuard atlas(GenImageFontAtlas(font->glyphs, &font->recs, font->glyphCount,
-                                       kSdfFontBaseSize, kAtlasPadding, kAtlasPackMethod));
+    ImageGuard atlas(GenImageFontAtlas(font->glyphs, &font->recs, font->glyphCount, kSdfFontBaseSize, kAtlasPadding,
+                                       kAtlasPackMethod));
     font->texture = LoadTextureFromImage(atlas.get());
     SetTextureFilter(font->texture, TEXTURE_FILTER_BILINEAR);
     atlas.release();

@@ -5,21 +5,18 @@
 
 namespace app {
 
-WindowGuard::WindowGuard(Resolution resolution, const char* title)
-{
+WindowGuard::WindowGuard(Resolution resolution, const char* title) {
     InitWindow(resolution.width, resolution.height, title);
     if (!IsWindowReady()) {
         throw raylib::RaylibException("Failed to create Window");
     }
 }
 
-WindowGuard::~WindowGuard()
-{
+WindowGuard::~WindowGuard() {
     close();
 }
 
-void WindowGuard::close()
-{
+void WindowGuard::close() {
     if (IsWindowReady()) {
         CloseWindow();
     }

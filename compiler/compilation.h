@@ -14,15 +14,15 @@
 namespace ink::compiler {
 
 struct compile_request {
-  std::filesystem::path file_name;          // main file; also the folder INCLUDEs are looked up from
-  std::optional<std::string_view> source;   // its text; unset: read file_name
-  bool listing = false;
+    std::filesystem::path file_name;         // main file; also the folder INCLUDEs are looked up from
+    std::optional<std::string_view> source;  // its text; unset: read file_name
+    bool listing = false;
 };
 
 struct compilation {
-  compile_result result;
-  std::vector<std::filesystem::path> files;  // every file read, main file first
-  std::string listing;                       // when requested and the story compiled
+    compile_result result;
+    std::vector<std::filesystem::path> files;  // every file read, main file first
+    std::string listing;                       // when requested and the story compiled
 };
 
 compilation compile(const compile_request& request);

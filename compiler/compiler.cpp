@@ -1,8 +1,8 @@
 #include "compiler/compiler.h"
 
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "compiler/compilation.h"
 #include "compiler/generator.h"
@@ -12,81 +12,84 @@
 namespace ink::compiler {
 
 std::string diagnostic::to_string() const {
-  std::string out = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                    (level == severity::error ? "error: " : "warning: ") + message;
-  out += "\n" + source_line + "\n";
-  // The caret lines up under the column; tabs stay tabs so that it also
-  // lines up in a terminal.
-  for (int i = 1; i < column; ++i) {
-    auto k = static_cast<std::size_t>(i - 1);
-    out += k < source_line.size() && source_line[k] == '\t' ? '\t' : ' ';
-  }
-  out += "^";
-  return out;
+    std::string out = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                      (level == severity::error ? "error: " : "warning: ") + message;
+    out += "\n" + source_line + "\n";
+    // The caret lines up under the column; tabs stay tabs so that it also
+    // lines up in a terminal.
+    for (int i = 1; i < column; ++i) {
+        auto k = static_cast<std::size_t>(i - 1);
+        out += k < source_line.size() && source_line[k] == '\t' ? '\t' : ' ';
+    }
+    out += "^";
+    return out;
 }
 
 bool compile_result::ok() const {
-  for (const diagnostic& d : diagnostics) {
-    if (d.level == diagnostic::severity::error) return false;
-  }
-  return true;
+    for (const diagnostic& d : diagnostics) {
+        if (d.level == diagnostic::severity::error) return false;
+    }
+    return true;
 }
 
 compilation compile(const compile_request& request) {
-  compilation out;
-  source_set sources;
-  source_file main;
-  main.name = request.file_name.string();
-  main.path = request.file_name;
-  if (request.source) {
-    main.text = *request.source;
-  } else {
-    std::ifstream in(request.file_name, std::ios::binary);
-    if (!in) {
-      diagnostic d;
-      d.file = main.name;
-      d.line = 1;
-      d.column = 1;
-      d.message = "cannot read the file";
-      out.result.diagnostics.push_back(std::move(d));
-      return out;
+    compilation out;
+    source_set sources;
+    source_file main;
+    main.name = request.file_name.string();
+    main.path = request.file_name;
+    if (request.source) {
+        main.text = *request.source;
+    } else {
+        std::ifstream in(request.file_name, std::ios::binary);
+        if (!in) {
+            diagnostic d;
+            d.file = main.name;
+            d.line = 1;
+            d.column = 1;
+            d.message = "cannot read the file";
+            out.result.diagnostics.push_back(std::move(d));
+            return out;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        main.read = text.str();
+        main.text = main.read;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    main.read = text.str();
-    main.text = main.read;
-  }
-  int index = sources.add(std::move(main));
-  syntax::story story;
-  std::vector<std::uint8_t> bytes;
-  try {
-    parse_story(sources, index, story);
-    if (sources.error_count() == 0) bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
-  } catch (const std::logic_error& fault) {
-    // A fault of the compiler itself (the writer refuses what it was given):
-    // report it like any error rather than end the author's program.
-    sources.error(syntax::position{index, 1, 1}, std::string(internal_error_prefix) + fault.what());
-    bytes.clear();
-  }
-  for (int i = 0; i < sources.size(); ++i) out.files.push_back(sources.file(i).path);
-  out.result.diagnostics = sources.take_diagnostics();
-  if (out.result.ok()) out.result.story = std::move(bytes);
-  return out;
+    int index = sources.add(std::move(main));
+    syntax::story story;
+    std::vector<std::uint8_t> bytes;
+    try {
+        parse_story(sources, index, story);
+        if (sources.error_count() == 0)
+            bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
+    } catch (const std::logic_error& fault) {
+        // A fault of the compiler itself (the writer refuses what it was given):
+        // report it like any error rather than end the author's program.
+        sources.error(syntax::position{index, 1, 1}, std::string(internal_error_prefix) + fault.what());
+        bytes.clear();
+    }
+    for (int i = 0; i < sources.size(); ++i) out.files.push_back(sources.file(i).path);
+    out.result.diagnostics = sources.take_diagnostics();
+    if (out.result.ok()) out.result.story = std::move(bytes);
+    return out;
 }
 
 compile_result compile_file(const std::filesystem::path& main_file) {
-  compile_request request;
-  request.file_name = main_file;
-  return compile(request).result;
+    compile_request request;
+    request.file_name = main_file;
+    return compile(request).result;
 }
 
 compile_result compile_source(std::string_view source, const std::filesystem::path& file_name) {
-  compile_request request;
-  request.file_name = file_name;
-  request.source = source;
-  return compile(request).result;
+    compile_request request;
+    request.file_name = file_name;
+    request.source = source;
+    return compile(request).result;
 }
 
-std::string_view version() { return "0.2.0"; }
+std::string_view version() {
+    return "0.2.0";
+}
 
 }  // namespace ink::compiler

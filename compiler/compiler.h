@@ -18,23 +18,23 @@
 namespace ink::compiler {
 
 struct diagnostic {
-  enum class severity { error, warning };
-  severity level = severity::error;
-  std::string file;         // as the author named it (main file path or INCLUDE path)
-  int line = 0;             // 1-based
-  int column = 0;           // 1-based, in bytes
-  std::string message;
-  std::string source_line;  // the whole line the diagnostic points into, without its end
+    enum class severity { error, warning };
+    severity level = severity::error;
+    std::string file;  // as the author named it (main file path or INCLUDE path)
+    int line = 0;      // 1-based
+    int column = 0;    // 1-based, in bytes
+    std::string message;
+    std::string source_line;  // the whole line the diagnostic points into, without its end
 
-  // "FILE:LINE:COLUMN: error: message", then the source line and a caret
-  // under the column, each on its own line (no final line end).
-  std::string to_string() const;
+    // "FILE:LINE:COLUMN: error: message", then the source line and a caret
+    // under the column, each on its own line (no final line end).
+    std::string to_string() const;
 };
 
 struct compile_result {
-  std::vector<std::uint8_t> story;  // empty when !ok()
-  std::vector<diagnostic> diagnostics;
-  bool ok() const;
+    std::vector<std::uint8_t> story;  // empty when !ok()
+    std::vector<diagnostic> diagnostics;
+    bool ok() const;
 };
 
 compile_result compile_file(const std::filesystem::path& main_file);

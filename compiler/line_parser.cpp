@@ -10,349 +10,357 @@ using namespace syntax;
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 expression_ptr placeholder(position where) {
-  auto e = std::make_unique<syntax::expression>();
-  e->kind = expression_kind::integer;
-  e->where = where;
-  return e;
+    auto e = std::make_unique<syntax::expression>();
+    e->kind = expression_kind::integer;
+    e->where = where;
+    return e;
 }
 
 void trim_pieces(std::vector<piece>& pieces) {
-  if (!pieces.empty() && pieces.front().kind == piece_kind::text) {
-    std::string& t = pieces.front().text;
-    std::size_t first = t.find_first_not_of(" \t");
-    t.erase(0, first == std::string::npos ? t.size() : first);
-    if (t.empty()) pieces.erase(pieces.begin());
-  }
-  if (!pieces.empty() && pieces.back().kind == piece_kind::text) {
-    std::string& t = pieces.back().text;
-    std::size_t last = t.find_last_not_of(" \t");
-    t.erase(last == std::string::npos ? 0 : last + 1);
-    if (t.empty()) pieces.pop_back();
-  }
+    if (!pieces.empty() && pieces.front().kind == piece_kind::text) {
+        std::string& t = pieces.front().text;
+        std::size_t first = t.find_first_not_of(" \t");
+        t.erase(0, first == std::string::npos ? t.size() : first);
+        if (t.empty()) pieces.erase(pieces.begin());
+    }
+    if (!pieces.empty() && pieces.back().kind == piece_kind::text) {
+        std::string& t = pieces.back().text;
+        std::size_t last = t.find_last_not_of(" \t");
+        t.erase(last == std::string::npos ? 0 : last + 1);
+        if (t.empty()) pieces.pop_back();
+    }
 }
 
 }  // namespace
 
 expression_ptr make_operator(std::string op, position where, expression_ptr left, expression_ptr right) {
-  auto e = std::make_unique<syntax::expression>();
-  e->kind = right ? expression_kind::binary : expression_kind::unary;
-  e->name = std::move(op);
-  e->where = where;
-  e->operands.push_back(std::move(left));
-  if (right) e->operands.push_back(std::move(right));
-  return e;
+    auto e = std::make_unique<syntax::expression>();
+    e->kind = right ? expression_kind::binary : expression_kind::unary;
+    e->name = std::move(op);
+    e->where = where;
+    e->operands.push_back(std::move(left));
+    if (right) e->operands.push_back(std::move(right));
+    return e;
 }
 
 line_parser::line_parser(source_set& sources, std::string_view text, position start)
-    : _sources(sources), _text(text), _start(start) {}
+    : _sources(sources),
+      _text(text),
+      _start(start) {
+}
 
 bool line_parser::is_identifier_byte(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
 }
 
 position line_parser::position_at(std::size_t offset) const {
-  position p = _start;
-  p.column += static_cast<int>(std::min(offset, _text.size()));
-  return p;
+    position p = _start;
+    p.column += static_cast<int>(std::min(offset, _text.size()));
+    return p;
 }
 
 void line_parser::error(std::size_t offset, std::string message) {
-  if (!_failed && !_quiet) _sources.error(position_at(offset), std::move(message));
-  _failed = true;
+    if (!_failed && !_quiet) _sources.error(position_at(offset), std::move(message));
+    _failed = true;
 }
 
 void line_parser::skip_space() {
-  while (_at < _text.size() && is_space(_text[_at])) ++_at;
+    while (_at < _text.size() && is_space(_text[_at])) ++_at;
 }
 
 std::string line_parser::identifier() {
-  std::size_t from = _at;
-  while (_at < _text.size() && is_identifier_byte(_text[_at])) ++_at;
-  return std::string(_text.substr(from, _at - from));
+    std::size_t from = _at;
+    while (_at < _text.size() && is_identifier_byte(_text[_at])) ++_at;
+    return std::string(_text.substr(from, _at - from));
 }
 
 std::string line_parser::dotted_name() {
-  std::string name = identifier();
-  while (!name.empty() && peek() == '.' && is_identifier_byte(peek(1))) {
-    ++_at;
-    name += '.';
-    name += identifier();
-  }
-  return name;
+    std::string name = identifier();
+    while (!name.empty() && peek() == '.' && is_identifier_byte(peek(1))) {
+        ++_at;
+        name += '.';
+        name += identifier();
+    }
+    return name;
 }
 
 std::size_t line_parser::matching_brace(std::size_t open) const {
-  int depth = 0;
-  for (std::size_t i = open; i < _text.size(); ++i) {
-    char c = _text[i];
-    if (c == '\\') {
-      ++i;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}') {
-      if (--depth == 0) return i;
+    int depth = 0;
+    for (std::size_t i = open; i < _text.size(); ++i) {
+        char c = _text[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0) return i;
+        }
     }
-  }
-  return std::string_view::npos;
+    return std::string_view::npos;
 }
 
 std::size_t line_parser::find_top_level(char wanted, std::size_t from, std::size_t to) const {
-  int depth = 0;
-  for (std::size_t i = from; i < to && i < _text.size(); ++i) {
-    char c = _text[i];
-    if (c == '\\') {
-      ++i;
-      continue;
+    int depth = 0;
+    for (std::size_t i = from; i < to && i < _text.size(); ++i) {
+        char c = _text[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (depth == 0 && c == wanted) return i;
+        if (c == '{' || c == '(' || c == '[') ++depth;
+        if ((c == '}' || c == ')' || c == ']') && depth > 0) --depth;
     }
-    if (depth == 0 && c == wanted) return i;
-    if (c == '{' || c == '(' || c == '[') ++depth;
-    if ((c == '}' || c == ')' || c == ']') && depth > 0) --depth;
-  }
-  return std::string_view::npos;
+    return std::string_view::npos;
 }
 
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
-  std::vector<piece> out;
-  if (_depth > max_depth) {
-    error(_at, "this is nested too deeply");
-    _at = _text.size();
-    return out;
-  }
-  std::string text;
-  std::size_t text_start = _at;
-  auto flush = [&] {
-    if (!text.empty()) {
-      piece p;
-      p.kind = piece_kind::text;
-      p.where = position_at(text_start);
-      p.text = std::move(text);
-      out.push_back(std::move(p));
-    }
-    text.clear();
-  };
-  while (!at_end()) {
-    char c = peek();
-    if (stops.find(c) != std::string_view::npos) break;
-    if (text.empty()) text_start = _at;
-    if (c == '\\') {
-      if (_at + 1 < _text.size()) text += _text[_at + 1];
-      _at += 2;
-    } else if (c == '<' && peek(1) == '>') {
-      flush();
-      piece p;
-      p.kind = piece_kind::glue;
-      p.where = here();
-      out.push_back(std::move(p));
-      _at += 2;
-    } else if (c == '-' && peek(1) == '>') {
-      flush();
-      piece p;
-      p.kind = piece_kind::divert;
-      p.where = here();
-      p.details().divert = divert();
-      out.push_back(std::move(p));
-    } else if (c == '{') {
-      flush();
-      std::size_t close = matching_brace(_at);
-      if (close == std::string_view::npos) {
-        error(_at, "this '{' is never closed on its line");
+    std::vector<piece> out;
+    if (_depth > max_depth) {
+        error(_at, "this is nested too deeply");
         _at = _text.size();
-        break;
-      }
-      out.push_back(inline_logic(_at, close));
-      _at = close + 1;
-    } else if (c == '}') {
-      error(_at, "unexpected '}' without a matching '{'");
-      ++_at;
-    } else if (c == '#' && allow_tags) {
-      flush();
-      out.push_back(tag(stops));
-    } else {
-      text += c;
-      ++_at;
+        return out;
     }
-  }
-  flush();
-  out.shrink_to_fit();  // a large story keeps every line's pieces
-  return out;
+    std::string text;
+    std::size_t text_start = _at;
+    auto flush = [&] {
+        if (!text.empty()) {
+            piece p;
+            p.kind = piece_kind::text;
+            p.where = position_at(text_start);
+            p.text = std::move(text);
+            out.push_back(std::move(p));
+        }
+        text.clear();
+    };
+    while (!at_end()) {
+        char c = peek();
+        if (stops.find(c) != std::string_view::npos) break;
+        if (text.empty()) text_start = _at;
+        if (c == '\\') {
+            if (_at + 1 < _text.size()) text += _text[_at + 1];
+            _at += 2;
+        } else if (c == '<' && peek(1) == '>') {
+            flush();
+            piece p;
+            p.kind = piece_kind::glue;
+            p.where = here();
+            out.push_back(std::move(p));
+            _at += 2;
+        } else if (c == '-' && peek(1) == '>') {
+            flush();
+            piece p;
+            p.kind = piece_kind::divert;
+            p.where = here();
+            p.details().divert = divert();
+            out.push_back(std::move(p));
+        } else if (c == '{') {
+            flush();
+            std::size_t close = matching_brace(_at);
+            if (close == std::string_view::npos) {
+                error(_at, "this '{' is never closed on its line");
+                _at = _text.size();
+                break;
+            }
+            out.push_back(inline_logic(_at, close));
+            _at = close + 1;
+        } else if (c == '}') {
+            error(_at, "unexpected '}' without a matching '{'");
+            ++_at;
+        } else if (c == '#' && allow_tags) {
+            flush();
+            out.push_back(tag(stops));
+        } else {
+            text += c;
+            ++_at;
+        }
+    }
+    flush();
+    out.shrink_to_fit();  // a large story keeps every line's pieces
+    return out;
 }
 
 piece line_parser::tag(std::string_view stops) {
-  piece p;
-  p.kind = piece_kind::tag;
-  p.where = here();
-  ++_at;  // '#'
-  std::string tag_stops(stops);
-  tag_stops += '#';
-  std::vector<piece> content = pieces(tag_stops, false);
-  trim_pieces(content);
-  p.details().branches.push_back(std::move(content));
-  return p;
+    piece p;
+    p.kind = piece_kind::tag;
+    p.where = here();
+    ++_at;  // '#'
+    std::string tag_stops(stops);
+    tag_stops += '#';
+    std::vector<piece> content = pieces(tag_stops, false);
+    trim_pieces(content);
+    p.details().branches.push_back(std::move(content));
+    return p;
 }
 
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
-  line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
-  sub._quiet = quiet == quietness::quiet || _quiet;
-  sub._depth = _depth + 1;
-  return sub;
+    line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
+    sub._quiet = quiet == quietness::quiet || _quiet;
+    sub._depth = _depth + 1;
+    return sub;
 }
 
 std::vector<piece> line_parser::sub_pieces(std::size_t from, std::size_t to, std::string_view stops) {
-  line_parser sub = nested(from, to, quietness::as_this);
-  std::vector<piece> result = sub.pieces(stops, false);
-  if (sub.failed()) _failed = true;
-  return result;
+    line_parser sub = nested(from, to, quietness::as_this);
+    std::vector<piece> result = sub.pieces(stops, false);
+    if (sub.failed()) _failed = true;
+    return result;
 }
 
 std::vector<std::vector<piece>> line_parser::split_elements(std::size_t from, std::size_t to) {
-  std::vector<std::vector<piece>> elements;
-  std::size_t start = from;
-  for (;;) {
-    std::size_t bar = find_top_level('|', start, to);
-    std::size_t end = bar == std::string_view::npos ? to : bar;
-    elements.push_back(sub_pieces(start, end));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  return elements;
+    std::vector<std::vector<piece>> elements;
+    std::size_t start = from;
+    for (;;) {
+        std::size_t bar = find_top_level('|', start, to);
+        std::size_t end = bar == std::string_view::npos ? to : bar;
+        elements.push_back(sub_pieces(start, end));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return elements;
 }
 
 piece line_parser::inline_logic(std::size_t open, std::size_t close) {
-  piece p;
-  p.where = position_at(open);
-  std::size_t first = open + 1;
-  while (first < close && is_space(_text[first])) ++first;
-  if (first == close) {
-    p.kind = piece_kind::text;  // `{}` prints nothing
-    return p;
-  }
-  char c = _text[first];
-  if (c == '&' || c == '!' || c == '~') {
-    p.kind = piece_kind::alternative;
-    p.details().alternative = c == '&' ? alternative_kind::cycle : c == '!' ? alternative_kind::once : alternative_kind::shuffle;
-    p.details().branches = split_elements(first + 1, close);
-    return p;
-  }
-  std::size_t colon = find_top_level(':', first, close);
-  if (colon != std::string_view::npos) {
-    line_parser condition = nested(first, colon, quietness::quiet);
-    expression_ptr e = condition.whole_expression();
-    if (!condition.failed()) {
-      p.kind = piece_kind::conditional;
-      p.value = std::move(e);
-      p.details().branches = split_elements(colon + 1, close);
-      if (p.details().branches.size() > 2) error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
-      return p;
+    piece p;
+    p.where = position_at(open);
+    std::size_t first = open + 1;
+    while (first < close && is_space(_text[first])) ++first;
+    if (first == close) {
+        p.kind = piece_kind::text;  // `{}` prints nothing
+        return p;
     }
-  }
-  line_parser whole = nested(first, close, quietness::quiet);
-  expression_ptr e = whole.whole_expression();
-  if (!whole.failed()) {
+    char c = _text[first];
+    if (c == '&' || c == '!' || c == '~') {
+        p.kind = piece_kind::alternative;
+        p.details().alternative = c == '&'   ? alternative_kind::cycle
+                                  : c == '!' ? alternative_kind::once
+                                             : alternative_kind::shuffle;
+        p.details().branches = split_elements(first + 1, close);
+        return p;
+    }
+    std::size_t colon = find_top_level(':', first, close);
+    if (colon != std::string_view::npos) {
+        line_parser condition = nested(first, colon, quietness::quiet);
+        expression_ptr e = condition.whole_expression();
+        if (!condition.failed()) {
+            p.kind = piece_kind::conditional;
+            p.value = std::move(e);
+            p.details().branches = split_elements(colon + 1, close);
+            if (p.details().branches.size() > 2)
+                error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
+            return p;
+        }
+    }
+    line_parser whole = nested(first, close, quietness::quiet);
+    expression_ptr e = whole.whole_expression();
+    if (!whole.failed()) {
+        p.kind = piece_kind::value;
+        p.value = std::move(e);
+        return p;
+    }
+    if (find_top_level('|', first, close) != std::string_view::npos) {
+        p.kind = piece_kind::alternative;
+        p.details().alternative = alternative_kind::sequence;
+        p.details().branches = split_elements(first, close);
+        return p;
+    }
+    // Report the expression's own error.
+    line_parser loud = nested(first, close, quietness::as_this);
     p.kind = piece_kind::value;
-    p.value = std::move(e);
+    p.value = loud.whole_expression();
+    _failed = _failed || loud.failed();
     return p;
-  }
-  if (find_top_level('|', first, close) != std::string_view::npos) {
-    p.kind = piece_kind::alternative;
-    p.details().alternative = alternative_kind::sequence;
-    p.details().branches = split_elements(first, close);
-    return p;
-  }
-  // Report the expression's own error.
-  line_parser loud = nested(first, close, quietness::as_this);
-  p.kind = piece_kind::value;
-  p.value = loud.whole_expression();
-  _failed = _failed || loud.failed();
-  return p;
 }
 
 divert_chain line_parser::divert() {
-  divert_chain chain;
-  _at += 2;  // "->"
-  if (peek() == '-' && peek(1) == '>') {
-    _at += 2;
-    chain.tunnel_return = true;
-    skip_space();
-    if (is_identifier_byte(peek())) chain.steps.push_back(divert_step());
-    return chain;
-  }
-  for (;;) {
-    skip_space();
-    if (!is_identifier_byte(peek())) {
-      if (!chain.steps.empty()) chain.ends_with_tunnel = true;
-      return chain;
+    divert_chain chain;
+    _at += 2;  // "->"
+    if (peek() == '-' && peek(1) == '>') {
+        _at += 2;
+        chain.tunnel_return = true;
+        skip_space();
+        if (is_identifier_byte(peek())) chain.steps.push_back(divert_step());
+        return chain;
     }
-    chain.steps.push_back(divert_step());
-    std::size_t after = _at;
-    skip_space();
-    if (peek() == '-' && peek(1) == '>' && !(peek(2) == '-' && peek(3) == '>')) {
-      _at += 2;
-      continue;
+    for (;;) {
+        skip_space();
+        if (!is_identifier_byte(peek())) {
+            if (!chain.steps.empty()) chain.ends_with_tunnel = true;
+            return chain;
+        }
+        chain.steps.push_back(divert_step());
+        std::size_t after = _at;
+        skip_space();
+        if (peek() == '-' && peek(1) == '>' && !(peek(2) == '-' && peek(3) == '>')) {
+            _at += 2;
+            continue;
+        }
+        _at = after;
+        return chain;
     }
-    _at = after;
-    return chain;
-  }
 }
 
 divert_step line_parser::divert_step() {
-  syntax::divert_step step;
-  step.where = here();
-  step.path = dotted_name();
-  std::size_t after = _at;
-  skip_space();
-  if (peek() == '(') {
-    step.arguments = arguments();
-  } else {
-    _at = after;
-  }
-  return step;
+    syntax::divert_step step;
+    step.where = here();
+    step.path = dotted_name();
+    std::size_t after = _at;
+    skip_space();
+    if (peek() == '(') {
+        step.arguments = arguments();
+    } else {
+        _at = after;
+    }
+    return step;
 }
 
 expression_ptr line_parser::whole_expression() {
-  skip_space();
-  if (at_end()) {
-    error(_at, "expected an expression");
-    return placeholder(here());
-  }
-  expression_ptr e = expression();
-  skip_space();
-  if (!at_end()) error(_at, "unexpected '" + std::string(1, peek()) + "' in this expression");
-  return e;
+    skip_space();
+    if (at_end()) {
+        error(_at, "expected an expression");
+        return placeholder(here());
+    }
+    expression_ptr e = expression();
+    skip_space();
+    if (!at_end()) error(_at, "unexpected '" + std::string(1, peek()) + "' in this expression");
+    return e;
 }
 
 std::vector<expression_ptr> line_parser::expression_list() {
-  std::vector<expression_ptr> list;
-  skip_space();
-  if (at_end()) return list;
-  for (;;) {
-    list.push_back(expression());
+    std::vector<expression_ptr> list;
     skip_space();
-    if (peek() == ',') {
-      ++_at;
-      continue;
+    if (at_end()) return list;
+    for (;;) {
+        list.push_back(expression());
+        skip_space();
+        if (peek() == ',') {
+            ++_at;
+            continue;
+        }
+        if (!at_end()) error(_at, "expected ',' between values");
+        return list;
     }
-    if (!at_end()) error(_at, "expected ',' between values");
-    return list;
-  }
 }
 
 bool line_parser::accept(std::string_view token) {
-  skip_space();
-  if (_text.substr(_at, token.size()) != token) return false;
-  _at += token.size();
-  return true;
+    skip_space();
+    if (_text.substr(_at, token.size()) != token) return false;
+    _at += token.size();
+    return true;
 }
 
 bool line_parser::accept_word(std::string_view word) {
-  skip_space();
-  if (_text.substr(_at, word.size()) != word) return false;
-  if (is_identifier_byte(peek(word.size()))) return false;
-  _at += word.size();
-  return true;
+    skip_space();
+    if (_text.substr(_at, word.size()) != word) return false;
+    if (is_identifier_byte(peek(word.size()))) return false;
+    _at += word.size();
+    return true;
 }
 
 // The binary operators, one row per spelling. `level` is the precedence
@@ -362,11 +370,11 @@ bool line_parser::accept_word(std::string_view word) {
 // characters that make it part of something else (`->`, `<>`, `+=`, `x++`)
 // rather than this operator. Word operators must stand apart from a name.
 struct binary_operator {
-  std::string_view spelling;
-  std::string_view name;  // as the syntax tree records it
-  int level;
-  std::string_view not_before = {};
-  bool word = false;
+    std::string_view spelling;
+    std::string_view name;  // as the syntax tree records it
+    int level;
+    std::string_view not_before = {};
+    bool word = false;
 };
 
 namespace {
@@ -374,226 +382,243 @@ namespace {
 constexpr int lowest_level = 1;
 
 constexpr binary_operator binary_operators[] = {
-    {"||", "or", 1},        {"or", "or", 1, {}, true},     {"&&", "and", 2},     {"and", "and", 2, {}, true},
-    {"==", "==", 3},        {"!=", "!=", 3},               {"!?", "hasnt", 3},   {"<=", "<=", 3},
-    {">=", ">=", 3},        {"<", "<", 3, "->"},           {">", ">", 3},        {"?", "has", 3},
-    {"hasnt", "hasnt", 3, {}, true},                       {"has", "has", 3, {}, true},
-    {"+", "+", 4, "+="},    {"-", "-", 4, ">-="},          {"*", "*", 5, "="},   {"/", "/", 5, "="},
-    {"%", "%", 5},          {"mod", "%", 5, {}, true},     {"^", "^", 6},
+    {"||", "or", 1},
+    {"or", "or", 1, {}, true},
+    {"&&", "and", 2},
+    {"and", "and", 2, {}, true},
+    {"==", "==", 3},
+    {"!=", "!=", 3},
+    {"!?", "hasnt", 3},
+    {"<=", "<=", 3},
+    {">=", ">=", 3},
+    {"<", "<", 3, "->"},
+    {">", ">", 3},
+    {"?", "has", 3},
+    {"hasnt", "hasnt", 3, {}, true},
+    {"has", "has", 3, {}, true},
+    {"+", "+", 4, "+="},
+    {"-", "-", 4, ">-="},
+    {"*", "*", 5, "="},
+    {"/", "/", 5, "="},
+    {"%", "%", 5},
+    {"mod", "%", 5, {}, true},
+    {"^", "^", 6},
 };
 
 }  // namespace
 
-expression_ptr line_parser::expression() { return binary(lowest_level); }
+expression_ptr line_parser::expression() {
+    return binary(lowest_level);
+}
 
 const binary_operator* line_parser::binary_operator_here() const {
-  for (const binary_operator& op : binary_operators) {
-    if (_text.substr(_at, op.spelling.size()) != op.spelling) continue;
-    char next = peek(op.spelling.size());
-    bool joined = op.word ? is_identifier_byte(next) : op.not_before.find(next) != std::string_view::npos;
-    if (!joined) return &op;
-  }
-  return nullptr;
+    for (const binary_operator& op : binary_operators) {
+        if (_text.substr(_at, op.spelling.size()) != op.spelling) continue;
+        char next = peek(op.spelling.size());
+        bool joined = op.word ? is_identifier_byte(next) : op.not_before.find(next) != std::string_view::npos;
+        if (!joined) return &op;
+    }
+    return nullptr;
 }
 
 // Precedence climbing: an operand, then every operator of at least
 // `min_level`, each taking as its right operand what binds tighter than it.
 expression_ptr line_parser::binary(int min_level) {
-  expression_ptr left = unary();
-  for (;;) {
-    skip_space();
-    position where = here();
-    const binary_operator* op = binary_operator_here();
-    if (!op || op->level < min_level) return left;
-    _at += op->spelling.size();
-    left = make_operator(std::string(op->name), where, std::move(left), binary(op->level + 1));
-  }
+    expression_ptr left = unary();
+    for (;;) {
+        skip_space();
+        position where = here();
+        const binary_operator* op = binary_operator_here();
+        if (!op || op->level < min_level) return left;
+        _at += op->spelling.size();
+        left = make_operator(std::string(op->name), where, std::move(left), binary(op->level + 1));
+    }
 }
 
 expression_ptr line_parser::unary() {
-  skip_space();
-  position where = here();
-  // Each operator or parenthesis costs a level of recursion here; bound it
-  // so that no source can exhaust the stack.
-  if (++_depth > max_depth) {
-    error(_at, "this is nested too deeply");
-    _at = _text.size();
-    --_depth;
-    return placeholder(where);
-  }
-  struct leave {
-    int& depth;
-    ~leave() { --depth; }
-  } leaving{_depth};
-  if (peek() == '-' && peek(1) != '>') {
-    ++_at;
-    return make_operator("-", where, unary());
-  }
-  if (peek() == '!' && peek(1) != '=' && peek(1) != '?') {
-    ++_at;
-    return make_operator("not", where, unary());
-  }
-  if (accept_word("not")) return make_operator("not", where, unary());
-  return primary();
+    skip_space();
+    position where = here();
+    // Each operator or parenthesis costs a level of recursion here; bound it
+    // so that no source can exhaust the stack.
+    if (++_depth > max_depth) {
+        error(_at, "this is nested too deeply");
+        _at = _text.size();
+        --_depth;
+        return placeholder(where);
+    }
+    struct leave {
+        int& depth;
+        ~leave() { --depth; }
+    } leaving{_depth};
+    if (peek() == '-' && peek(1) != '>') {
+        ++_at;
+        return make_operator("-", where, unary());
+    }
+    if (peek() == '!' && peek(1) != '=' && peek(1) != '?') {
+        ++_at;
+        return make_operator("not", where, unary());
+    }
+    if (accept_word("not")) return make_operator("not", where, unary());
+    return primary();
 }
 
 expression_ptr line_parser::primary() {
-  skip_space();
-  position where = here();
-  char c = peek();
-  if (c >= '0' && c <= '9') return number();
-  if (c == '"') return string_literal();
-  if (c == '(') return parenthesised();
-  if (c == '-' && peek(1) == '>') {
-    _at += 2;
     skip_space();
-    auto e = std::make_unique<syntax::expression>();
-    e->kind = expression_kind::divert_target;
-    e->where = here();
-    e->name = dotted_name();
-    if (e->name.empty()) error(_at, "expected a knot, stitch or label name after '->'");
-    return e;
-  }
-  if (is_identifier_byte(c)) {
-    std::string name = dotted_name();
-    auto e = std::make_unique<syntax::expression>();
-    e->where = where;
-    if (name == "true" || name == "false") {
-      e->kind = expression_kind::boolean;
-      e->boolean = name == "true";
-      return e;
+    position where = here();
+    char c = peek();
+    if (c >= '0' && c <= '9') return number();
+    if (c == '"') return string_literal();
+    if (c == '(') return parenthesised();
+    if (c == '-' && peek(1) == '>') {
+        _at += 2;
+        skip_space();
+        auto e = std::make_unique<syntax::expression>();
+        e->kind = expression_kind::divert_target;
+        e->where = here();
+        e->name = dotted_name();
+        if (e->name.empty()) error(_at, "expected a knot, stitch or label name after '->'");
+        return e;
     }
-    e->name = std::move(name);
-    std::size_t after = _at;
-    skip_space();
-    if (peek() == '(') {
-      e->kind = expression_kind::call;
-      e->operands = arguments();
+    if (is_identifier_byte(c)) {
+        std::string name = dotted_name();
+        auto e = std::make_unique<syntax::expression>();
+        e->where = where;
+        if (name == "true" || name == "false") {
+            e->kind = expression_kind::boolean;
+            e->boolean = name == "true";
+            return e;
+        }
+        e->name = std::move(name);
+        std::size_t after = _at;
+        skip_space();
+        if (peek() == '(') {
+            e->kind = expression_kind::call;
+            e->operands = arguments();
+        } else {
+            _at = after;
+            e->kind = expression_kind::name;
+        }
+        return e;
+    }
+    if (at_end()) {
+        error(_at, "expected a value at the end of this expression");
     } else {
-      _at = after;
-      e->kind = expression_kind::name;
+        error(_at, "unexpected '" + std::string(1, c) + "' where a value was expected");
     }
-    return e;
-  }
-  if (at_end()) {
-    error(_at, "expected a value at the end of this expression");
-  } else {
-    error(_at, "unexpected '" + std::string(1, c) + "' where a value was expected");
-  }
-  _at = _text.size();
-  return placeholder(where);
+    _at = _text.size();
+    return placeholder(where);
 }
 
 expression_ptr line_parser::number() {
-  position where = here();
-  std::size_t from = _at;
-  while (peek() >= '0' && peek() <= '9') ++_at;
-  bool is_float = false;
-  if (peek() == '.' && peek(1) >= '0' && peek(1) <= '9') {
-    is_float = true;
-    ++_at;
+    position where = here();
+    std::size_t from = _at;
     while (peek() >= '0' && peek() <= '9') ++_at;
-  }
-  std::string digits(_text.substr(from, _at - from));
-  auto e = std::make_unique<syntax::expression>();
-  e->where = where;
-  if (is_float) {
-    e->kind = expression_kind::floating;
-    e->floating = std::strtof(digits.c_str(), nullptr);
-  } else {
-    e->kind = expression_kind::integer;
-    errno = 0;
-    long long value = std::strtoll(digits.c_str(), nullptr, 10);
-    if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
-      error(from, "the number " + digits + " is too large (integers are 32-bit)");
+    bool is_float = false;
+    if (peek() == '.' && peek(1) >= '0' && peek(1) <= '9') {
+        is_float = true;
+        ++_at;
+        while (peek() >= '0' && peek() <= '9') ++_at;
     }
-    e->integer = static_cast<std::int32_t>(value);
-  }
-  return e;
+    std::string digits(_text.substr(from, _at - from));
+    auto e = std::make_unique<syntax::expression>();
+    e->where = where;
+    if (is_float) {
+        e->kind = expression_kind::floating;
+        e->floating = std::strtof(digits.c_str(), nullptr);
+    } else {
+        e->kind = expression_kind::integer;
+        errno = 0;
+        long long value = std::strtoll(digits.c_str(), nullptr, 10);
+        if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
+            error(from, "the number " + digits + " is too large (integers are 32-bit)");
+        }
+        e->integer = static_cast<std::int32_t>(value);
+    }
+    return e;
 }
 
 expression_ptr line_parser::string_literal() {
-  position where = here();
-  std::size_t open = _at;
-  int depth = 0;
-  std::size_t close = std::string_view::npos;
-  for (std::size_t i = open + 1; i < _text.size(); ++i) {
-    char c = _text[i];
-    if (c == '\\') {
-      ++i;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}') {
-      if (depth > 0) --depth;
-    } else if (c == '"' && depth == 0) {
-      close = i;
-      break;
+    position where = here();
+    std::size_t open = _at;
+    int depth = 0;
+    std::size_t close = std::string_view::npos;
+    for (std::size_t i = open + 1; i < _text.size(); ++i) {
+        char c = _text[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth > 0) --depth;
+        } else if (c == '"' && depth == 0) {
+            close = i;
+            break;
+        }
     }
-  }
-  if (close == std::string_view::npos) {
-    error(open, "this string is never closed: a '\"' is missing");
-    _at = _text.size();
-    return placeholder(where);
-  }
-  auto e = std::make_unique<syntax::expression>();
-  e->kind = expression_kind::string;
-  e->where = where;
-  e->literal().text = sub_pieces(open + 1, close);
-  for (const piece& p : e->literal().text) {
-    if (p.kind != piece_kind::text) e->has_logic = true;
-  }
-  _at = close + 1;
-  return e;
+    if (close == std::string_view::npos) {
+        error(open, "this string is never closed: a '\"' is missing");
+        _at = _text.size();
+        return placeholder(where);
+    }
+    auto e = std::make_unique<syntax::expression>();
+    e->kind = expression_kind::string;
+    e->where = where;
+    e->literal().text = sub_pieces(open + 1, close);
+    for (const piece& p : e->literal().text) {
+        if (p.kind != piece_kind::text) e->has_logic = true;
+    }
+    _at = close + 1;
+    return e;
 }
 
 expression_ptr line_parser::parenthesised() {
-  position where = here();
-  ++_at;  // '('
-  skip_space();
-  if (peek() == ')') {
-    ++_at;
-    auto e = std::make_unique<syntax::expression>();
-    e->kind = expression_kind::list_literal;
-    e->where = where;
-    return e;
-  }
-  expression_ptr first = expression();
-  skip_space();
-  if (peek() == ',') {
-    auto list = std::make_unique<syntax::expression>();
-    list->kind = expression_kind::list_literal;
-    list->where = where;
-    auto add_item = [&](expression_ptr item) {
-      if (item->kind != expression_kind::name) {
-        error(_at, "a list literal holds only list item names");
-        return;
-      }
-      list->literal().items.push_back(item->name);
-      list->literal().item_positions.push_back(item->where);
-    };
-    add_item(std::move(first));
-    while (accept(",")) add_item(expression());
-    if (!accept(")")) error(_at, "expected ')' to close this list");
-    return list;
-  }
-  if (!accept(")")) error(_at, "expected ')'");
-  return first;
+    position where = here();
+    ++_at;  // '('
+    skip_space();
+    if (peek() == ')') {
+        ++_at;
+        auto e = std::make_unique<syntax::expression>();
+        e->kind = expression_kind::list_literal;
+        e->where = where;
+        return e;
+    }
+    expression_ptr first = expression();
+    skip_space();
+    if (peek() == ',') {
+        auto list = std::make_unique<syntax::expression>();
+        list->kind = expression_kind::list_literal;
+        list->where = where;
+        auto add_item = [&](expression_ptr item) {
+            if (item->kind != expression_kind::name) {
+                error(_at, "a list literal holds only list item names");
+                return;
+            }
+            list->literal().items.push_back(item->name);
+            list->literal().item_positions.push_back(item->where);
+        };
+        add_item(std::move(first));
+        while (accept(",")) add_item(expression());
+        if (!accept(")")) error(_at, "expected ')' to close this list");
+        return list;
+    }
+    if (!accept(")")) error(_at, "expected ')'");
+    return first;
 }
 
 std::vector<expression_ptr> line_parser::arguments() {
-  std::vector<expression_ptr> list;
-  ++_at;  // '('
-  skip_space();
-  if (accept(")")) return list;
-  for (;;) {
-    list.push_back(expression());
-    if (accept(",")) continue;
-    if (!accept(")")) {
-      error(_at, "expected ',' or ')' in this argument list");
-      _at = _text.size();
+    std::vector<expression_ptr> list;
+    ++_at;  // '('
+    skip_space();
+    if (accept(")")) return list;
+    for (;;) {
+        list.push_back(expression());
+        if (accept(",")) continue;
+        if (!accept(")")) {
+            error(_at, "expected ',' or ')' in this argument list");
+            _at = _text.size();
+        }
+        return list;
     }
-    return list;
-  }
 }
 
 }  // namespace ink::compiler

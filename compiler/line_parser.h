@@ -21,73 +21,73 @@ struct binary_operator;
 
 class line_parser {
 public:
-  line_parser(source_set& sources, std::string_view text, syntax::position start);
+    line_parser(source_set& sources, std::string_view text, syntax::position start);
 
-  // Content pieces up to the end of the text or a character of `stops` at
-  // the top level (not inside braces). `allow_tags`: `#` starts a tag.
-  std::vector<syntax::piece> pieces(std::string_view stops = {}, bool allow_tags = true);
-  // The whole text as one expression (reports an error when it is not).
-  syntax::expression_ptr whole_expression();
-  // Parses `-> …` starting at the arrow.
-  syntax::divert_chain divert();
-  // A comma-separated list of expressions up to the end of the text.
-  std::vector<syntax::expression_ptr> expression_list();
+    // Content pieces up to the end of the text or a character of `stops` at
+    // the top level (not inside braces). `allow_tags`: `#` starts a tag.
+    std::vector<syntax::piece> pieces(std::string_view stops = {}, bool allow_tags = true);
+    // The whole text as one expression (reports an error when it is not).
+    syntax::expression_ptr whole_expression();
+    // Parses `-> …` starting at the arrow.
+    syntax::divert_chain divert();
+    // A comma-separated list of expressions up to the end of the text.
+    std::vector<syntax::expression_ptr> expression_list();
 
-  // Cursor access for the line-level parser.
-  std::size_t offset() const { return _at; }
-  void seek(std::size_t offset) { _at = offset; }
-  bool at_end() const { return _at >= _text.size(); }
-  char peek(std::size_t ahead = 0) const { return _at + ahead < _text.size() ? _text[_at + ahead] : '\0'; }
-  void skip_space();
-  std::string identifier();   // one word, or empty
-  std::string dotted_name();  // words joined by dots, or empty
-  syntax::position position_at(std::size_t offset) const;
-  syntax::position here() const { return position_at(_at); }
-  std::string_view rest() const { return _text.substr(std::min(_at, _text.size())); }
-  // Offset of the `}` matching the `{` at `open`, or npos.
-  std::size_t matching_brace(std::size_t open) const;
-  // Offset of the first top-level occurrence of `c` in [from, to), or npos.
-  std::size_t find_top_level(char c, std::size_t from, std::size_t to) const;
-  bool failed() const { return _failed; }
-  // Reports nothing: for trying whether text reads as an expression.
-  void set_quiet() { _quiet = true; }
-  bool accept(std::string_view token);
-  bool accept_word(std::string_view word);
-  syntax::divert_step divert_step();
-  syntax::expression_ptr expression();
+    // Cursor access for the line-level parser.
+    std::size_t offset() const { return _at; }
+    void seek(std::size_t offset) { _at = offset; }
+    bool at_end() const { return _at >= _text.size(); }
+    char peek(std::size_t ahead = 0) const { return _at + ahead < _text.size() ? _text[_at + ahead] : '\0'; }
+    void skip_space();
+    std::string identifier();   // one word, or empty
+    std::string dotted_name();  // words joined by dots, or empty
+    syntax::position position_at(std::size_t offset) const;
+    syntax::position here() const { return position_at(_at); }
+    std::string_view rest() const { return _text.substr(std::min(_at, _text.size())); }
+    // Offset of the `}` matching the `{` at `open`, or npos.
+    std::size_t matching_brace(std::size_t open) const;
+    // Offset of the first top-level occurrence of `c` in [from, to), or npos.
+    std::size_t find_top_level(char c, std::size_t from, std::size_t to) const;
+    bool failed() const { return _failed; }
+    // Reports nothing: for trying whether text reads as an expression.
+    void set_quiet() { _quiet = true; }
+    bool accept(std::string_view token);
+    bool accept_word(std::string_view word);
+    syntax::divert_step divert_step();
+    syntax::expression_ptr expression();
 
-  static bool is_identifier_byte(char c);
-  // How deeply braces, parentheses and operators may nest in one line.
-  static constexpr int max_depth = 100;
+    static bool is_identifier_byte(char c);
+    // How deeply braces, parentheses and operators may nest in one line.
+    static constexpr int max_depth = 100;
 
 private:
-  // A parser of [from, to) of this text, one level deeper. A quiet one only
-  // tries whether the text reads, and leaves reporting to a later attempt.
-  enum class quietness { quiet, as_this };
-  line_parser nested(std::size_t from, std::size_t to, quietness quiet) const;
-  syntax::piece inline_logic(std::size_t open, std::size_t close);
-  std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
-  std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
-  syntax::piece tag(std::string_view stops);
+    // A parser of [from, to) of this text, one level deeper. A quiet one only
+    // tries whether the text reads, and leaves reporting to a later attempt.
+    enum class quietness { quiet, as_this };
+    line_parser nested(std::size_t from, std::size_t to, quietness quiet) const;
+    syntax::piece inline_logic(std::size_t open, std::size_t close);
+    std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
+    std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
+    syntax::piece tag(std::string_view stops);
 
-  // Binary operators of at least `min_level`, and the one they stand at.
-  syntax::expression_ptr binary(int min_level);
-  const binary_operator* binary_operator_here() const;
-  syntax::expression_ptr unary();
-  syntax::expression_ptr primary();
-  syntax::expression_ptr string_literal();
-  syntax::expression_ptr number();
-  syntax::expression_ptr parenthesised();
-  std::vector<syntax::expression_ptr> arguments();
-  void error(std::size_t offset, std::string message);
+    // Binary operators of at least `min_level`, and the one they stand at.
+    syntax::expression_ptr binary(int min_level);
+    const binary_operator* binary_operator_here() const;
+    syntax::expression_ptr unary();
+    syntax::expression_ptr primary();
+    syntax::expression_ptr string_literal();
+    syntax::expression_ptr number();
+    syntax::expression_ptr parenthesised();
+    std::vector<syntax::expression_ptr> arguments();
+    void error(std::size_t offset, std::string message);
 
-  source_set& _sources;
-  std::string_view _text;
-  syntax::position _start;
-  std::size_t _at = 0;
-  bool _failed = false;
-  bool _quiet = false;
-  int _depth = 0;  // nesting of this parser's text inside the line
+    source_set& _sources;
+    std::string_view _text;
+    syntax::position _start;
+    std::size_t _at = 0;
+    bool _failed = false;
+    bool _quiet = false;
+    int _depth = 0;  // nesting of this parser's text inside the line
 };
 
 // Builds a binary or unary expression node.

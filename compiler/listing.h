@@ -16,11 +16,10 @@ namespace ink::compiler {
 
 // What the code generator notes while emitting, by instruction offset.
 struct listing_notes {
-  std::map<std::uint32_t, std::string> containers;                  // START_CONTAINER offset -> name
-  std::vector<std::pair<std::uint32_t, syntax::position>> lines;    // first instruction of each source line
+    std::map<std::uint32_t, std::string> containers;                // START_CONTAINER offset -> name
+    std::vector<std::pair<std::uint32_t, syntax::position>> lines;  // first instruction of each source line
 };
 
-std::string make_listing(const std::vector<std::uint8_t>& story, const listing_notes& notes,
-                         const source_set& sources);
+std::string make_listing(const std::vector<std::uint8_t>& story, const listing_notes& notes, const source_set& sources);
 
 }  // namespace ink::compiler

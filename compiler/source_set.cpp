@@ -5,96 +5,96 @@
 namespace ink::compiler {
 
 source_file& source_file::operator=(source_file&& other) noexcept {
-  name = std::move(other.name);
-  path = std::move(other.path);
-  const bool owned = other.text.data() == other.read.data();
-  read = std::move(other.read);
-  // A moved string may move its characters (short strings live inside it).
-  text = owned ? std::string_view(read) : other.text;
-  line_starts = std::move(other.line_starts);
-  return *this;
+    name = std::move(other.name);
+    path = std::move(other.path);
+    const bool owned = other.text.data() == other.read.data();
+    read = std::move(other.read);
+    // A moved string may move its characters (short strings live inside it).
+    text = owned ? std::string_view(read) : other.text;
+    line_starts = std::move(other.line_starts);
+    return *this;
 }
 
 void source_file::index_lines() {
-  line_starts.assign(1, 0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') line_starts.push_back(i + 1);
-  }
+    line_starts.assign(1, 0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') line_starts.push_back(i + 1);
+    }
 }
 
 std::string_view source_file::line(int number) const {
-  if (number < 1 || static_cast<std::size_t>(number) > line_starts.size()) return {};
-  std::size_t start = line_starts[static_cast<std::size_t>(number - 1)];
-  std::size_t end = text.find('\n', start);
-  if (end == std::string::npos) end = text.size();
-  std::string_view line(text.data() + start, end - start);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+    if (number < 1 || static_cast<std::size_t>(number) > line_starts.size()) return {};
+    std::size_t start = line_starts[static_cast<std::size_t>(number - 1)];
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
 }
 
 int source_set::add(source_file file) {
-  file.index_lines();
-  _files.push_back(std::move(file));
-  return static_cast<int>(_files.size()) - 1;
+    file.index_lines();
+    _files.push_back(std::move(file));
+    return static_cast<int>(_files.size()) - 1;
 }
 
 void source_set::error(syntax::position where, std::string message) {
-  if (_errors >= error_limit) return;
-  ++_errors;
-  report(diagnostic::severity::error, where, std::move(message));
+    if (_errors >= error_limit) return;
+    ++_errors;
+    report(diagnostic::severity::error, where, std::move(message));
 }
 
 void source_set::warning(syntax::position where, std::string message) {
-  report(diagnostic::severity::warning, where, std::move(message));
+    report(diagnostic::severity::warning, where, std::move(message));
 }
 
 void source_set::report(diagnostic::severity level, syntax::position where, std::string message) {
-  diagnostic d;
-  d.level = level;
-  if (where.file >= 0 && where.file < size()) {
-    const source_file& f = file(where.file);
-    d.file = f.name;
-    d.source_line = std::string(f.line(where.line));
-  }
-  d.line = where.line;
-  d.column = std::max(where.column, 1);
-  d.message = std::move(message);
-  _diagnostics.push_back(std::move(d));
+    diagnostic d;
+    d.level = level;
+    if (where.file >= 0 && where.file < size()) {
+        const source_file& f = file(where.file);
+        d.file = f.name;
+        d.source_line = std::string(f.line(where.line));
+    }
+    d.line = where.line;
+    d.column = std::max(where.column, 1);
+    d.message = std::move(message);
+    _diagnostics.push_back(std::move(d));
 }
 
 namespace {
 
 std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
     }
-  }
-  return row[b.size()];
+    return row[b.size()];
 }
 
 }  // namespace
 
 std::string nearest_name(std::string_view name, const std::vector<std::string>& known) {
-  // A third of the name's length (at least one edit) still reads as a typo;
-  // more than that suggests an unrelated name.
-  std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
-  std::string result;
-  for (const std::string& candidate : known) {
-    if (candidate.empty() || candidate == name) continue;
-    std::size_t distance = edit_distance(name, candidate);
-    if (distance < best || (distance == best && !result.empty() && candidate < result)) {
-      if (distance < best) best = distance;
-      result = candidate;
+    // A third of the name's length (at least one edit) still reads as a typo;
+    // more than that suggests an unrelated name.
+    std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
+    std::string result;
+    for (const std::string& candidate : known) {
+        if (candidate.empty() || candidate == name) continue;
+        std::size_t distance = edit_distance(name, candidate);
+        if (distance < best || (distance == best && !result.empty() && candidate < result)) {
+            if (distance < best) best = distance;
+            result = candidate;
+        }
     }
-  }
-  return result;
+    return result;
 }
 
 }  // namespace ink::compiler

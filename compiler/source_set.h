@@ -18,40 +18,40 @@
 namespace ink::compiler {
 
 struct source_file {
-  source_file() = default;
-  source_file(source_file&& other) noexcept { *this = std::move(other); }
-  source_file& operator=(source_file&& other) noexcept;
+    source_file() = default;
+    source_file(source_file&& other) noexcept { *this = std::move(other); }
+    source_file& operator=(source_file&& other) noexcept;
 
-  std::string name;              // as shown in diagnostics
-  std::filesystem::path path;    // where it was read from (for includes and depfiles)
-  std::string read;              // the text when this compilation read it from disk
-  std::string_view text;         // the text: `read`, or the caller's, which outlives the compilation
-  std::vector<std::size_t> line_starts;
+    std::string name;            // as shown in diagnostics
+    std::filesystem::path path;  // where it was read from (for includes and depfiles)
+    std::string read;            // the text when this compilation read it from disk
+    std::string_view text;       // the text: `read`, or the caller's, which outlives the compilation
+    std::vector<std::size_t> line_starts;
 
-  void index_lines();
-  std::string_view line(int number) const;  // 1-based; empty past the end
+    void index_lines();
+    std::string_view line(int number) const;  // 1-based; empty past the end
 };
 
 class source_set {
 public:
-  static constexpr int error_limit = 50;
+    static constexpr int error_limit = 50;
 
-  int add(source_file file);
-  const source_file& file(int index) const { return _files[static_cast<std::size_t>(index)]; }
-  int size() const { return static_cast<int>(_files.size()); }
+    int add(source_file file);
+    const source_file& file(int index) const { return _files[static_cast<std::size_t>(index)]; }
+    int size() const { return static_cast<int>(_files.size()); }
 
-  void error(syntax::position where, std::string message);
-  void warning(syntax::position where, std::string message);
-  int error_count() const { return _errors; }
-  bool error_limit_reached() const { return _errors >= error_limit; }
-  std::vector<diagnostic> take_diagnostics() { return std::move(_diagnostics); }
+    void error(syntax::position where, std::string message);
+    void warning(syntax::position where, std::string message);
+    int error_count() const { return _errors; }
+    bool error_limit_reached() const { return _errors >= error_limit; }
+    std::vector<diagnostic> take_diagnostics() { return std::move(_diagnostics); }
 
 private:
-  void report(diagnostic::severity level, syntax::position where, std::string message);
+    void report(diagnostic::severity level, syntax::position where, std::string message);
 
-  std::vector<source_file> _files;
-  std::vector<diagnostic> _diagnostics;
-  int _errors = 0;
+    std::vector<source_file> _files;
+    std::vector<diagnostic> _diagnostics;
+    int _errors = 0;
 };
 
 // The known name closest to `name` by edit distance, or empty when none is

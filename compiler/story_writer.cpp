@@ -17,298 +17,303 @@ using ink::runtime::internal::name_hash;
 constexpr std::uint32_t terminator = 0xFFFFFFFFu;
 
 void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
 }
 
 void append_half(std::vector<std::uint8_t>& out, std::uint16_t half) {
-  out.push_back(static_cast<std::uint8_t>(half));
-  out.push_back(static_cast<std::uint8_t>(half >> 8));
+    out.push_back(static_cast<std::uint8_t>(half));
+    out.push_back(static_cast<std::uint8_t>(half >> 8));
 }
 
 void append_text(std::vector<std::uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-  out.push_back(0);
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
 }
 
 std::uint32_t packed(flag_word word) {
-  return static_cast<std::uint16_t>(word.list_index) |
-         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(word.value)) << 16);
+    return static_cast<std::uint16_t>(word.list_index) |
+           (static_cast<std::uint32_t>(static_cast<std::uint16_t>(word.value)) << 16);
 }
 
 void put_word(std::vector<std::uint8_t>& code, std::uint32_t at, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) code[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    for (int i = 0; i < 4; ++i) code[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
 }
 
 }  // namespace
 
 std::uint32_t story_writer::add_string(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
-  if (text.empty()) {
-    // Any string's terminator reads as the empty text; the section's own
-    // final zero moves as strings are added, so it cannot be used.
-    if (_strings.empty()) add_string(" ");
-    return static_cast<std::uint32_t>(std::strlen(_strings.c_str()));
-  }
-  auto found = _string_offsets.find(std::string(text));
-  if (found != _string_offsets.end()) return found->second;
-  auto offset = static_cast<std::uint32_t>(_strings.size());
-  _strings.append(text);
-  _strings.push_back('\0');
-  _string_offsets.emplace(std::string(text), offset);
-  return offset;
+    if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
+    if (text.empty()) {
+        // Any string's terminator reads as the empty text; the section's own
+        // final zero moves as strings are added, so it cannot be used.
+        if (_strings.empty()) add_string(" ");
+        return static_cast<std::uint32_t>(std::strlen(_strings.c_str()));
+    }
+    auto found = _string_offsets.find(std::string(text));
+    if (found != _string_offsets.end()) return found->second;
+    auto offset = static_cast<std::uint32_t>(_strings.size());
+    _strings.append(text);
+    _strings.push_back('\0');
+    _string_offsets.emplace(std::string(text), offset);
+    return offset;
 }
 
 std::int16_t story_writer::add_list(std::string_view name, std::initializer_list<list_flag_definition> flags) {
-  return add_list(name, std::span<const list_flag_definition>(flags.begin(), flags.size()));
+    return add_list(name, std::span<const list_flag_definition>(flags.begin(), flags.size()));
 }
 
 std::int16_t story_writer::add_list(std::string_view name, std::span<const list_flag_definition> flags) {
-  // A list's name is stored with its first flag, so a list needs one.
-  if (flags.empty()) throw std::logic_error("a list needs at least one flag");
-  if (_lists.size() >= 0x7FFF) throw std::logic_error("too many lists");
-  for (std::size_t i = 1; i < flags.size(); ++i) {
-    if (flags[i].value <= flags[i - 1].value) throw std::logic_error("list flag values must rise");
-  }
-  _lists.push_back({std::string(name), {flags.begin(), flags.end()}});
-  return static_cast<std::int16_t>(_lists.size() - 1);
+    // A list's name is stored with its first flag, so a list needs one.
+    if (flags.empty()) throw std::logic_error("a list needs at least one flag");
+    if (_lists.size() >= 0x7FFF) throw std::logic_error("too many lists");
+    for (std::size_t i = 1; i < flags.size(); ++i) {
+        if (flags[i].value <= flags[i - 1].value) throw std::logic_error("list flag values must rise");
+    }
+    _lists.push_back({std::string(name), {flags.begin(), flags.end()}});
+    return static_cast<std::int16_t>(_lists.size() - 1);
 }
 
 std::int16_t story_writer::list_index(std::string_view list) const {
-  for (std::size_t i = 0; i < _lists.size(); ++i) {
-    if (_lists[i].name == list) return static_cast<std::int16_t>(i);
-  }
-  throw std::logic_error("no list named " + std::string(list));
+    for (std::size_t i = 0; i < _lists.size(); ++i) {
+        if (_lists[i].name == list) return static_cast<std::int16_t>(i);
+    }
+    throw std::logic_error("no list named " + std::string(list));
 }
 
 flag_word story_writer::flag(std::string_view list, std::string_view flag) const {
-  std::int16_t index = list_index(list);
-  for (const auto& definition : _lists[static_cast<std::size_t>(index)].flags) {
-    if (definition.name == flag) return {index, definition.value};
-  }
-  throw std::logic_error("list " + std::string(list) + " has no flag " + std::string(flag));
+    std::int16_t index = list_index(list);
+    for (const auto& definition : _lists[static_cast<std::size_t>(index)].flags) {
+        if (definition.name == flag) return {index, definition.value};
+    }
+    throw std::logic_error("list " + std::string(list) + " has no flag " + std::string(flag));
 }
 
 flag_word story_writer::empty_of(std::string_view list) const {
-  return {static_cast<std::int16_t>(-list_index(list) - 2), 0};
+    return {static_cast<std::int16_t>(-list_index(list) - 2), 0};
 }
 
 std::int32_t story_writer::add_initial_list(std::span<const flag_word> words) {
-  std::vector<flag_word> stored(words.begin(), words.end());
-  // An empty run would end the section; list index -1 adds nothing.
-  if (stored.empty()) stored.push_back({-1, 0});
-  for (flag_word word : stored) {
-    if (packed(word) == terminator) throw std::logic_error("the word FF FF FF FF ends a list and cannot be stored");
-  }
-  _initial_lists.push_back(std::move(stored));
-  return static_cast<std::int32_t>(_initial_lists.size() - 1);
+    std::vector<flag_word> stored(words.begin(), words.end());
+    // An empty run would end the section; list index -1 adds nothing.
+    if (stored.empty()) stored.push_back({-1, 0});
+    for (flag_word word : stored) {
+        if (packed(word) == terminator) throw std::logic_error("the word FF FF FF FF ends a list and cannot be stored");
+    }
+    _initial_lists.push_back(std::move(stored));
+    return static_cast<std::int32_t>(_initial_lists.size() - 1);
 }
 
 std::int32_t story_writer::add_initial_list(std::initializer_list<flag_word> words) {
-  return add_initial_list(std::span<const flag_word>(words.begin(), words.size()));
+    return add_initial_list(std::span<const flag_word>(words.begin(), words.size()));
 }
 
 label story_writer::make_label() {
-  _labels.push_back(unplaced);
-  return {static_cast<std::uint32_t>(_labels.size() - 1)};
+    _labels.push_back(unplaced);
+    return {static_cast<std::uint32_t>(_labels.size() - 1)};
 }
 
 void story_writer::place(label target) {
-  if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
-  if (_labels[target.index] != unplaced) throw std::logic_error("label placed twice");
-  _labels[target.index] = here();
-  _last_place = here();
+    if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
+    if (_labels[target.index] != unplaced) throw std::logic_error("label placed twice");
+    _labels[target.index] = here();
+    _last_place = here();
 }
 
 bool story_writer::retract_jump(label target) {
-  if (_last_instruction == unplaced || _last_place == here() || _patches.empty()) return false;
-  if (here() - _last_instruction != instruction_size(Command::DIVERT)) return false;
-  if (_code[_last_instruction] != static_cast<std::uint8_t>(Command::DIVERT) || _code[_last_instruction + 1] != 0) {
-    return false;
-  }
-  const patch& last = _patches.back();
-  if (last.at != _last_instruction + 2 || last.target.index != target.index) return false;
-  _patches.pop_back();
-  _code.resize(_last_instruction);
-  _last_instruction = unplaced;
-  return true;
+    if (_last_instruction == unplaced || _last_place == here() || _patches.empty()) return false;
+    if (here() - _last_instruction != instruction_size(Command::DIVERT)) return false;
+    if (_code[_last_instruction] != static_cast<std::uint8_t>(Command::DIVERT) || _code[_last_instruction + 1] != 0) {
+        return false;
+    }
+    const patch& last = _patches.back();
+    if (last.at != _last_instruction + 2 || last.target.index != target.index) return false;
+    _patches.pop_back();
+    _code.resize(_last_instruction);
+    _last_instruction = unplaced;
+    return true;
 }
 
 bool story_writer::retract(Command command) {
-  if (has_parameter(command) || _last_instruction == unplaced || _last_place == here()) return false;
-  if (here() - _last_instruction != instruction_size(command)) return false;
-  if (_code[_last_instruction] != static_cast<std::uint8_t>(command)) return false;
-  _code.resize(_last_instruction);
-  _last_instruction = unplaced;
-  return true;
+    if (has_parameter(command) || _last_instruction == unplaced || _last_place == here()) return false;
+    if (here() - _last_instruction != instruction_size(command)) return false;
+    if (_code[_last_instruction] != static_cast<std::uint8_t>(command)) return false;
+    _code.resize(_last_instruction);
+    _last_instruction = unplaced;
+    return true;
 }
 
 label story_writer::here_label() {
-  label result = make_label();
-  place(result);
-  return result;
+    label result = make_label();
+    place(result);
+    return result;
 }
 
 void story_writer::emit_header(Command command, std::uint8_t flags) {
-  _last_instruction = here();
-  _code.push_back(static_cast<std::uint8_t>(command));
-  _code.push_back(flags);
+    _last_instruction = here();
+    _code.push_back(static_cast<std::uint8_t>(command));
+    _code.push_back(flags);
 }
 
-void story_writer::emit_word(std::uint32_t word) { append_word(_code, word); }
+void story_writer::emit_word(std::uint32_t word) {
+    append_word(_code, word);
+}
 
 void story_writer::emit(Command command, std::uint8_t flags) {
-  if (has_parameter(command)) throw std::logic_error("this command needs a parameter");
-  emit_header(command, flags);
+    if (has_parameter(command)) throw std::logic_error("this command needs a parameter");
+    emit_header(command, flags);
 }
 
 void story_writer::emit(Command command, std::uint32_t parameter, std::uint8_t flags) {
-  if (!has_parameter(command)) throw std::logic_error("this command takes no parameter");
-  if (command == Command::START_CONTAINER || command == Command::END_CONTAINER)
-    throw std::logic_error("containers are written by begin_container and end_container");
-  emit_header(command, flags);
-  emit_word(parameter);
+    if (!has_parameter(command)) throw std::logic_error("this command takes no parameter");
+    if (command == Command::START_CONTAINER || command == Command::END_CONTAINER)
+        throw std::logic_error("containers are written by begin_container and end_container");
+    emit_header(command, flags);
+    emit_word(parameter);
 }
 
 void story_writer::emit_int(std::int32_t number, std::uint8_t flags) {
-  emit(Command::INT, static_cast<std::uint32_t>(number), flags);
+    emit(Command::INT, static_cast<std::uint32_t>(number), flags);
 }
 
 void story_writer::emit_float(float number, std::uint8_t flags) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &number, sizeof bits);
-  emit(Command::FLOAT, bits, flags);
+    std::uint32_t bits;
+    std::memcpy(&bits, &number, sizeof bits);
+    emit(Command::FLOAT, bits, flags);
 }
 
 void story_writer::emit(Command command, label target, std::uint8_t flags) {
-  if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
-  emit(command, std::uint32_t{0}, flags);
-  _patches.push_back({here() - 4, target});
+    if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
+    emit(command, std::uint32_t{0}, flags);
+    _patches.push_back({here() - 4, target});
 }
 
-void story_writer::emit_raw(std::span<const std::uint8_t> bytes) { _code.insert(_code.end(), bytes.begin(), bytes.end()); }
+void story_writer::emit_raw(std::span<const std::uint8_t> bytes) {
+    _code.insert(_code.end(), bytes.begin(), bytes.end());
+}
 
 void story_writer::set_parameter(std::uint32_t instruction, std::uint32_t parameter) {
-  if (instruction + 6 > _code.size()) {
-    throw std::logic_error("no instruction with a parameter at this offset");
-  }
-  for (std::uint32_t i = 0; i < 4; ++i) {
-    _code[instruction + 2 + i] = static_cast<std::uint8_t>(parameter >> (8 * i));
-  }
+    if (instruction + 6 > _code.size()) {
+        throw std::logic_error("no instruction with a parameter at this offset");
+    }
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        _code[instruction + 2 + i] = static_cast<std::uint8_t>(parameter >> (8 * i));
+    }
 }
 
 std::uint32_t story_writer::begin_container(std::string_view name, std::uint8_t flags) {
-  std::uint32_t id = _next_container_id++;
-  if (!name.empty()) _hashes.push_back({name_hash(name), here_label()});
-  _map.push_back({here(), id});
-  emit_header(Command::START_CONTAINER, flags);
-  emit_word(id);
-  _open.push_back({id, flags});
-  return id;
+    std::uint32_t id = _next_container_id++;
+    if (!name.empty()) _hashes.push_back({name_hash(name), here_label()});
+    _map.push_back({here(), id});
+    emit_header(Command::START_CONTAINER, flags);
+    emit_word(id);
+    _open.push_back({id, flags});
+    return id;
 }
 
 void story_writer::end_container() {
-  if (_open.empty()) throw std::logic_error("no container is open");
-  open_container closing = _open.back();
-  _open.pop_back();
-  _map.push_back({here(), closing.id});
-  emit_header(Command::END_CONTAINER, closing.flags);
-  emit_word(closing.id);
+    if (_open.empty()) throw std::logic_error("no container is open");
+    open_container closing = _open.back();
+    _open.pop_back();
+    _map.push_back({here(), closing.id});
+    emit_header(Command::END_CONTAINER, closing.flags);
+    emit_word(closing.id);
 }
 
 void story_writer::add_name(std::string_view name, label target) {
-  if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
-  _hashes.push_back({name_hash(name), target});
+    if (target.index >= _labels.size()) throw std::logic_error("label of another writer");
+    _hashes.push_back({name_hash(name), target});
 }
 
-void story_writer::reserve_container_slots(std::uint32_t slots) { _container_slots = std::max(_container_slots, slots); }
+void story_writer::reserve_container_slots(std::uint32_t slots) {
+    _container_slots = std::max(_container_slots, slots);
+}
 
 std::uint32_t story_writer::resolve(label target) const {
-  std::uint32_t offset = _labels[target.index];
-  if (offset == unplaced) throw std::logic_error("a label was used but never placed");
-  return offset;
+    std::uint32_t offset = _labels[target.index];
+    if (offset == unplaced) throw std::logic_error("a label was used but never placed");
+    return offset;
 }
 
 void story_writer::write_strings(std::vector<std::uint8_t>& out) const {
-  out.insert(out.end(), _strings.begin(), _strings.end());
-  out.push_back(0);  // the empty string that ends the section
+    out.insert(out.end(), _strings.begin(), _strings.end());
+    out.push_back(0);  // the empty string that ends the section
 }
 
 void story_writer::write_lists(std::vector<std::uint8_t>& out) const {
-  for (std::size_t list = 0; list < _lists.size(); ++list) {
-    bool first = true;
-    for (const auto& definition : _lists[list].flags) {
-      append_half(out, static_cast<std::uint16_t>(list));
-      append_half(out, static_cast<std::uint16_t>(definition.value));
-      if (first) append_text(out, _lists[list].name);
-      append_text(out, definition.name);
-      first = false;
+    for (std::size_t list = 0; list < _lists.size(); ++list) {
+        bool first = true;
+        for (const auto& definition : _lists[list].flags) {
+            append_half(out, static_cast<std::uint16_t>(list));
+            append_half(out, static_cast<std::uint16_t>(definition.value));
+            if (first) append_text(out, _lists[list].name);
+            append_text(out, definition.name);
+            first = false;
+        }
     }
-  }
-  append_word(out, terminator);
-  if (_lists.empty()) return;  // no instance section without definitions
-  for (const auto& words : _initial_lists) {
-    for (flag_word word : words) append_word(out, packed(word));
     append_word(out, terminator);
-  }
-  append_word(out, terminator);
+    if (_lists.empty()) return;  // no instance section without definitions
+    for (const auto& words : _initial_lists) {
+        for (flag_word word : words) append_word(out, packed(word));
+        append_word(out, terminator);
+    }
+    append_word(out, terminator);
 }
 
 void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
-  append_word(out, std::max(_container_slots, _next_container_id));
-  for (const map_entry& entry : _map) {
-    append_word(out, entry.offset);
-    append_word(out, entry.id);
-  }
-  append_word(out, terminator);
-  for (const hash_entry& entry : _hashes) {
-    if (entry.hash == terminator) throw std::logic_error("a name hashing to 0xFFFFFFFF cannot be listed");
-    std::uint32_t offset = resolve(entry.target);
-    if (offset >= _code.size()) throw std::logic_error("a named place must lie inside the instructions");
-    append_word(out, entry.hash);
-    append_word(out, offset);
-  }
-  append_word(out, terminator);
+    append_word(out, std::max(_container_slots, _next_container_id));
+    for (const map_entry& entry : _map) {
+        append_word(out, entry.offset);
+        append_word(out, entry.id);
+    }
+    append_word(out, terminator);
+    for (const hash_entry& entry : _hashes) {
+        if (entry.hash == terminator) throw std::logic_error("a name hashing to 0xFFFFFFFF cannot be listed");
+        std::uint32_t offset = resolve(entry.target);
+        if (offset >= _code.size()) throw std::logic_error("a named place must lie inside the instructions");
+        append_word(out, entry.hash);
+        append_word(out, offset);
+    }
+    append_word(out, terminator);
 }
 
-
 std::vector<std::uint8_t> story_writer::header_sections() const {
-  if (!_open.empty()) throw std::logic_error("a container was left open");
-  if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
-  std::vector<std::uint8_t> out;
-  append_half(out, 1);  // endian mark: written in the reader's byte order
-  append_word(out, _ink_version);
-  append_word(out, 1);  // format version
-  write_strings(out);
-  write_lists(out);
-  write_containers(out);
-  return out;
+    if (!_open.empty()) throw std::logic_error("a container was left open");
+    if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
+    std::vector<std::uint8_t> out;
+    append_half(out, 1);  // endian mark: written in the reader's byte order
+    append_word(out, _ink_version);
+    append_word(out, 1);  // format version
+    write_strings(out);
+    write_lists(out);
+    write_containers(out);
+    return out;
 }
 
 std::vector<std::uint8_t> story_writer::bytes() const {
-  std::vector<std::uint8_t> out = header_sections();
-  // The code goes in as it is and its label parameters are resolved in
-  // place: a large story's code is not copied twice.
-  out.reserve(out.size() + _code.size());
-  const auto code_start = static_cast<std::uint32_t>(out.size());
-  out.insert(out.end(), _code.begin(), _code.end());
-  for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
-  return out;
+    std::vector<std::uint8_t> out = header_sections();
+    // The code goes in as it is and its label parameters are resolved in
+    // place: a large story's code is not copied twice.
+    out.reserve(out.size() + _code.size());
+    const auto code_start = static_cast<std::uint32_t>(out.size());
+    out.insert(out.end(), _code.begin(), _code.end());
+    for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
+    return out;
 }
 
 std::vector<std::uint8_t> story_writer::release_bytes() {
-  std::vector<std::uint8_t> head = header_sections();
-  for (const patch& p : _patches) put_word(_code, p.at, resolve(p.target));
-  std::vector<std::uint8_t> out = std::move(_code);
-  out.insert(out.begin(), head.begin(), head.end());
-  *this = story_writer();
-  return out;
+    std::vector<std::uint8_t> head = header_sections();
+    for (const patch& p : _patches) put_word(_code, p.at, resolve(p.target));
+    std::vector<std::uint8_t> out = std::move(_code);
+    out.insert(out.begin(), head.begin(), head.end());
+    *this = story_writer();
+    return out;
 }
 
 void story_writer::write_file(const std::string& path) const {
-  std::vector<std::uint8_t> data = bytes();
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (!file) throw std::runtime_error("Failed to write file: " + path);
+    std::vector<std::uint8_t> data = bytes();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!file) throw std::runtime_error("Failed to write file: " + path);
 }
 
 }  // namespace ink::compiler

@@ -20,9 +20,9 @@
 namespace ink::compiler::syntax {
 
 struct position {
-  int file = 0;    // index into the compilation's file list
-  int line = 0;    // 1-based
-  int column = 0;  // 1-based, in bytes
+    int file = 0;    // index into the compilation's file list
+    int line = 0;    // 1-based
+    int column = 0;  // 1-based, in bytes
 };
 
 struct piece;
@@ -30,58 +30,58 @@ struct expression;
 using expression_ptr = std::unique_ptr<expression>;
 
 enum class expression_kind {
-  integer,
-  floating,
-  boolean,
-  string,         // `text` holds its pieces (inline logic allowed)
-  divert_target,  // `-> path`
-  name,           // a (possibly dotted) name: variable, constant, list item, read count
-  call,           // `name(operands)`
-  unary,          // `op` is "-", "not"
-  binary,         // `op` is the operator as written, normalised ("and", "or", "has", ...)
-  list_literal,   // `(a, b)`, `()`: `items` holds the item names
+    integer,
+    floating,
+    boolean,
+    string,         // `text` holds its pieces (inline logic allowed)
+    divert_target,  // `-> path`
+    name,           // a (possibly dotted) name: variable, constant, list item, read count
+    call,           // `name(operands)`
+    unary,          // `op` is "-", "not"
+    binary,         // `op` is the operator as written, normalised ("and", "or", "has", ...)
+    list_literal,   // `(a, b)`, `()`: `items` holds the item names
 };
 
 struct expression {
-  expression_kind kind = expression_kind::integer;
-  position where;
-  std::int32_t integer = 0;
-  float floating = 0;
-  bool boolean = false;
-  bool has_logic = false;  // string literal with inline logic
-  std::string name;  // name, call or divert-target path; operator of unary/binary
-  std::vector<expression_ptr> operands;
-  std::unique_ptr<struct literal> content;  // string and list literals only
+    expression_kind kind = expression_kind::integer;
+    position where;
+    std::int32_t integer = 0;
+    float floating = 0;
+    bool boolean = false;
+    bool has_logic = false;  // string literal with inline logic
+    std::string name;        // name, call or divert-target path; operator of unary/binary
+    std::vector<expression_ptr> operands;
+    std::unique_ptr<struct literal> content;  // string and list literals only
 
-  struct literal& literal();
-  const struct literal& literal() const { return *content; }
+    struct literal& literal();
+    const struct literal& literal() const { return *content; }
 };
 
 // The content of a string or list literal, apart from the far more common
 // expression nodes that have none.
 struct literal {
-  std::vector<piece> text;  // string literal content
-  std::vector<std::string> items;
-  std::vector<position> item_positions;
+    std::vector<piece> text;  // string literal content
+    std::vector<std::string> items;
+    std::vector<position> item_positions;
 };
 
 inline struct literal& expression::literal() {
-  if (!content) content = std::make_unique<struct literal>();
-  return *content;
+    if (!content) content = std::make_unique<struct literal>();
+    return *content;
 }
 
 // One step of a divert chain: `-> name(arguments)`.
 struct divert_step {
-  position where;
-  std::string path;  // "DONE", "END", a knot/stitch/label path or a variable
-  std::vector<expression_ptr> arguments;
+    position where;
+    std::string path;  // "DONE", "END", a knot/stitch/label path or a variable
+    std::vector<expression_ptr> arguments;
 };
 
 // `-> a`, `-> t ->`, `-> t -> u`, `->->`, `->-> u`.
 struct divert_chain {
-  std::vector<divert_step> steps;
-  bool ends_with_tunnel = false;  // `-> t ->`: every step is a tunnel call
-  bool tunnel_return = false;     // starts with `->->`; steps then name where to go on
+    std::vector<divert_step> steps;
+    bool ends_with_tunnel = false;  // `-> t ->`: every step is a tunnel call
+    bool tunnel_return = false;     // starts with `->->`; steps then name where to go on
 };
 
 enum class alternative_kind { sequence, cycle, once, shuffle, shuffle_once, shuffle_stopping };
@@ -91,24 +91,24 @@ enum class piece_kind { text, glue, value, conditional, alternative, divert, tag
 // What pieces other than text and values carry: kept apart so that the
 // many plain text pieces of a large story stay small.
 struct piece_detail {
-  std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
-  alternative_kind alternative = alternative_kind::sequence;
-  divert_chain divert;
+    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
+    alternative_kind alternative = alternative_kind::sequence;
+    divert_chain divert;
 };
 
 struct piece {
-  piece_kind kind = piece_kind::text;
-  position where;
-  std::string text;
-  expression_ptr value;  // value; condition of a conditional
-  std::unique_ptr<piece_detail> detail;
+    piece_kind kind = piece_kind::text;
+    position where;
+    std::string text;
+    expression_ptr value;  // value; condition of a conditional
+    std::unique_ptr<piece_detail> detail;
 
-  piece_detail& details() {
-    if (!detail) detail = std::make_unique<piece_detail>();
-    return *detail;
-  }
-  // Only for conditionals, alternatives, diverts and tags.
-  const piece_detail& details() const { return *detail; }
+    piece_detail& details() {
+        if (!detail) detail = std::make_unique<piece_detail>();
+        return *detail;
+    }
+    // Only for conditionals, alternatives, diverts and tags.
+    const piece_detail& details() const { return *detail; }
 };
 
 struct item;
@@ -117,39 +117,39 @@ using item_list = std::vector<item>;
 enum class logic_kind { temp_declaration, assignment, increment, decrement, add_assign, subtract_assign, call, ret };
 
 struct logic_statement {
-  logic_kind kind = logic_kind::call;
-  std::string target;  // assigned variable
-  position target_where;
-  expression_ptr value;  // right side, called expression, returned value (may be null for `~ return`)
+    logic_kind kind = logic_kind::call;
+    std::string target;  // assigned variable
+    position target_where;
+    expression_ptr value;  // right side, called expression, returned value (may be null for `~ return`)
 };
 
 struct choice {
-  int depth = 1;
-  bool sticky = false;
-  std::string label;
-  position label_where;
-  std::vector<expression_ptr> conditions;
-  std::vector<piece> start;        // before `[`
-  std::vector<piece> choice_only;  // inside `[ ]`
-  std::vector<piece> output;       // after `]` (ends with the divert piece, if any)
-  std::vector<piece> start_tags;   // tags written before `[`: on the menu entry and the printed line
-  std::vector<piece> menu_tags;    // tags written inside `[ ]`: on the menu entry only
-  bool has_brackets = false;
-  bool fallback = false;  // no text at all: taken when nothing else is offered
+    int depth = 1;
+    bool sticky = false;
+    std::string label;
+    position label_where;
+    std::vector<expression_ptr> conditions;
+    std::vector<piece> start;        // before `[`
+    std::vector<piece> choice_only;  // inside `[ ]`
+    std::vector<piece> output;       // after `]` (ends with the divert piece, if any)
+    std::vector<piece> start_tags;   // tags written before `[`: on the menu entry and the printed line
+    std::vector<piece> menu_tags;    // tags written inside `[ ]`: on the menu entry only
+    bool has_brackets = false;
+    bool fallback = false;  // no text at all: taken when nothing else is offered
 };
 
 struct gather {
-  int depth = 1;
-  std::string label;
-  position label_where;
+    int depth = 1;
+    std::string label;
+    position label_where;
 };
 
 // A branch of a multiline conditional: `- condition:` (or the whole block's
 // `condition:`), `- value:` of a switch, or `- else:` (no condition).
 struct branch {
-  expression_ptr condition;
-  position where;
-  item_list items;
+    expression_ptr condition;
+    position where;
+    item_list items;
 };
 
 enum class item_kind { line, logic, choice, gather, conditional_block, alternative_block, thread, todo };
@@ -157,83 +157,83 @@ enum class item_kind { line, logic, choice, gather, conditional_block, alternati
 // What items other than text lines carry; lines, by far the most common
 // items, go without it to keep a large story's tree small.
 struct item_detail {
-  logic_statement logic;
-  struct gather gather_data;
-  expression_ptr subject;  // switch subject
-  std::vector<branch> branches;
-  alternative_kind alternative = alternative_kind::sequence;
-  divert_step thread_target;
+    logic_statement logic;
+    struct gather gather_data;
+    expression_ptr subject;  // switch subject
+    std::vector<branch> branches;
+    alternative_kind alternative = alternative_kind::sequence;
+    divert_step thread_target;
 };
 
 struct item {
-  item_kind kind = item_kind::line;
-  position where;
-  std::vector<piece> pieces;  // line content
-  std::unique_ptr<struct choice> choice_data;
-  std::unique_ptr<item_detail> detail;
+    item_kind kind = item_kind::line;
+    position where;
+    std::vector<piece> pieces;  // line content
+    std::unique_ptr<struct choice> choice_data;
+    std::unique_ptr<item_detail> detail;
 
-  item_detail& details() {
-    if (!detail) detail = std::make_unique<item_detail>();
-    return *detail;
-  }
-  // Only for items that have details (all but lines and choices).
-  const item_detail& details() const { return *detail; }
-  const std::vector<branch>& branches() const {
-    static const std::vector<branch> none;
-    return detail ? detail->branches : none;
-  }
+    item_detail& details() {
+        if (!detail) detail = std::make_unique<item_detail>();
+        return *detail;
+    }
+    // Only for items that have details (all but lines and choices).
+    const item_detail& details() const { return *detail; }
+    const std::vector<branch>& branches() const {
+        static const std::vector<branch> none;
+        return detail ? detail->branches : none;
+    }
 };
 
 struct parameter {
-  std::string name;
-  position where;
-  bool by_reference = false;
-  bool divert_target = false;
+    std::string name;
+    position where;
+    bool by_reference = false;
+    bool divert_target = false;
 };
 
 enum class flow_kind { root, knot, stitch, function };
 
 struct flow {
-  flow_kind kind = flow_kind::root;
-  std::string name;  // knot or stitch name as written
-  position where;
-  std::vector<parameter> parameters;
-  item_list items;
-  std::vector<std::unique_ptr<flow>> stitches;  // knots only
+    flow_kind kind = flow_kind::root;
+    std::string name;  // knot or stitch name as written
+    position where;
+    std::vector<parameter> parameters;
+    item_list items;
+    std::vector<std::unique_ptr<flow>> stitches;  // knots only
 };
 
 struct variable_declaration {
-  std::string name;
-  position where;
-  expression_ptr value;
-  bool constant = false;
+    std::string name;
+    position where;
+    expression_ptr value;
+    bool constant = false;
 };
 
 struct list_item_declaration {
-  std::string name;
-  position where;
-  int value = 0;
-  bool initially_set = false;
+    std::string name;
+    position where;
+    int value = 0;
+    bool initially_set = false;
 };
 
 struct list_declaration {
-  std::string name;
-  position where;
-  std::vector<list_item_declaration> items;
+    std::string name;
+    position where;
+    std::vector<list_item_declaration> items;
 };
 
 struct external_declaration {
-  std::string name;
-  position where;
-  std::vector<std::string> parameters;
+    std::string name;
+    position where;
+    std::vector<std::string> parameters;
 };
 
 struct story {
-  flow root;
-  std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
-  std::vector<variable_declaration> variables;
-  std::vector<list_declaration> lists;
-  std::vector<external_declaration> externals;
+    flow root;
+    std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
+    std::vector<variable_declaration> variables;
+    std::vector<list_declaration> lists;
+    std::vector<external_declaration> externals;
 };
 
 }  // namespace ink::compiler::syntax

@@ -9,82 +9,82 @@ using namespace syntax;
 namespace {
 
 int depth_of(const item& it) {
-  if (it.kind == item_kind::choice) return it.choice_data->depth;
-  if (it.kind == item_kind::gather) return it.details().gather_data.depth;
-  return 0;
+    if (it.kind == item_kind::choice) return it.choice_data->depth;
+    if (it.kind == item_kind::gather) return it.details().gather_data.depth;
+    return 0;
 }
 
 // Fills `level` (depth `depth`) from items[i]; returns the first item that
 // belongs to a shallower level.
 std::size_t build(const item_list& items, std::size_t i, int depth, weave_level& level, source_set& sources) {
-  level.sections.emplace_back();
-  while (i < items.size()) {
-    const item& it = items[i];
-    const int d = depth_of(it);
-    if (d == 0) {
-      weave_node node;
-      node.it = &it;
-      level.sections.back().nodes.push_back(std::move(node));
-      ++i;
-      continue;
+    level.sections.emplace_back();
+    while (i < items.size()) {
+        const item& it = items[i];
+        const int d = depth_of(it);
+        if (d == 0) {
+            weave_node node;
+            node.it = &it;
+            level.sections.back().nodes.push_back(std::move(node));
+            ++i;
+            continue;
+        }
+        if (d < depth) return i;
+        if (d > depth) {
+            // Deeper than any open choice: the author skipped a level. Report it,
+            // then keep the items as a nested level so that the rest still compiles.
+            const bool is_choice = it.kind == item_kind::choice;
+            sources.error(it.where, std::string(is_choice ? "this choice has " : "this gather has ") +
+                                        std::to_string(d) + (is_choice ? " bullets" : " dashes") +
+                                        ", but the weave here allows at most " + std::to_string(depth));
+            weave_node node;
+            node.nested = std::make_unique<weave_level>();
+            i = build(items, i, d, *node.nested, sources);
+            level.sections.back().nodes.push_back(std::move(node));
+            continue;
+        }
+        if (it.kind == item_kind::gather) {
+            level.sections.emplace_back();
+            level.sections.back().gather = &it;
+            ++i;
+            continue;
+        }
+        weave_node node;
+        node.it = &it;
+        node.body = std::make_unique<weave_level>();
+        i = build(items, i + 1, depth + 1, *node.body, sources);
+        level.sections.back().nodes.push_back(std::move(node));
     }
-    if (d < depth) return i;
-    if (d > depth) {
-      // Deeper than any open choice: the author skipped a level. Report it,
-      // then keep the items as a nested level so that the rest still compiles.
-      const bool is_choice = it.kind == item_kind::choice;
-      sources.error(it.where, std::string(is_choice ? "this choice has " : "this gather has ") + std::to_string(d) +
-                                  (is_choice ? " bullets" : " dashes") + ", but the weave here allows at most " +
-                                  std::to_string(depth));
-      weave_node node;
-      node.nested = std::make_unique<weave_level>();
-      i = build(items, i, d, *node.nested, sources);
-      level.sections.back().nodes.push_back(std::move(node));
-      continue;
-    }
-    if (it.kind == item_kind::gather) {
-      level.sections.emplace_back();
-      level.sections.back().gather = &it;
-      ++i;
-      continue;
-    }
-    weave_node node;
-    node.it = &it;
-    node.body = std::make_unique<weave_level>();
-    i = build(items, i + 1, depth + 1, *node.body, sources);
-    level.sections.back().nodes.push_back(std::move(node));
-  }
-  return i;
+    return i;
 }
 
 }  // namespace
 
 weave_level build_weave(const item_list& items, source_set& sources, bool in_branch) {
-  int depth = 1;
-  if (in_branch) {
-    int shallowest = 0;
-    for (const item& it : items) {
-      if (it.kind == item_kind::gather) {
-        sources.error(it.where, "a gather cannot be inside a '{ }' block: end the block first");
-      }
-      if (it.kind == item_kind::choice) {
-        int d = it.choice_data->depth;
-        shallowest = shallowest == 0 ? d : std::min(shallowest, d);
-      }
+    int depth = 1;
+    if (in_branch) {
+        int shallowest = 0;
+        for (const item& it : items) {
+            if (it.kind == item_kind::gather) {
+                sources.error(it.where, "a gather cannot be inside a '{ }' block: end the block first");
+            }
+            if (it.kind == item_kind::choice) {
+                int d = it.choice_data->depth;
+                shallowest = shallowest == 0 ? d : std::min(shallowest, d);
+            }
+        }
+        if (shallowest > 0) depth = shallowest;
     }
-    if (shallowest > 0) depth = shallowest;
-  }
-  weave_level level;
-  std::size_t i = 0;
-  while (i < items.size() || level.sections.empty()) {
-    std::size_t next = build(items, i, depth, level, sources);
-    if (next >= items.size()) break;
-    // Something shallower than the level (a gather or choice of depth 0 can't
-    // occur): only possible with in_branch depths; keep it in a new section.
-    i = next;
-    depth = std::max(1, depth_of(items[i]));
-  }
-  return level;
+    weave_level level;
+    std::size_t i = 0;
+    while (i < items.size() || level.sections.empty()) {
+        std::size_t next = build(items, i, depth, level, sources);
+        if (next >= items.size()) break;
+        // Something shallower than the level (a gather or choice of depth 0 can't
+        // occur): only possible with in_branch depths; keep it in a new section.
+        i = next;
+        depth = std::max(1, depth_of(items[i]));
+    }
+    return level;
 }
 
 }  // namespace ink::compiler

@@ -19,18 +19,18 @@ namespace ink::compiler {
 struct weave_level;
 
 struct weave_node {
-  const syntax::item* it = nullptr;     // content item or choice (null for a nested level)
-  std::unique_ptr<weave_level> body;    // a choice's body
-  std::unique_ptr<weave_level> nested;  // a deeper level not owned by a choice
+    const syntax::item* it = nullptr;     // content item or choice (null for a nested level)
+    std::unique_ptr<weave_level> body;    // a choice's body
+    std::unique_ptr<weave_level> nested;  // a deeper level not owned by a choice
 };
 
 struct weave_section {
-  const syntax::item* gather = nullptr;  // null for the first section
-  std::vector<weave_node> nodes;
+    const syntax::item* gather = nullptr;  // null for the first section
+    std::vector<weave_node> nodes;
 };
 
 struct weave_level {
-  std::vector<weave_section> sections;
+    std::vector<weave_section> sections;
 };
 
 // `in_branch`: the items are a branch of a multiline conditional or

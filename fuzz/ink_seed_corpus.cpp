@@ -16,53 +16,54 @@ namespace {
 namespace fs = std::filesystem;
 
 void write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: ink_seed_corpus CASES_FOLDER INK_FOLDER [STORY_FOLDER]\n");
-    return 2;
-  }
-  const fs::path stories = argc > 3 ? fs::path(argv[3]) : fs::path();
-  fs::create_directories(argv[2]);
-  if (!stories.empty()) fs::create_directories(stories);
-  int written = 0;
-  for (const auto& entry : fs::directory_iterator(argv[1])) {
-    if (entry.path().extension() != ".cases") continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    std::string name;
-    std::string source;
-    bool in_main = false;
-    auto flush = [&] {
-      if (!name.empty() && !source.empty()) {
-        const std::string stem = entry.path().stem().string() + "_" + name;
-        write(fs::path(argv[2]) / (stem + ".ink"), source);
-        ++written;
-        if (!stories.empty()) {
-          ink::compiler::compile_result result = ink::compiler::compile_source(source, "seed.ink");
-          if (result.ok()) write(stories / (stem + ".bin"), std::string(result.story.begin(), result.story.end()));
-        }
-      }
-      source.clear();
-      in_main = false;
-    };
-    while (std::getline(in, line)) {
-      if (line.rfind("=== case: ", 0) == 0) {
-        flush();
-        name = line.substr(10);
-      } else if (line.rfind("--- ", 0) == 0) {
-        if (in_main) flush();
-        in_main = line == "--- file: main.ink";
-      } else if (in_main) {
-        source += line + "\n";
-      }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: ink_seed_corpus CASES_FOLDER INK_FOLDER [STORY_FOLDER]\n");
+        return 2;
     }
-    flush();
-  }
-  std::printf("%d ink seeds written\n", written);
-  return 0;
+    const fs::path stories = argc > 3 ? fs::path(argv[3]) : fs::path();
+    fs::create_directories(argv[2]);
+    if (!stories.empty()) fs::create_directories(stories);
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(argv[1])) {
+        if (entry.path().extension() != ".cases") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::string name;
+        std::string source;
+        bool in_main = false;
+        auto flush = [&] {
+            if (!name.empty() && !source.empty()) {
+                const std::string stem = entry.path().stem().string() + "_" + name;
+                write(fs::path(argv[2]) / (stem + ".ink"), source);
+                ++written;
+                if (!stories.empty()) {
+                    ink::compiler::compile_result result = ink::compiler::compile_source(source, "seed.ink");
+                    if (result.ok())
+                        write(stories / (stem + ".bin"), std::string(result.story.begin(), result.story.end()));
+                }
+            }
+            source.clear();
+            in_main = false;
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("=== case: ", 0) == 0) {
+                flush();
+                name = line.substr(10);
+            } else if (line.rfind("--- ", 0) == 0) {
+                if (in_main) flush();
+                in_main = line == "--- file: main.ink";
+            } else if (in_main) {
+                source += line + "\n";
+            }
+        }
+        flush();
+    }
+    std::printf("%d ink seeds written\n", written);
+    return 0;
 }

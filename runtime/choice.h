@@ -12,15 +12,15 @@ namespace ink::runtime {
 
 struct snap_choice {
     struct tag_range {
-        std::uint32_t first = 0; // index of the choice's first tag in the runner's tags
-        std::uint32_t end = 0;   // one past its last tag
+        std::uint32_t first = 0;  // index of the choice's first tag in the runner's tags
+        std::uint32_t end = 0;    // one past its last tag
     };
 
-    std::int32_t index = 0;                // number of regular choices once this one was added
-    const char* text = nullptr;            // zero-terminated, owned by the string table
-    std::uint32_t path = 0;                // instruction offset where the chosen branch continues
-    std::uint32_t thread = ~std::uint32_t{0}; // thread that offered it, all ones outside a thread
+    std::int32_t index = 0;                    // number of regular choices once this one was added
+    const char* text = nullptr;                // zero-terminated, owned by the string table
+    std::uint32_t path = 0;                    // instruction offset where the chosen branch continues
+    std::uint32_t thread = ~std::uint32_t{0};  // thread that offered it, all ones outside a thread
     tag_range tags;
 };
 
-} // namespace ink::runtime
+}  // namespace ink::runtime

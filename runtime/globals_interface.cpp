@@ -4,6 +4,8 @@
 
 namespace ink::runtime {
 
-std::uint32_t globals_interface::hash_of(const char* name) { return internal::name_hash(name); }
+std::uint32_t globals_interface::hash_of(const char* name) {
+    return internal::name_hash(name);
+}
 
 }  // namespace ink::runtime

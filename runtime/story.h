@@ -20,22 +20,22 @@ using runner = story_handle<runner_interface>;
 
 class story {
 public:
-  virtual ~story() = default;
+    virtual ~story() = default;
 
-  // A new global store for this story.
-  virtual globals make_globals() = 0;
-  // A new runner on `store`; an empty `store` is first filled with a new
-  // global store.
-  virtual runner make_runner(globals store = {}) = 0;
+    // A new global store for this story.
+    virtual globals make_globals() = 0;
+    // A new runner on `store`; an empty `store` is first filled with a new
+    // global store.
+    virtual runner make_runner(globals store = {}) = 0;
 
-  // Reads and checks the story file at `path`. Throws std::runtime_error
-  // naming what is wrong when the file cannot be read or is not a story.
-  static std::unique_ptr<story> load_file(const char* path);
+    // Reads and checks the story file at `path`. Throws std::runtime_error
+    // naming what is wrong when the file cannot be read or is not a story.
+    static std::unique_ptr<story> load_file(const char* path);
 
 protected:
-  story() = default;
-  story(const story&) = delete;
-  story& operator=(const story&) = delete;
+    story() = default;
+    story(const story&) = delete;
+    story& operator=(const story&) = delete;
 };
 
 }  // namespace ink::runtime

@@ -10,8 +10,7 @@
 namespace fernhollow::tools {
 namespace {
 
-std::string_view trim(std::string_view text)
-{
+std::string_view trim(std::string_view text) {
     constexpr std::string_view space = " \t\r\n\v\f";
     const std::size_t first = text.find_first_not_of(space);
     if (first == std::string_view::npos) return {};
@@ -19,8 +18,7 @@ std::string_view trim(std::string_view text)
 }
 
 // The number a reader typed, when the whole line (white space aside) is one.
-std::optional<std::uint32_t> number_in(std::string_view line)
-{
+std::optional<std::uint32_t> number_in(std::string_view line) {
     line = trim(line);
     std::uint32_t number = 0;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
@@ -28,16 +26,17 @@ std::optional<std::uint32_t> number_in(std::string_view line)
     return number;
 }
 
-} // namespace
+}  // namespace
 
 console_player::console_player(ink::runtime::runner_interface& runner, std::istream& input, std::ostream& output,
-    std::ostream& errors)
-    : _runner(runner), _input(input), _output(output), _errors(errors)
-{
+                               std::ostream& errors)
+    : _runner(runner),
+      _input(input),
+      _output(output),
+      _errors(errors) {
 }
 
-void console_player::play()
-{
+void console_player::play() {
     for (;;) {
         while (_runner.can_continue()) {
             print_line(_runner.getline());
@@ -50,8 +49,7 @@ void console_player::play()
     }
 }
 
-void console_player::print_line(const std::string& text)
-{
+void console_player::print_line(const std::string& text) {
     _output << text;
     if (text.empty() || text.back() != '\n') _output << '\n';
     if (!_runner.has_tags()) return;
@@ -63,8 +61,7 @@ void console_player::print_line(const std::string& text)
     _output << '\n';
 }
 
-void console_player::print_choices()
-{
+void console_player::print_choices() {
     _output << '\n';
     for (std::uint32_t i = 0; i < _runner.num_choices(); ++i) {
         const char* text = _runner.get_choice(i)->text;
@@ -72,8 +69,7 @@ void console_player::print_choices()
     }
 }
 
-std::optional<std::uint32_t> console_player::read_choice()
-{
+std::optional<std::uint32_t> console_player::read_choice() {
     const std::uint32_t offered = _runner.num_choices();
     for (;;) {
         _output << "?> " << std::flush;
@@ -85,4 +81,4 @@ std::optional<std::uint32_t> console_player::read_choice()
     }
 }
 
-} // namespace fernhollow::tools
+}  // namespace fernhollow::tools

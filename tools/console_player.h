@@ -29,7 +29,7 @@ class console_player {
 public:
     // All four must outlive the player.
     console_player(ink::runtime::runner_interface& runner, std::istream& input, std::ostream& output,
-        std::ostream& errors);
+                   std::ostream& errors);
 
     // Plays until the story ends or the input runs out.
     void play();
@@ -47,4 +47,4 @@ private:
     std::ostream& _errors;
 };
 
-} // namespace fernhollow::tools
+}  // namespace fernhollow::tools

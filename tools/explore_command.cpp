@@ -9,8 +9,7 @@
 
 namespace fernhollow::tools {
 
-int explore_command(ink::runtime::story& story, const play_options& options, std::ostream& out)
-{
+int explore_command(ink::runtime::story& story, const play_options& options, std::ostream& out) {
     explore_settings settings;
     if (options.max_depth) settings.limits.max_depth = *options.max_depth;
     if (options.max_runs) settings.limits.max_runs = *options.max_runs;

@@ -36,15 +36,13 @@ constexpr auto visit_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MAR
 constexpr auto turn_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_TURNS);
 constexpr auto knot_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
 
-std::uint32_t read_word(const std::uint8_t* at)
-{
+std::uint32_t read_word(const std::uint8_t* at) {
     std::uint32_t word = 0;
     std::memcpy(&word, at, sizeof word);  // the file's words are in the machine's order
     return word;
 }
 
-std::vector<named_container> knots_and_stitches(const story_file& file)
-{
+std::vector<named_container> knots_and_stitches(const story_file& file) {
     std::unordered_map<std::uint32_t, std::uint32_t> hash_at_offset;
     for (const std::uint8_t* entry = file.hash_table(); entry != file.hash_table_end();
          entry += story_file::map_entry_size) {
@@ -74,14 +72,12 @@ std::vector<named_container> knots_and_stitches(const story_file& file)
 // find it in the sources, short enough to keep the report one line an entry.
 constexpr std::size_t named_length = 60;
 
-std::string name_of_passage(std::string_view first_line)
-{
+std::string name_of_passage(std::string_view first_line) {
     if (first_line.size() <= named_length) return std::string(first_line);
     return std::string(first_line.substr(0, named_length - 3)) + "...";
 }
 
-std::string_view trimmed(std::string_view text)
-{
+std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
@@ -91,8 +87,9 @@ std::string_view trimmed(std::string_view text)
 class explorer {
 public:
     explorer(ink::runtime::story& story, const explore_settings& settings)
-        : _story(story), _settings(settings), _file(dynamic_cast<const story_file*>(&story))
-    {
+        : _story(story),
+          _settings(settings),
+          _file(dynamic_cast<const story_file*>(&story)) {
         if (_settings.max_lines && !_settings.measure) {
             throw std::invalid_argument("passages cannot be measured without a measure");
         }
@@ -109,8 +106,7 @@ public:
         _report.max_lines = _settings.max_lines;
     }
 
-    explore_report run()
-    {
+    explore_report run() {
         _pending.push_back({});
         while (!_pending.empty()) {
             if (_report.runs == _settings.limits.max_runs) {
@@ -130,8 +126,7 @@ public:
 
 private:
     // One run: replays `prefix`, then takes first choices to an end.
-    void play(const std::vector<std::uint32_t>& prefix)
-    {
+    void play(const std::vector<std::uint32_t>& prefix) {
         ink::runtime::globals store = _story.make_globals();
         ink::runtime::runner runner = _story.make_runner(store);
         runner->set_rng_seed(_settings.seed);
@@ -178,8 +173,7 @@ private:
     }
 
     void check_passage(const std::vector<std::string>& lines, const std::vector<std::string>& choices,
-                       const choice_path& path)
-    {
+                       const choice_path& path) {
         if (!_settings.max_lines) return;
         std::string key;
         for (const std::string& line : lines) key.append(line).push_back('\n');
@@ -188,28 +182,25 @@ private:
         if (!_measured.insert(std::move(key)).second) return;
         const passage_size size = _settings.measure(lines, choices);
         if (size.lines <= *_settings.max_lines && !size.too_wide) return;
-        const std::string first = name_of_passage(lines.empty() ? (choices.empty() ? std::string_view() : choices.front())
-                                                                : trimmed(lines.front()));
+        const std::string first = name_of_passage(
+            lines.empty() ? (choices.empty() ? std::string_view() : choices.front()) : trimmed(lines.front()));
         _report.tall_passages.push_back({size.lines, size.too_wide, first, path});
     }
 
-    void record_ending(const std::vector<std::string>& lines, const choice_path& path)
-    {
+    void record_ending(const std::vector<std::string>& lines, const choice_path& path) {
         std::string last = lines.empty() ? std::string() : std::string(trimmed(lines.back()));
         const auto [at, added] = _ending_index.emplace(last, _report.endings.size());
         if (added) _report.endings.push_back({last, 0, path});
         ++_report.endings[at->second].paths;
     }
 
-    void record_error(const std::string& message, const choice_path& path)
-    {
+    void record_error(const std::string& message, const choice_path& path) {
         const auto [at, added] = _error_index.emplace(message, _report.errors.size());
         if (added) _report.errors.push_back({message, 0, path});
         ++_report.errors[at->second].paths;
     }
 
-    void note_visits(ink::runtime::globals_interface& store)
-    {
+    void note_visits(ink::runtime::globals_interface& store) {
         const auto* counts = dynamic_cast<const globals_impl*>(&store);
         if (counts == nullptr) return;
         for (std::size_t i = 0; i < _named.size(); ++i) {
@@ -217,8 +208,7 @@ private:
         }
     }
 
-    std::string name_of(std::uint32_t hash) const
-    {
+    std::string name_of(std::uint32_t hash) const {
         if (hash == 0) return {};
         const auto name = _settings.names.find(hash);
         if (name != _settings.names.end()) return name->second;
@@ -229,38 +219,33 @@ private:
 
     ink::runtime::story& _story;
     const explore_settings& _settings;
-    const story_file* _file;                      // null for a story kept some other way
-    std::optional<std::uint32_t> _start;          // name hash of the start knot
+    const story_file* _file;              // null for a story kept some other way
+    std::optional<std::uint32_t> _start;  // name hash of the start knot
     std::vector<named_container> _named;
-    std::vector<bool> _reached;                   // by index in _named
+    std::vector<bool> _reached;                        // by index in _named
     std::vector<std::vector<std::uint32_t>> _pending;  // prefixes still to play, last first
-    std::unordered_set<std::string> _measured;    // passages already measured
+    std::unordered_set<std::string> _measured;         // passages already measured
     std::unordered_map<std::string, std::size_t> _ending_index;
     std::unordered_map<std::string, std::size_t> _error_index;
     explore_report _report;
 };
 
-std::string paths_phrase(std::uint32_t count)
-{
+std::string paths_phrase(std::uint32_t count) {
     return std::to_string(count) + (count == 1 ? " path" : " paths");
 }
 
-void print_path(const choice_path& path, std::ostream& out)
-{
+void print_path(const choice_path& path, std::ostream& out) {
     if (path.empty()) out << "    (no choice)\n";
     for (const std::string& choice : path) out << "    " << choice << '\n';
 }
 
 }  // namespace
 
-bool explore_report::clean() const
-{
-    return depth_cut_paths == 0 && !run_limit_hit && errors.empty() && never_reached.empty() &&
-           tall_passages.empty();
+bool explore_report::clean() const {
+    return depth_cut_paths == 0 && !run_limit_hit && errors.empty() && never_reached.empty() && tall_passages.empty();
 }
 
-explore_report explore(ink::runtime::story& story, const explore_settings& settings)
-{
+explore_report explore(ink::runtime::story& story, const explore_settings& settings) {
     return explorer(story, settings).run();
 }
 
@@ -288,8 +273,7 @@ explore_report explore(ink::runtime::story& story, const explore_settings& setti
 //
 // An ending whose passage printed nothing shows (no text) instead of its
 // last line.
-void print_report(const explore_report& report, std::ostream& out)
-{
+void print_report(const explore_report& report, std::ostream& out) {
     out << "runs: " << report.runs << " (depth limit " << report.limits.max_depth << ", run limit "
         << report.limits.max_runs << ")\n";
     if (report.depth_cut_paths > 0) out << "depth limit reached on " << paths_phrase(report.depth_cut_paths) << '\n';
@@ -298,8 +282,10 @@ void print_report(const explore_report& report, std::ostream& out)
     out << "endings: " << report.endings.size() << '\n';
     for (const explore_report::ending& ending : report.endings) {
         out << "  ";
-        if (ending.last_line.empty()) out << "(no text)";
-        else out << '"' << ending.last_line << '"';
+        if (ending.last_line.empty())
+            out << "(no text)";
+        else
+            out << '"' << ending.last_line << '"';
         out << ", " << paths_phrase(ending.paths) << (ending.paths > 1 ? ", the first:\n" : ":\n");
         print_path(ending.first_path, out);
     }
@@ -317,8 +303,7 @@ void print_report(const explore_report& report, std::ostream& out)
     }
 
     if (report.max_lines) {
-        out << "passages that do not fit in " << *report.max_lines << " lines: " << report.tall_passages.size()
-            << '\n';
+        out << "passages that do not fit in " << *report.max_lines << " lines: " << report.tall_passages.size() << '\n';
         for (const explore_report::tall_passage& passage : report.tall_passages) {
             out << "  " << passage.lines << " lines" << (passage.too_wide ? " with a line too wide" : "") << ", \""
                 << passage.first_line << "\", first after:\n";

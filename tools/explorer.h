@@ -52,8 +52,8 @@ struct passage_size {
 };
 
 // Measures a passage, given its story lines and the texts of its choices.
-using passage_height = std::function<passage_size(const std::vector<std::string>& lines,
-                                                  const std::vector<std::string>& choices)>;
+using passage_height =
+    std::function<passage_size(const std::vector<std::string>& lines, const std::vector<std::string>& choices)>;
 
 struct explore_settings {
     explore_limits limits;
@@ -96,9 +96,9 @@ struct explore_report {
     bool run_limit_hit = false;         // some paths were never played
     explore_limits limits;
     std::optional<std::uint32_t> max_lines;
-    std::vector<ending> endings;          // in the order first reached
-    std::vector<error> errors;            // in the order first raised
-    std::vector<unreached> never_reached; // in story order
+    std::vector<ending> endings;           // in the order first reached
+    std::vector<error> errors;             // in the order first raised
+    std::vector<unreached> never_reached;  // in story order
     std::vector<tall_passage> tall_passages;
 
     // True when every path was played to its end with no error, every knot

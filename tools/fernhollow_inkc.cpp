@@ -11,6 +11,7 @@
 // output; --depfile writes a Make-style dependency file naming every source
 // file read, for build systems.
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 #include "compiler/compilation.h"
 #include "compiler/compiler.h"
@@ -30,120 +30,120 @@ constexpr const char* usage =
     "       fernhollow-inkc --version";
 
 struct options {
-  std::string input;
-  std::string output;
-  std::string depfile;
-  bool listing = false;
+    std::string input;
+    std::string output;
+    std::string depfile;
+    bool listing = false;
 };
 
 // Writes `bytes` to a temporary file in the folder of `path`, then renames it
 // over `path`. Returns an error message, or empty on success.
 std::string write_atomically(const std::filesystem::path& path, const void* data, std::size_t size) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + temporary.string();
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temporary);
-      return "cannot write " + temporary.string();
+    std::filesystem::path temporary = path;
+    temporary += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return "cannot write " + temporary.string();
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(temporary);
+            return "cannot write " + temporary.string();
+        }
     }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary);
-    return "cannot replace " + path.string() + ": " + error.message();
-  }
-  return {};
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary);
+        return "cannot replace " + path.string() + ": " + error.message();
+    }
+    return {};
 }
 
 // Make escapes spaces in dependency paths with a backslash.
 std::string escaped_path(const std::filesystem::path& path) {
-  std::string out;
-  for (char c : path.string()) {
-    if (c == ' ' || c == '#') out += '\\';
-    if (c == '$') out += '$';
-    out += c;
-  }
-  return out;
+    std::string out;
+    for (char c : path.string()) {
+        if (c == ' ' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  options opts;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--version") {
-      std::cout << "fernhollow-inkc " << ink::compiler::version() << '\n';
-      return 0;
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << usage << '\n';
-      return 0;
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(opts.output)) {
-        std::cerr << "fernhollow-inkc: " << arg << " needs a file name\n" << usage << '\n';
-        return 2;
-      }
-    } else if (arg == "--depfile") {
-      if (!value(opts.depfile)) {
-        std::cerr << "fernhollow-inkc: --depfile needs a file name\n" << usage << '\n';
-        return 2;
-      }
-    } else if (arg == "--listing") {
-      opts.listing = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::cerr << "fernhollow-inkc: unknown option " << arg << '\n' << usage << '\n';
-      return 2;
-    } else if (opts.input.empty()) {
-      opts.input = arg;
-    } else {
-      std::cerr << "fernhollow-inkc: only one story file, please\n" << usage << '\n';
-      return 2;
+    options opts;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--version") {
+            std::cout << "fernhollow-inkc " << ink::compiler::version() << '\n';
+            return 0;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << usage << '\n';
+            return 0;
+        } else if (arg == "-o" || arg == "--output") {
+            if (!value(opts.output)) {
+                std::cerr << "fernhollow-inkc: " << arg << " needs a file name\n" << usage << '\n';
+                return 2;
+            }
+        } else if (arg == "--depfile") {
+            if (!value(opts.depfile)) {
+                std::cerr << "fernhollow-inkc: --depfile needs a file name\n" << usage << '\n';
+                return 2;
+            }
+        } else if (arg == "--listing") {
+            opts.listing = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::cerr << "fernhollow-inkc: unknown option " << arg << '\n' << usage << '\n';
+            return 2;
+        } else if (opts.input.empty()) {
+            opts.input = arg;
+        } else {
+            std::cerr << "fernhollow-inkc: only one story file, please\n" << usage << '\n';
+            return 2;
+        }
     }
-  }
-  if (opts.input.empty()) {
-    std::cerr << usage << '\n';
-    return 2;
-  }
-  if (opts.output.empty()) opts.output = std::filesystem::path(opts.input).replace_extension(".bin").string();
+    if (opts.input.empty()) {
+        std::cerr << usage << '\n';
+        return 2;
+    }
+    if (opts.output.empty()) opts.output = std::filesystem::path(opts.input).replace_extension(".bin").string();
 
-  ink::compiler::compile_request request;
-  request.file_name = opts.input;
-  request.listing = opts.listing;
-  ink::compiler::compilation result = ink::compiler::compile(request);
-  int errors = 0;
-  for (const ink::compiler::diagnostic& d : result.result.diagnostics) {
-    std::cerr << d.to_string() << '\n';
-    if (d.level == ink::compiler::diagnostic::severity::error) ++errors;
-  }
-  if (!result.result.ok()) {
-    std::cerr << errors << (errors == 1 ? " error" : " errors") << ", no story written\n";
-    return 1;
-  }
-  if (opts.listing) std::cout << result.listing;
-  const std::vector<std::uint8_t>& story = result.result.story;
-  if (std::string failure = write_atomically(opts.output, story.data(), story.size()); !failure.empty()) {
-    std::cerr << "fernhollow-inkc: " << failure << '\n';
-    return 1;
-  }
-  if (!opts.depfile.empty()) {
-    std::string text = escaped_path(opts.output) + ":";
-    for (const std::filesystem::path& file : result.files) text += " " + escaped_path(file);
-    text += "\n";
-    if (std::string failure = write_atomically(opts.depfile, text.data(), text.size()); !failure.empty()) {
-      std::cerr << "fernhollow-inkc: " << failure << '\n';
-      return 1;
+    ink::compiler::compile_request request;
+    request.file_name = opts.input;
+    request.listing = opts.listing;
+    ink::compiler::compilation result = ink::compiler::compile(request);
+    int errors = 0;
+    for (const ink::compiler::diagnostic& d : result.result.diagnostics) {
+        std::cerr << d.to_string() << '\n';
+        if (d.level == ink::compiler::diagnostic::severity::error) ++errors;
     }
-  }
-  return 0;
+    if (!result.result.ok()) {
+        std::cerr << errors << (errors == 1 ? " error" : " errors") << ", no story written\n";
+        return 1;
+    }
+    if (opts.listing) std::cout << result.listing;
+    const std::vector<std::uint8_t>& story = result.result.story;
+    if (std::string failure = write_atomically(opts.output, story.data(), story.size()); !failure.empty()) {
+        std::cerr << "fernhollow-inkc: " << failure << '\n';
+        return 1;
+    }
+    if (!opts.depfile.empty()) {
+        std::string text = escaped_path(opts.output) + ":";
+        for (const std::filesystem::path& file : result.files) text += " " + escaped_path(file);
+        text += "\n";
+        if (std::string failure = write_atomically(opts.depfile, text.data(), text.size()); !failure.empty()) {
+            std::cerr << "fernhollow-inkc: " << failure << '\n';
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -12,11 +12,11 @@
 
 // The runner handle of make_runner releases a globals handle, whose object
 // must be complete where that happens.
+#include "compiler/compiler.h"
 #include "runtime/globals_interface.h"
+#include "runtime/impl/story_impl.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
-#include "runtime/impl/story_impl.h"
-#include "compiler/compiler.h"
 #include "tools/console_player.h"
 #include "tools/explore_command.h"
 #include "tools/play_options.h"
@@ -32,8 +32,7 @@ namespace {
 // Thrown after compile errors were printed: nothing more to say.
 struct compile_failed {};
 
-std::unique_ptr<ink::runtime::story> load(const std::string& path)
-{
+std::unique_ptr<ink::runtime::story> load(const std::string& path) {
     if (!path.ends_with(".ink")) return ink::runtime::story::load_file(path.c_str());
     ink::compiler::compile_result result = ink::compiler::compile_file(path);
     for (const ink::compiler::diagnostic& d : result.diagnostics) std::cerr << d.to_string() << '\n';
@@ -42,8 +41,7 @@ std::unique_ptr<ink::runtime::story> load(const std::string& path)
 }
 
 // The exit status.
-int play(const fernhollow::tools::play_options& options)
-{
+int play(const fernhollow::tools::play_options& options) {
     const std::unique_ptr<ink::runtime::story> story = load(options.story_path);
     if (options.explore) return fernhollow::tools::explore_command(*story, options, std::cout);
     ink::runtime::runner runner = story->make_runner();
@@ -55,10 +53,9 @@ int play(const fernhollow::tools::play_options& options)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using fernhollow::tools::play_usage;
     try {
         const auto options = fernhollow::tools::parse_play_options(

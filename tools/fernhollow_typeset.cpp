@@ -45,8 +45,7 @@ struct options {
     float size = 14.0f;
 };
 
-float positive_number(std::string_view option, const std::string& text)
-{
+float positive_number(std::string_view option, const std::string& text) {
     std::size_t used = 0;
     float value = 0.0f;
     try {
@@ -60,8 +59,7 @@ float positive_number(std::string_view option, const std::string& text)
     return value;
 }
 
-options parse_options(std::span<const char* const> arguments)
-{
+options parse_options(std::span<const char* const> arguments) {
     options parsed;
     bool font = false;
     bool dictionary = false;
@@ -90,19 +88,16 @@ options parse_options(std::span<const char* const> arguments)
 }
 
 // The bytes of a fragment, then the hyphen the drawing adds, if any.
-void append_piece(std::string& text, std::string_view trimmed, const typeset::Fragment& fragment, bool hyphen)
-{
+void append_piece(std::string& text, std::string_view trimmed, const typeset::Fragment& fragment, bool hyphen) {
     text.append(trimmed.substr(static_cast<std::size_t>(fragment.first),
                                static_cast<std::size_t>(fragment.last - fragment.first + 1)));
     if (hyphen) text += '-';
 }
 
-void print_paragraph(const typeset::Typesetter& typesetter, const options& options, const std::string& paragraph)
-{
+void print_paragraph(const typeset::Typesetter& typesetter, const options& options, const std::string& paragraph) {
     const auto layout = typesetter.typeset(paragraph, options.width, options.size);
     const std::string_view trimmed = typeset::trim_paragraph(paragraph);
-    const auto lines =
-        typeset::drawn_lines(layout, options.width, options.size, typesetter.hyphen_width(options.size));
+    const auto lines = typeset::drawn_lines(layout, options.width, options.size, typesetter.hyphen_width(options.size));
     for (const auto& line : lines) {
         std::string text;
         for (std::size_t p = 0; p < line.pieces.size(); ++p) {
@@ -118,8 +113,7 @@ void print_paragraph(const typeset::Typesetter& typesetter, const options& optio
     std::cout << '\n';
 }
 
-void run(const options& options)
-{
+void run(const options& options) {
     const auto glyphs = std::make_shared<const fernhollow::tools::font_glyphs>(options.font_path);
     auto dictionary = typeset::load_hyphen_dictionary(options.dictionary_path);
     if (!dictionary) throw std::runtime_error("cannot load hyphenation dictionary " + options.dictionary_path);
@@ -128,10 +122,9 @@ void run(const options& options)
     while (std::getline(std::cin, paragraph)) print_paragraph(typesetter, options, paragraph);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         run(parse_options(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0))));
         return 0;

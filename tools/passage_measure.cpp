@@ -17,8 +17,7 @@ struct owned_font {
     Font font{};
 };
 
-std::shared_ptr<const Font> share(std::vector<GlyphInfo> glyphs)
-{
+std::shared_ptr<const Font> share(std::vector<GlyphInfo> glyphs) {
     auto owned = std::make_shared<owned_font>();
     owned->glyphs = std::move(glyphs);
     owned->font.baseSize = font_glyphs::base_size;
@@ -30,12 +29,10 @@ std::shared_ptr<const Font> share(std::vector<GlyphInfo> glyphs)
 }  // namespace
 
 passage_measure::passage_measure(std::shared_ptr<const Font> font, typeset::SharedHyphenDictionary dictionary)
-    : _typesetter(std::move(font), std::move(dictionary))
-{
+    : _typesetter(std::move(font), std::move(dictionary)) {
 }
 
-const passage_measure::shape& passage_measure::shape_of(const std::string& text)
-{
+const passage_measure::shape& passage_measure::shape_of(const std::string& text) {
     const auto known = _shapes.find(text);
     if (known != _shapes.end()) return known->second;
     const typeset::ParagraphLayout layout = _typesetter.typeset(text, line_width, font_size);
@@ -56,8 +53,7 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
 }
 
 passage_size passage_measure::size(const std::vector<std::string>& story_lines,
-                                   const std::vector<std::string>& choices)
-{
+                                   const std::vector<std::string>& choices) {
     passage_size size;
     for (const std::string& line : story_lines) {
         const shape& measured = shape_of(line);
@@ -72,14 +68,12 @@ passage_size passage_measure::size(const std::vector<std::string>& story_lines,
     return size;
 }
 
-std::shared_ptr<const Font> load_measuring_font(const std::string& path)
-{
+std::shared_ptr<const Font> load_measuring_font(const std::string& path) {
     auto glyphs = std::make_shared<const font_glyphs>(path);
     return std::shared_ptr<const Font>(glyphs, &glyphs->font());
 }
 
-std::shared_ptr<const Font> make_even_font()
-{
+std::shared_ptr<const Font> make_even_font() {
     std::vector<GlyphInfo> glyphs(font_glyphs::glyph_count);
     for (int i = 0; i < font_glyphs::glyph_count; ++i) {
         glyphs[static_cast<std::size_t>(i)].value = font_glyphs::first_codepoint + i;
@@ -88,8 +82,7 @@ std::shared_ptr<const Font> make_even_font()
     return share(std::move(glyphs));
 }
 
-typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path)
-{
+typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path) {
     typeset::SharedHyphenDictionary dictionary = typeset::load_hyphen_dictionary(path);
     if (!dictionary) throw std::runtime_error("cannot read the hyphenation dictionary " + path);
     return dictionary;

@@ -6,8 +6,7 @@
 namespace fernhollow::tools {
 namespace {
 
-std::uint32_t parse_seed(std::string_view text)
-{
+std::uint32_t parse_seed(std::string_view text) {
     std::uint32_t seed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
@@ -16,13 +15,12 @@ std::uint32_t parse_seed(std::string_view text)
     return seed;
 }
 
-std::uint32_t parse_count(std::string_view text, std::string_view name)
-{
+std::uint32_t parse_count(std::string_view text, std::string_view name) {
     std::uint32_t count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() || count == 0) {
-        throw usage_error(std::string(name) + " needs a whole number from 1 to 4294967295, not \"" +
-                          std::string(text) + "\"");
+        throw usage_error(std::string(name) + " needs a whole number from 1 to 4294967295, not \"" + std::string(text) +
+                          "\"");
     }
     return count;
 }
@@ -33,16 +31,14 @@ struct option_word {
     std::optional<std::string_view> value;
 };
 
-option_word split_option(std::string_view word)
-{
+option_word split_option(std::string_view word) {
     const std::size_t equals = word.find('=');
     if (equals == std::string_view::npos) return {word, std::nullopt};
     return {word.substr(0, equals), word.substr(equals + 1)};
 }
 
 // The option's value: after its '=' or else the next argument.
-std::string_view option_value(const option_word& option, std::span<const char* const> arguments, std::size_t& at)
-{
+std::string_view option_value(const option_word& option, std::span<const char* const> arguments, std::size_t& at) {
     if (option.value) return *option.value;
     if (at + 1 >= arguments.size()) {
         throw usage_error(std::string(option.name) + " needs a value");
@@ -50,16 +46,14 @@ std::string_view option_value(const option_word& option, std::span<const char* c
     return arguments[++at];
 }
 
-void set_once(std::optional<std::string>& slot, std::string_view value, std::string_view name)
-{
+void set_once(std::optional<std::string>& slot, std::string_view value, std::string_view name) {
     if (slot) throw usage_error(std::string(name) + " given twice");
     slot = std::string(value);
 }
 
-} // namespace
+}  // namespace
 
-play_options parse_play_options(std::span<const char* const> arguments)
-{
+play_options parse_play_options(std::span<const char* const> arguments) {
     play_options options;
     std::optional<std::string> story;
     std::optional<std::string> seed;
@@ -80,8 +74,8 @@ play_options parse_play_options(std::span<const char* const> arguments)
             options.explore = true;
         } else if (option.name == "--max-depth" || option.name == "--max-runs" || option.name == "--max-lines" ||
                    option.name == "--font" || option.name == "--dictionary") {
-            std::optional<std::string>& slot = option.name == "--max-depth" ? max_depth
-                                               : option.name == "--max-runs" ? max_runs
+            std::optional<std::string>& slot = option.name == "--max-depth"   ? max_depth
+                                               : option.name == "--max-runs"  ? max_runs
                                                : option.name == "--max-lines" ? max_lines
                                                : option.name == "--font"      ? options.font
                                                                               : options.dictionary;
@@ -105,4 +99,4 @@ play_options parse_play_options(std::span<const char* const> arguments)
     return options;
 }
 
-} // namespace fernhollow::tools
+}  // namespace fernhollow::tools

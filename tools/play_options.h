@@ -39,12 +39,12 @@ struct play_options {
     std::optional<std::string> knot;    // unset: start at the story's first instruction
     bool help = false;                  // --help: print the usage lines and stop
 
-    bool explore = false;                      // --explore: play every path and report
-    std::optional<std::uint32_t> max_depth;    // unset: the explorer's own limit
-    std::optional<std::uint32_t> max_runs;     // unset: the explorer's own limit
-    std::optional<std::uint32_t> max_lines;    // unset: passages are not measured
-    std::optional<std::string> font;           // unset: an even-width stand-in
-    std::optional<std::string> dictionary;     // unset: no hyphenation
+    bool explore = false;                    // --explore: play every path and report
+    std::optional<std::uint32_t> max_depth;  // unset: the explorer's own limit
+    std::optional<std::uint32_t> max_runs;   // unset: the explorer's own limit
+    std::optional<std::uint32_t> max_lines;  // unset: passages are not measured
+    std::optional<std::string> font;         // unset: an even-width stand-in
+    std::optional<std::string> dictionary;   // unset: no hyphenation
 };
 
 inline constexpr const char* play_usage =
@@ -55,4 +55,4 @@ inline constexpr const char* play_usage =
 // Reads the arguments after the program name. Throws usage_error.
 play_options parse_play_options(std::span<const char* const> arguments);
 
-} // namespace fernhollow::tools
+}  // namespace fernhollow::tools

@@ -11,20 +11,17 @@
 namespace fernhollow::tools {
 namespace {
 
-bool is_name_character(char c)
-{
+bool is_name_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::string_view skip_blanks(std::string_view text)
-{
+std::string_view skip_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     return text;
 }
 
-std::string_view leading_name(std::string_view text)
-{
+std::string_view leading_name(std::string_view text) {
     std::size_t length = 0;
     while (length < text.size() && is_name_character(text[length])) ++length;
     return text.substr(0, length);
@@ -34,8 +31,7 @@ class name_reader {
 public:
     std::unordered_map<std::uint32_t, std::string> names;
 
-    void read(const std::filesystem::path& path)
-    {
+    void read(const std::filesystem::path& path) {
         // A file included twice (or including itself) adds nothing new.
         if (!_files.insert(std::filesystem::absolute(path).lexically_normal()).second) return;
         std::ifstream in(path);
@@ -70,12 +66,12 @@ public:
     }
 
 private:
-    void knot_header(std::string_view text)
-    {
+    void knot_header(std::string_view text) {
         while (text.starts_with("=")) text.remove_prefix(1);
         text = skip_blanks(text);
         const std::string_view word = leading_name(text);
-        if (word == "function" && text.size() > word.size() && (text[word.size()] == ' ' || text[word.size()] == '\t')) {
+        if (word == "function" && text.size() > word.size() &&
+            (text[word.size()] == ' ' || text[word.size()] == '\t')) {
             _knot.clear();  // a function has no stitches
             return;
         }
@@ -83,15 +79,13 @@ private:
         add(_knot);
     }
 
-    void stitch_header(std::string_view text)
-    {
+    void stitch_header(std::string_view text) {
         const std::string_view name = leading_name(skip_blanks(text.substr(1)));
         if (_knot.empty() || name.empty()) return;
         add(_knot + "." + std::string(name));
     }
 
-    void add(const std::string& name)
-    {
+    void add(const std::string& name) {
         if (!name.empty()) names.emplace(ink::runtime::runner_interface::hash_of(name.c_str()), name);
     }
 
@@ -101,8 +95,7 @@ private:
 
 }  // namespace
 
-std::unordered_map<std::uint32_t, std::string> read_story_names(const std::string& ink_path)
-{
+std::unordered_map<std::uint32_t, std::string> read_story_names(const std::string& ink_path) {
     name_reader reader;
     reader.read(ink_path);
     return std::move(reader.names);

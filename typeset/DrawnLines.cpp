@@ -7,7 +7,7 @@ std::vector<DrawnLine> drawn_lines(const ParagraphLayout& layout, float line_wid
     std::vector<DrawnLine> drawn;
     const float natural_gap = font_size / 3.0f;
     const auto& lines = layout.lines;
-    std::size_t k = 0; // current record; lines.size() on the last, unrecorded line
+    std::size_t k = 0;  // current record; lines.size() on the last, unrecorded line
     float x = 0.0f;
     for (std::size_t j = 0; j < layout.fragments.size(); ++j) {
         const Fragment& fragment = layout.fragments[j];
@@ -28,7 +28,7 @@ std::vector<DrawnLine> drawn_lines(const ParagraphLayout& layout, float line_wid
             continue;
         }
         x += fragment.width;
-        if (fragment.hyphenated) continue; // the next piece continues the word
+        if (fragment.hyphenated) continue;  // the next piece continues the word
         // A record without glue cannot hold a gap; a layout that puts one in
         // it anyway gets a natural gap rather than a division by zero.
         const bool spread = line.justified && lines[k].glue_count > 0;
@@ -37,4 +37,4 @@ std::vector<DrawnLine> drawn_lines(const ParagraphLayout& layout, float line_wid
     return drawn;
 }
 
-} // namespace typeset
+}  // namespace typeset

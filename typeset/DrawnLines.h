@@ -16,19 +16,19 @@
 namespace typeset {
 
 struct DrawnPiece {
-    std::int32_t fragment = 0; // index in the layout's fragments
-    float x = 0.0f;            // offset from the line's left edge
-    bool adds_hyphen = false;  // draw "-" after the fragment's bytes
+    std::int32_t fragment = 0;  // index in the layout's fragments
+    float x = 0.0f;             // offset from the line's left edge
+    bool adds_hyphen = false;   // draw "-" after the fragment's bytes
 
     friend bool operator==(const DrawnPiece&, const DrawnPiece&) = default;
 };
 
 struct DrawnLine {
     std::vector<DrawnPiece> pieces;
-    float width = 0.0f;       // where the line's last glyph ends, its added hyphen included
-    bool justified = false;   // its gaps fill the line width
-    bool recorded = false;    // a record of the layout, drawn to its last fragment; false for the
-                              // last line the typesetter left unrecorded
+    float width = 0.0f;      // where the line's last glyph ends, its added hyphen included
+    bool justified = false;  // its gaps fill the line width
+    bool recorded = false;   // a record of the layout, drawn to its last fragment; false for the
+                             // last line the typesetter left unrecorded
 };
 
 // The lines of `layout` drawn at the line width and font size it was typeset
@@ -37,4 +37,4 @@ struct DrawnLine {
 std::vector<DrawnLine> drawn_lines(const ParagraphLayout& layout, float line_width, float font_size,
                                    float hyphen_width);
 
-} // namespace typeset
+}  // namespace typeset

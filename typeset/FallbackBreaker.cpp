@@ -8,7 +8,9 @@ namespace typeset {
 
 FallbackBreaker::FallbackBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals,
                                  const LineMetrics& metrics)
-    : fragments_(fragments), totals_(totals), metrics_(metrics) {
+    : fragments_(fragments),
+      totals_(totals),
+      metrics_(metrics) {
     nodes_.reserve(fragments.size() + 1);
     nodes_.push_back(Node{-1, -1, 0.0});
     active_.push_back(Active{0.0, 0.0f, 0, 0, false});
@@ -60,14 +62,14 @@ void FallbackBreaker::consider(std::int32_t fragment) {
     for (auto from = active_.begin(); from != active_.end(); ++from) {
         const Line line = measure(*from, fragment);
         const float ratio = adjustment_ratio(line, metrics_);
-        if (ratio < -1.0f) { // too tight even at full shrink, and only gets tighter
+        if (ratio < -1.0f) {  // too tight even at full shrink, and only gets tighter
             last_dropped = from->node;
             continue;
         }
-        const double least = ratio <= 1.0f ? cheapest_line : loose_line_demerits; // NaN: loose
+        const double least = ratio <= 1.0f ? cheapest_line : loose_line_demerits;  // NaN: loose
         if (from->demerits + least < best) {
             const double total = line_cost(line, ratio, ends_in_hyphen, from->starts_inside_word) + from->demerits;
-            if (total < best) { // strict: ties keep the earlier node
+            if (total < best) {  // strict: ties keep the earlier node
                 best = total;
                 best_node = from->node;
             }
@@ -78,7 +80,7 @@ void FallbackBreaker::consider(std::int32_t fragment) {
     if (best_node < 0) {
         // Every line to here is too tight, even the one from the latest break,
         // which holds this fragment alone: it cannot fit, so it overruns.
-        best_node = last_dropped >= 0 ? last_dropped : active_.back().node; // none dropped: no cost was a number
+        best_node = last_dropped >= 0 ? last_dropped : active_.back().node;  // none dropped: no cost was a number
         best = nodes_[static_cast<std::size_t>(best_node)].demerits + overfull_line_demerits;
     }
     add_node(fragment, best_node, best);
@@ -122,8 +124,8 @@ std::vector<LayoutLine> FallbackBreaker::lines() const {
     for (std::int32_t index = nodes_.back().previous; index > 0;) {
         const Node& node = nodes_[static_cast<std::size_t>(index)];
         const Node& previous = nodes_[static_cast<std::size_t>(node.previous)];
-        const CandidateLine line = CandidateLine::measure(fragments_, totals_, metrics_, previous.position,
-                                                          node.position);
+        const CandidateLine line =
+            CandidateLine::measure(fragments_, totals_, metrics_, previous.position, node.position);
         lines.push_back(LayoutLine{node.position, line.glues, line.boxes});
         index = node.previous;
     }
@@ -131,4 +133,4 @@ std::vector<LayoutLine> FallbackBreaker::lines() const {
     return lines;
 }
 
-} // namespace typeset
+}  // namespace typeset

@@ -60,7 +60,7 @@ private:
     };
 
     struct Line {
-        float natural;       // width at natural spacing
+        float natural;  // width at natural spacing
         std::int32_t glues;
     };
 
@@ -77,8 +77,8 @@ private:
     const std::vector<Fragment>& fragments_;
     const std::vector<RunningTotal>& totals_;
     const LineMetrics& metrics_;
-    std::vector<Node> nodes_;      // in creation order; nodes_[0] is the start
-    std::vector<Active> active_;   // in creation order
+    std::vector<Node> nodes_;     // in creation order; nodes_[0] is the start
+    std::vector<Active> active_;  // in creation order
 };
 
-} // namespace typeset
+}  // namespace typeset

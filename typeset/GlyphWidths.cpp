@@ -12,7 +12,7 @@ int advance_of(const Font* font, int codepoint) {
     return index < 0 ? 0 : font->glyphs[index].advanceX;
 }
 
-} // namespace
+}  // namespace
 
 int glyph_index(const Font& font, int codepoint) {
     if (font.glyphs == nullptr || font.glyphCount <= 0) return -1;
@@ -32,4 +32,4 @@ GlyphAdvances::GlyphAdvances(const Font* font) {
     hyphen_ = advance_of(font, hyphen_codepoint);
 }
 
-} // namespace typeset
+}  // namespace typeset

@@ -31,7 +31,7 @@ public:
     int hyphen() const { return hyphen_; }
 
 private:
-    std::array<int, 256> by_byte_{}; // by unsigned byte value
+    std::array<int, 256> by_byte_{};  // by unsigned byte value
     int hyphen_ = 0;
 };
 
@@ -53,4 +53,4 @@ private:
     float scale_;
 };
 
-} // namespace typeset
+}  // namespace typeset

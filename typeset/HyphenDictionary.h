@@ -19,4 +19,4 @@ using SharedHyphenDictionary = std::shared_ptr<HyphenDict>;
 // Loads the pattern file at `path`; an empty holder when it cannot be read.
 SharedHyphenDictionary load_hyphen_dictionary(const std::string& path);
 
-} // namespace typeset
+}  // namespace typeset

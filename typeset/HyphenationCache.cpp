@@ -5,7 +5,9 @@
 namespace typeset {
 
 HyphenationCache::HyphenationCache(HyphenDict* dictionary, std::size_t generation_size)
-    : hyphenator_(dictionary), generation_size_(generation_size == 0 ? 1 : generation_size) {}
+    : hyphenator_(dictionary),
+      generation_size_(generation_size == 0 ? 1 : generation_size) {
+}
 
 std::span<const std::int32_t> HyphenationCache::break_points(std::string_view word) {
     if (word.size() > longest_word) return hyphenator_.break_points(word);
@@ -26,4 +28,4 @@ std::span<const std::int32_t> HyphenationCache::keep(std::string word, std::vect
     return current_.emplace(std::move(word), std::move(points)).first->second;
 }
 
-} // namespace typeset
+}  // namespace typeset

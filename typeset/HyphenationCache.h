@@ -56,4 +56,4 @@ private:
     Generation previous_;
 };
 
-} // namespace typeset
+}  // namespace typeset

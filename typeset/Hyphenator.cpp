@@ -40,8 +40,12 @@ bool permits_break(char mark) {
     return (static_cast<unsigned char>(mark) & 1) != 0;
 }
 
-bool is_upper(char byte) { return byte >= 'A' && byte <= 'Z'; }
-bool is_lower(char byte) { return byte >= 'a' && byte <= 'z'; }
+bool is_upper(char byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+bool is_lower(char byte) {
+    return byte >= 'a' && byte <= 'z';
+}
 
 // Capitals and no lower-case letter: "NASA", "HYPHENATION," but not "I'm".
 bool is_all_capitals(std::string_view word) {
@@ -59,9 +63,10 @@ bool touches_hyphen(std::string_view word, std::size_t point) {
     return word[point] == '-' || word[point + 1] == '-';
 }
 
-} // namespace
+}  // namespace
 
-Hyphenator::Hyphenator(HyphenDict* dictionary) : dictionary_(dictionary) {}
+Hyphenator::Hyphenator(HyphenDict* dictionary) : dictionary_(dictionary) {
+}
 
 std::span<const std::int32_t> Hyphenator::break_points(std::string_view word) {
     breaks_.clear();
@@ -90,8 +95,8 @@ void Hyphenator::run_library(std::string_view word) {
     word_.push_back('\0');
     marks_.assign(word.size() + 5, '\0');
     NonstandardOutputs outputs(size);
-    hnj_hyphen_hyphenate2(dictionary_, word_.data(), size, marks_.data(), nullptr,
-                          &outputs.replacements, &outputs.positions, &outputs.cuts);
+    hnj_hyphen_hyphenate2(dictionary_, word_.data(), size, marks_.data(), nullptr, &outputs.replacements,
+                          &outputs.positions, &outputs.cuts);
 }
 
 // A UTF-8 dictionary answers one mark per character: mark j stands for the
@@ -100,7 +105,7 @@ void Hyphenator::collect_by_character(std::string_view word, std::size_t mark_co
     const std::size_t last = word.size() - 1;
     std::size_t character = 0;
     for (std::size_t i = 0; i < last && character < mark_count; ++i) {
-        if (is_continuation_byte(word[i + 1])) continue; // i is not a character's end
+        if (is_continuation_byte(word[i + 1])) continue;  // i is not a character's end
         if (permits_break(marks_[character]) && !touches_hyphen(word, i))
             breaks_.push_back(static_cast<std::int32_t>(i));
         ++character;
@@ -135,4 +140,4 @@ void Hyphenator::add_own_hyphens(std::string_view word) {
                            breaks_.end());
 }
 
-} // namespace typeset
+}  // namespace typeset

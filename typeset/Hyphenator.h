@@ -48,4 +48,4 @@ private:
     std::vector<std::int32_t> breaks_;  // the answer of the last call
 };
 
-} // namespace typeset
+}  // namespace typeset

@@ -16,7 +16,7 @@ void release_chain(std::shared_ptr<LinebreakNode> node) {
     while (node && node.use_count() == 1) node = std::move(node->previous);
 }
 
-} // namespace
+}  // namespace
 
 LineMetrics LineMetrics::for_font_size(float line_width, float font_size, float hyphen_width) {
     return LineMetrics{line_width, font_size / 3.0f, font_size / 6.0f, font_size / 9.0f, hyphen_width};
@@ -44,9 +44,11 @@ float CandidateLine::adjustment_ratio(const LineMetrics& metrics) const {
     return difference / (count * metrics.stretch);
 }
 
-LineBreaker::LineBreaker(const std::vector<Fragment>& fragments,
-                         const std::vector<RunningTotal>& totals, LineMetrics metrics)
-    : fragments_(fragments), totals_(totals), metrics_(metrics) {
+LineBreaker::LineBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals,
+                         LineMetrics metrics)
+    : fragments_(fragments),
+      totals_(totals),
+      metrics_(metrics) {
     last_node_ = std::make_shared<LinebreakNode>();
     active_.push_back(last_node_);
 }
@@ -71,10 +73,10 @@ void LineBreaker::consider(std::int32_t fragment) {
         const LinebreakNode& from = **node;
         const float ratio =
             CandidateLine::measure(fragments_, totals_, metrics_, from.position, fragment).adjustment_ratio(metrics_);
-        if (ratio < -1.0f) continue; // too tight even at full shrink, and only gets worse
+        if (ratio < -1.0f) continue;  // too tight even at full shrink, and only gets worse
         if (!(ratio > 1.0f)) {
             const float candidate = line_demerits(ratio, ends_in_hyphen, from.hyphenated) + from.demerits;
-            if (candidate < best) { // strict: ties keep the earlier node; NaN never wins
+            if (candidate < best) {  // strict: ties keep the earlier node; NaN never wins
                 best = candidate;
                 best_node = *node;
             }
@@ -111,4 +113,4 @@ std::vector<LayoutLine> LineBreaker::finish() const {
     return FallbackBreaker(fragments_, totals_, metrics_).lines();
 }
 
-} // namespace typeset
+}  // namespace typeset

@@ -76,10 +76,10 @@ struct CandidateLine {
 // Demerits of one feasible line with adjustment ratio `ratio`, without those
 // of the chain before it.
 inline float line_demerits(float ratio, bool ends_in_hyphen, bool starts_inside_word) {
-    constexpr float badness_scale = 100.0f;          // badness of a line at full stretch or shrink
-    constexpr float line_penalty = 10.0f;            // added to the badness of every line
-    constexpr float hyphen_penalty = 100000.0f;      // squared: 1e10 for a line ending in a hyphen
-    constexpr float split_word_demerits = 300000.0f; // a line starting with the rest of a split word
+    constexpr float badness_scale = 100.0f;           // badness of a line at full stretch or shrink
+    constexpr float line_penalty = 10.0f;             // added to the badness of every line
+    constexpr float hyphen_penalty = 100000.0f;       // squared: 1e10 for a line ending in a hyphen
+    constexpr float split_word_demerits = 300000.0f;  // a line starting with the rest of a split word
     const float magnitude = std::fabs(ratio);
     const float badness = magnitude * magnitude * magnitude * badness_scale;
     const float penalty = ends_in_hyphen ? hyphen_penalty : 0.0f;
@@ -91,8 +91,7 @@ inline float line_demerits(float ratio, bool ends_in_hyphen, bool starts_inside_
 class LineBreaker {
 public:
     // Reads the fragments and totals as they grow; both must outlive the breaker.
-    LineBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals,
-                LineMetrics metrics);
+    LineBreaker(const std::vector<Fragment>& fragments, const std::vector<RunningTotal>& totals, LineMetrics metrics);
     LineBreaker(const LineBreaker&) = delete;
     LineBreaker& operator=(const LineBreaker&) = delete;
     ~LineBreaker();
@@ -128,4 +127,4 @@ private:
     std::shared_ptr<LinebreakNode> last_node_;  // most recently created node
 };
 
-} // namespace typeset
+}  // namespace typeset

@@ -46,11 +46,11 @@
 namespace typeset {
 
 struct Fragment {
-    std::int32_t first = 0;  // byte index of the first byte, in the trimmed text
-    std::int32_t last = 0;   // byte index of the last byte, inclusive
-    float width = 0.0f;      // sum of the byte widths, pixels; no added hyphen
-    bool hyphenated = false; // ends inside its word: the next fragment continues it
-    bool own_hyphen = false; // ends with the word's own "-" (then also `hyphenated`)
+    std::int32_t first = 0;   // byte index of the first byte, in the trimmed text
+    std::int32_t last = 0;    // byte index of the last byte, inclusive
+    float width = 0.0f;       // sum of the byte widths, pixels; no added hyphen
+    bool hyphenated = false;  // ends inside its word: the next fragment continues it
+    bool own_hyphen = false;  // ends with the word's own "-" (then also `hyphenated`)
 
     // Whether a line broken after this fragment shows a hyphen that is not in the text.
     bool adds_hyphen() const { return hyphenated && !own_hyphen; }
@@ -59,9 +59,9 @@ struct Fragment {
 };
 
 struct LayoutLine {
-    std::int32_t last_fragment = 0; // index in `fragments` of the line's last fragment
-    std::int32_t glue_count = 0;    // inter-word spaces inside the line
-    float width = 0.0f;             // fragments without glue, plus the added hyphen if it ends in one
+    std::int32_t last_fragment = 0;  // index in `fragments` of the line's last fragment
+    std::int32_t glue_count = 0;     // inter-word spaces inside the line
+    float width = 0.0f;              // fragments without glue, plus the added hyphen if it ends in one
 
     friend bool operator==(const LayoutLine&, const LayoutLine&) = default;
 };
@@ -89,4 +89,4 @@ struct ParagraphLayout {
     }
 };
 
-} // namespace typeset
+}  // namespace typeset

@@ -68,8 +68,8 @@ private:
     // The open word is bytes word_start_ .. end - 1.
     void close_word(std::int32_t end) {
         const auto first_fragment = static_cast<std::int32_t>(layout_.fragments.size());
-        const std::string_view word = text_.substr(static_cast<std::size_t>(word_start_),
-                                                   static_cast<std::size_t>(end - word_start_));
+        const std::string_view word =
+            text_.substr(static_cast<std::size_t>(word_start_), static_cast<std::size_t>(end - word_start_));
         std::int32_t previous = -1;
         for (const std::int32_t point : hyphenation_.break_points(word)) {
             add_fragment(previous, point, true);
@@ -98,22 +98,22 @@ private:
 
     std::string_view text_;
     ParagraphLayout layout_;
-    std::vector<RunningTotal> totals_;   // parallel to layout_.fragments
-    std::vector<float> prefix_widths_;   // of the open word: width of its bytes 0..i
-    std::int32_t word_start_ = -1;       // first byte of the open word; -1 when none is open
+    std::vector<RunningTotal> totals_;  // parallel to layout_.fragments
+    std::vector<float> prefix_widths_;  // of the open word: width of its bytes 0..i
+    std::int32_t word_start_ = -1;      // first byte of the open word; -1 when none is open
     GlyphWidths widths_;
     HyphenationCache& hyphenation_;
     LineBreaker breaker_;
 };
 
-} // namespace
+}  // namespace
 
 std::string_view trim_paragraph(std::string_view text) {
     std::size_t first = 0;
     std::size_t end = text.size();
     while (first < end && is_trimmed(text[first])) ++first;
     while (end > first && is_trimmed(text[end - 1])) --end;
-    if (first == end) return text; // nothing but trimmable bytes: kept whole
+    if (first == end) return text;  // nothing but trimmable bytes: kept whole
     return text.substr(first, end - first);
 }
 
@@ -121,7 +121,8 @@ Typesetter::Typesetter(std::shared_ptr<const Font> font, SharedHyphenDictionary 
     : font_(std::move(font)),
       dictionary_(std::move(dictionary)),
       advances_(std::make_shared<const GlyphAdvances>(font_.get())),
-      hyphenation_(std::make_shared<HyphenationCache>(dictionary_.get())) {}
+      hyphenation_(std::make_shared<HyphenationCache>(dictionary_.get())) {
+}
 
 float Typesetter::hyphen_width(float font_size) const {
     return GlyphWidths(*advances_, font_scale(font_.get(), font_size)).hyphen();
@@ -135,4 +136,4 @@ ParagraphLayout Typesetter::typeset(std::string_view text, float line_width, flo
     return ParagraphBuilder(trimmed, font_.get(), *advances_, *hyphenation_, line_width, font_size).build();
 }
 
-} // namespace typeset
+}  // namespace typeset

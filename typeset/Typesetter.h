@@ -57,4 +57,4 @@ private:
 // from the start of this view.
 std::string_view trim_paragraph(std::string_view text);
 
-} // namespace typeset
+}  // namespace typeset

@@ -13,7 +13,9 @@ namespace {
 class RaylibPieces final : public PieceSink {
 public:
     RaylibPieces(const Font& font, float font_size, Color colour)
-        : font_(font), font_size_(font_size), colour_(colour) {}
+        : font_(font),
+          font_size_(font_size),
+          colour_(colour) {}
 
     void piece(const std::string& text, Vector2 position) override {
         DrawTextPro(font_, text.c_str(), position, Vector2{0.0f, 0.0f}, 0.0f, font_size_, 0.0f, colour_);

@@ -48,8 +48,8 @@ protected:
 };
 
 struct Paragraph {
-    std::string text;                // as received: a runner line keeps its line end
-    typeset::ParagraphLayout layout; // fragment indices count from the trimmed text
+    std::string text;                 // as received: a runner line keeps its line end
+    typeset::ParagraphLayout layout;  // fragment indices count from the trimmed text
 
     // Draws with `font` (held for the call) at `position`, the top-left corner
     // of the first line; returns the drawn (width, height).
@@ -63,6 +63,5 @@ struct Paragraph {
     std::int32_t glyph_count() const;
 
     // The placement of draw without the drawing: each piece goes to `sink`.
-    Vector2 place(Vector2 position, float line_width, float font_size, float line_height,
-                  PieceSink& sink) const;
+    Vector2 place(Vector2 position, float line_width, float font_size, float line_height, PieceSink& sink) const;
 };

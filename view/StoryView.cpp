@@ -15,8 +15,8 @@ std::int32_t milliseconds(float seconds) {
 
 }  // namespace
 
-StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font,
-                     const std::string& dictionary_path, float line_width, float font_size)
+StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font, const std::string& dictionary_path,
+                     float line_width, float font_size)
     : typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
       line_width_(line_width),
       font_size_(font_size) {
@@ -38,8 +38,8 @@ void StoryView::advance() {
         count += paragraph.glyph_count();
         paragraphs_.push_back(std::move(paragraph));
     }
-    reveal_ = Tween<std::int32_t>::from(0).to(count + 1).during(
-        milliseconds(static_cast<float>(count) / reveal_speed_));
+    reveal_ =
+        Tween<std::int32_t>::from(0).to(count + 1).during(milliseconds(static_cast<float>(count) / reveal_speed_));
 
     choice_tweens_.clear();
     if (runner_->begin() == runner_->end()) return;

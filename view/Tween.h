@@ -32,10 +32,9 @@
 // The difference is taken in 32-bit wrap-around arithmetic; the result is
 // rounded half away from zero.
 inline std::int32_t linear(float t, std::int32_t from, std::int32_t to) {
-    const auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(to) -
-                                                      static_cast<std::uint32_t>(from));
-    return static_cast<std::int32_t>(
-        std::roundf(static_cast<float>(difference) * t + static_cast<float>(from)));
+    const auto difference =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+    return static_cast<std::int32_t>(std::roundf(static_cast<float>(difference) * t + static_cast<float>(from)));
 }
 
 inline float linear(float t, float from, float to) {
@@ -44,10 +43,10 @@ inline float linear(float t, float from, float to) {
 
 template <typename T>
 struct TweenPoint {
-    T value{};                               // the keyframe's value
-    std::uint32_t duration = 0;              // ms from this keyframe to the next; 0 for the last
-    std::function<T(float, T, T)> easing;    // shapes the segment starting here
-    std::uint32_t stacked = 0;               // ms from the tween's start to this segment's end
+    T value{};                             // the keyframe's value
+    std::uint32_t duration = 0;            // ms from this keyframe to the next; 0 for the last
+    std::function<T(float, T, T)> easing;  // shapes the segment starting here
+    std::uint32_t stacked = 0;             // ms from the tween's start to this segment's end
 };
 
 // Whether a seek tells its seek callbacks.
@@ -144,9 +143,9 @@ private:
     T interpolate(float at, std::size_t index) const {
         const TweenPoint<T>& segment = point(index);
         const float duration = static_cast<float>(segment.duration);
-        const auto elapsed = whole_milliseconds(
-            duration - (static_cast<float>(segment.stacked) - static_cast<float>(total_) * at));
-        float fraction = 1.0f; // a segment of no duration is complete
+        const auto elapsed =
+            whole_milliseconds(duration - (static_cast<float>(segment.stacked) - static_cast<float>(total_) * at));
+        float fraction = 1.0f;  // a segment of no duration is complete
         if (segment.duration != 0) fraction = std::min(static_cast<float>(elapsed) / duration, 1.0f);
         return segment.easing(fraction, segment.value, point(index + 1).value);
     }
@@ -167,5 +166,5 @@ private:
     T value_{};
     std::vector<Callback> step_callbacks_;
     std::vector<Callback> seek_callbacks_;
-    std::int8_t direction_ = 1;        // sign applied to every step
+    std::int8_t direction_ = 1;  // sign applied to every step
 };

@@ -32,102 +32,109 @@ std::size_t heap_peak = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (!block) throw std::bad_alloc();
-  heap_in_use += malloc_usable_size(block);
-  if (heap_in_use > heap_peak) heap_peak = heap_in_use;
-  return block;
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    heap_in_use += malloc_usable_size(block);
+    if (heap_in_use > heap_peak) heap_peak = heap_in_use;
+    return block;
 }
 
 void operator delete(void* block) noexcept {
-  if (!block) return;
-  heap_in_use -= malloc_usable_size(block);
-  std::free(block);
+    if (!block) return;
+    heap_in_use -= malloc_usable_size(block);
+    std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
 constexpr std::size_t target_size = 1 << 20;
 
 std::string plain_knot(int k) {
-  const std::string n = std::to_string(k);
-  std::string s;
-  s += "=== knot_" + n + " ===\n";
-  s += "# place: room " + n + "\n";
-  s += "The corridor bends here, and the lamps of room " + n + " flicker in the draught. # mood: uneasy\n";
-  s += "Someone has left a note on the table <>\n";
-  s += "and a key beside it.\n";
-  s += "- (top)\n";
-  s += "* (read) [Read the note] You unfold the note. It says nothing you did not know.\n";
-  s += "  * * [Keep it] You pocket it. # item: note\n";
-  s += "  * * [Burn it] It curls in the flame.\n";
-  s += "  - - The room is quiet again.\n";
-  s += "* {read} Take the key[.] and turn it over in your hand.\n";
-  s += "+ [Wait a while] Time passes. -> top\n";
-  s += "- (leave) You step out.\n";
-  s += "-> knot_" + std::to_string(k + 1) + ".side\n";
-  s += "= side\n";
-  s += "A side passage, narrow and cold.\n";
-  s += "* [Go on] -> knot_" + std::to_string(k + 1) + "\n";
-  s += "* [Go back] -> knot_" + n + ".top\n";
-  return s;
+    const std::string n = std::to_string(k);
+    std::string s;
+    s += "=== knot_" + n + " ===\n";
+    s += "# place: room " + n + "\n";
+    s += "The corridor bends here, and the lamps of room " + n + " flicker in the draught. # mood: uneasy\n";
+    s += "Someone has left a note on the table <>\n";
+    s += "and a key beside it.\n";
+    s += "- (top)\n";
+    s += "* (read) [Read the note] You unfold the note. It says nothing you did not know.\n";
+    s += "  * * [Keep it] You pocket it. # item: note\n";
+    s += "  * * [Burn it] It curls in the flame.\n";
+    s += "  - - The room is quiet again.\n";
+    s += "* {read} Take the key[.] and turn it over in your hand.\n";
+    s += "+ [Wait a while] Time passes. -> top\n";
+    s += "- (leave) You step out.\n";
+    s += "-> knot_" + std::to_string(k + 1) + ".side\n";
+    s += "= side\n";
+    s += "A side passage, narrow and cold.\n";
+    s += "* [Go on] -> knot_" + std::to_string(k + 1) + "\n";
+    s += "* [Go back] -> knot_" + n + ".top\n";
+    return s;
 }
 
 std::string logic_knot(int k) {
-  const std::string n = std::to_string(k);
-  std::string s = plain_knot(k);
-  s += "= reckoning\n";
-  s += "~ temp cost = " + std::to_string(k % 7 + 1) + " * 2 + gold % 3\n";
-  s += "~ gold = gold - cost\n";
-  s += "~ visits++\n";
-  s += "{ gold > 10: You feel rich. | You count your coins: {gold}. }\n";
-  s += "{ - visits == 1: First time here. - visits < 5: Again. - else: {~Once more|Yet again|As ever}. }\n";
-  s += "It is {&dawn|noon|dusk|night} and {shade(visits)}.\n";
-  s += "{ mood:\n- 1: You smile.\n- 2: You frown.\n- else: You shrug.\n}\n";
-  s += "~ mood = clamp(mood + 1, 0, 3)\n";
-  s += "{not (gold > 5 and visits > 2) or mood == 3: Something shifts.}\n";
-  s += "-> knot_" + n + ".side\n";
-  return s;
+    const std::string n = std::to_string(k);
+    std::string s = plain_knot(k);
+    s += "= reckoning\n";
+    s += "~ temp cost = " + std::to_string(k % 7 + 1) + " * 2 + gold % 3\n";
+    s += "~ gold = gold - cost\n";
+    s += "~ visits++\n";
+    s += "{ gold > 10: You feel rich. | You count your coins: {gold}. }\n";
+    s += "{ - visits == 1: First time here. - visits < 5: Again. - else: {~Once more|Yet again|As ever}. }\n";
+    s += "It is {&dawn|noon|dusk|night} and {shade(visits)}.\n";
+    s += "{ mood:\n- 1: You smile.\n- 2: You frown.\n- else: You shrug.\n}\n";
+    s += "~ mood = clamp(mood + 1, 0, 3)\n";
+    s += "{not (gold > 5 and visits > 2) or mood == 3: Something shifts.}\n";
+    s += "-> knot_" + n + ".side\n";
+    return s;
 }
 
 std::string story(bool logic) {
-  std::string s = "-> knot_0\n";
-  if (logic) {
-    s += "VAR gold = 50\nVAR visits = 0\nVAR mood = 0\n";
-    s += "== function shade(v) ==\n{ v % 2 == 0: the light is grey - else: the light is gold }\n";
-    s += "== function clamp(x, lo, hi) ==\n{\n- x < lo: ~ return lo\n- x > hi: ~ return hi\n- else: ~ return x\n}\n";
-  }
-  int k = 0;
-  while (s.size() < target_size) s += logic ? logic_knot(k++) : plain_knot(k++);
-  s += "=== knot_" + std::to_string(k) + " ===\nThe end.\n-> END\n= side\n-> END\n";
-  return s;
+    std::string s = "-> knot_0\n";
+    if (logic) {
+        s += "VAR gold = 50\nVAR visits = 0\nVAR mood = 0\n";
+        s += "== function shade(v) ==\n{ v % 2 == 0: the light is grey - else: the light is gold }\n";
+        s +=
+            "== function clamp(x, lo, hi) ==\n{\n- x < lo: ~ return lo\n- x > hi: ~ return hi\n- else: ~ return x\n}\n";
+    }
+    int k = 0;
+    while (s.size() < target_size) s += logic ? logic_knot(k++) : plain_knot(k++);
+    s += "=== knot_" + std::to_string(k) + " ===\nThe end.\n-> END\n= side\n-> END\n";
+    return s;
 }
 
 void compile_benchmark(benchmark::State& state, bool logic) {
-  const std::string source = story(logic);
-  {
-    ink::compiler::compile_result check = ink::compiler::compile_source(source, "bench.ink");
-    if (!check.ok()) throw std::runtime_error(check.diagnostics.front().to_string());
-  }
-  std::size_t peak = 0;
-  for (auto _ : state) {
-    const std::size_t before = heap_in_use;
-    heap_peak = heap_in_use;
-    ink::compiler::compile_result result = ink::compiler::compile_source(source, "bench.ink");
-    benchmark::DoNotOptimize(result.story.data());
-    peak = std::max(peak, heap_peak - before);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
-  state.counters["source_bytes"] = static_cast<double>(source.size());
-  state.counters["peak_memory_per_source_byte"] = static_cast<double>(peak) / static_cast<double>(source.size());
+    const std::string source = story(logic);
+    {
+        ink::compiler::compile_result check = ink::compiler::compile_source(source, "bench.ink");
+        if (!check.ok()) throw std::runtime_error(check.diagnostics.front().to_string());
+    }
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use;
+        heap_peak = heap_in_use;
+        ink::compiler::compile_result result = ink::compiler::compile_source(source, "bench.ink");
+        benchmark::DoNotOptimize(result.story.data());
+        peak = std::max(peak, heap_peak - before);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+    state.counters["source_bytes"] = static_cast<double>(source.size());
+    state.counters["peak_memory_per_source_byte"] = static_cast<double>(peak) / static_cast<double>(source.size());
 }
 
-void BM_CompilePlainStory(benchmark::State& state) { compile_benchmark(state, false); }
+void BM_CompilePlainStory(benchmark::State& state) {
+    compile_benchmark(state, false);
+}
 BENCHMARK(BM_CompilePlainStory)->Unit(benchmark::kMillisecond);
 
-void BM_CompileLogicStory(benchmark::State& state) { compile_benchmark(state, true); }
+void BM_CompileLogicStory(benchmark::State& state) {
+    compile_benchmark(state, true);
+}
 BENCHMARK(BM_CompileLogicStory)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,25 +28,27 @@ using ink::runtime::internal::story_impl;
 constexpr int loop_iterations = 10000;
 
 std::string ink_loop() {
-  return "VAR sum = 0\n"
-         "VAR i = 0\n"
-         "== loop_story ==\n"
-         "~ sum = 0\n"
-         "~ i = 0\n"
-         "- (top)\n"
-         "-> step ->\n"
-         "{ i < " + std::to_string(loop_iterations) + ": -> top }\n"
-         "{sum}\n"
-         "-> END\n"
-         "== step ==\n"
-         "~ sum = sum + i * 3 % 7\n"
-         "{\n"
-         "- i % 3 == 0: ~ sum = sum + 1\n"
-         "- i % 3 == 1: ~ sum = sum + 2\n"
-         "- else: ~ sum = sum - 1\n"
-         "}\n"
-         "~ i = i + 1\n"
-         "->->\n";
+    return "VAR sum = 0\n"
+           "VAR i = 0\n"
+           "== loop_story ==\n"
+           "~ sum = 0\n"
+           "~ i = 0\n"
+           "- (top)\n"
+           "-> step ->\n"
+           "{ i < " +
+           std::to_string(loop_iterations) +
+           ": -> top }\n"
+           "{sum}\n"
+           "-> END\n"
+           "== step ==\n"
+           "~ sum = sum + i * 3 % 7\n"
+           "{\n"
+           "- i % 3 == 0: ~ sum = sum + 1\n"
+           "- i % 3 == 1: ~ sum = sum + 2\n"
+           "- else: ~ sum = sum - 1\n"
+           "}\n"
+           "~ i = i + 1\n"
+           "->->\n";
 }
 
 constexpr const char* lua_loop = R"(
@@ -64,78 +66,81 @@ return sum
 )";
 
 std::vector<std::uint8_t> compiled_loop() {
-  ink::compiler::compile_result result = ink::compiler::compile_source(ink_loop(), "loop.ink");
-  if (!result.ok()) throw std::runtime_error(result.diagnostics.front().to_string());
-  return std::move(result.story);
+    ink::compiler::compile_result result = ink::compiler::compile_source(ink_loop(), "loop.ink");
+    if (!result.ok()) throw std::runtime_error(result.diagnostics.front().to_string());
+    return std::move(result.story);
 }
 
 struct Played {
-  story_impl story;
-  ink::runtime::runner handle;
-  runner_impl& runner;
+    story_impl story;
+    ink::runtime::runner handle;
+    runner_impl& runner;
 
-  explicit Played(std::vector<std::uint8_t> bytes)
-      : story(std::move(bytes)), handle(story.make_runner()), runner(static_cast<runner_impl&>(*handle)) {}
+    explicit Played(std::vector<std::uint8_t> bytes)
+        : story(std::move(bytes)),
+          handle(story.make_runner()),
+          runner(static_cast<runner_impl&>(*handle)) {}
 
-  std::string run() {
-    runner.move_to(name_hash("loop_story"));
-    return runner.getline();
-  }
+    std::string run() {
+        runner.move_to(name_hash("loop_story"));
+        return runner.getline();
+    }
 };
 
 class LuaLoop {
 public:
-  LuaLoop() : _state(luaL_newstate()) {
-    if (_state == nullptr || luaL_loadstring(_state, lua_loop) != LUA_OK) throw std::runtime_error("cannot load the Lua loop");
-    _function = luaL_ref(_state, LUA_REGISTRYINDEX);
-  }
-  ~LuaLoop() { lua_close(_state); }
-  LuaLoop(const LuaLoop&) = delete;
-  LuaLoop& operator=(const LuaLoop&) = delete;
+    LuaLoop() : _state(luaL_newstate()) {
+        if (_state == nullptr || luaL_loadstring(_state, lua_loop) != LUA_OK)
+            throw std::runtime_error("cannot load the Lua loop");
+        _function = luaL_ref(_state, LUA_REGISTRYINDEX);
+    }
+    ~LuaLoop() { lua_close(_state); }
+    LuaLoop(const LuaLoop&) = delete;
+    LuaLoop& operator=(const LuaLoop&) = delete;
 
-  lua_Integer run() {
-    lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
-    lua_pushinteger(_state, loop_iterations);
-    lua_call(_state, 1, 1);
-    const lua_Integer sum = lua_tointeger(_state, -1);
-    lua_pop(_state, 1);
-    return sum;
-  }
+    lua_Integer run() {
+        lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
+        lua_pushinteger(_state, loop_iterations);
+        lua_call(_state, 1, 1);
+        const lua_Integer sum = lua_tointeger(_state, -1);
+        lua_pop(_state, 1);
+        return sum;
+    }
 
 private:
-  lua_State* _state;
-  int _function = LUA_NOREF;
+    lua_State* _state;
+    int _function = LUA_NOREF;
 };
 
 double thread_cpu_nanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
 // Both alternate inside one benchmark, so that they see the same machine.
 void BM_CompiledInkLoopRatioToLua(benchmark::State& state) {
-  Played played(compiled_loop());
-  LuaLoop lua;
-  const std::string ours = played.run();
-  const std::string theirs = std::to_string(lua.run()) + "\n";
-  if (ours != theirs) throw std::runtime_error("the ink loop gives " + ours + ", Lua's " + theirs);
-  double ours_time = 0;
-  double theirs_time = 0;
-  for (auto _ : state) {
-    const double start = thread_cpu_nanoseconds();
-    benchmark::DoNotOptimize(played.run());
-    const double middle = thread_cpu_nanoseconds();
-    benchmark::DoNotOptimize(lua.run());
-    const double end = thread_cpu_nanoseconds();
-    ours_time += middle - start;
-    theirs_time += end - middle;
-    state.SetIterationTime((end - start) / 1e9);
-  }
-  const double iterations = static_cast<double>(state.iterations()) * loop_iterations;
-  state.counters["ours_ns_per_loop_iteration"] = ours_time / iterations;
-  state.counters["lua_ns_per_loop_iteration"] = theirs_time / iterations;
-  state.counters["ratio_to_lua"] = ours_time / theirs_time;
+    Played played(compiled_loop());
+    LuaLoop lua;
+    const std::string ours = played.run();
+    const std::string theirs = std::to_string(lua.run()) + "\n";
+    if (ours != theirs) throw std::runtime_error("the ink loop gives " + ours + ", Lua's " + theirs);
+    double ours_time = 0;
+    double theirs_time = 0;
+    for (auto _ : state) {
+        const double start = thread_cpu_nanoseconds();
+        benchmark::DoNotOptimize(played.run());
+        const double middle = thread_cpu_nanoseconds();
+        benchmark::DoNotOptimize(lua.run());
+        const double end = thread_cpu_nanoseconds();
+        ours_time += middle - start;
+        theirs_time += end - middle;
+        state.SetIterationTime((end - start) / 1e9);
+    }
+    const double iterations = static_cast<double>(state.iterations()) * loop_iterations;
+    state.counters["ours_ns_per_loop_iteration"] = ours_time / iterations;
+    state.counters["lua_ns_per_loop_iteration"] = theirs_time / iterations;
+    state.counters["ratio_to_lua"] = ours_time / theirs_time;
 }
 BENCHMARK(BM_CompiledInkLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -28,8 +28,7 @@ using ink::runtime::internal::name_hash;
 using ink::runtime::internal::runner_impl;
 using ink::runtime::internal::story_impl;
 
-std::vector<std::uint8_t> space_loop_story(std::int32_t passes)
-{
+std::vector<std::uint8_t> space_loop_story(std::int32_t passes) {
     story_writer w;
     const std::uint32_t i = name_hash("i");
     w.begin_container("space_loop", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
@@ -58,8 +57,7 @@ std::vector<std::uint8_t> space_loop_story(std::int32_t passes)
     return w.bytes();
 }
 
-void BM_LookAheadThroughSpaces(benchmark::State& state)
-{
+void BM_LookAheadThroughSpaces(benchmark::State& state) {
     const auto passes = static_cast<std::int32_t>(state.range(0));
     story_impl story(space_loop_story(passes));
     ink::runtime::runner handle = story.make_runner();
@@ -71,10 +69,10 @@ void BM_LookAheadThroughSpaces(benchmark::State& state)
         if (first != "A line.\n" || second != "Next.\n")
             throw std::runtime_error("the space loop printed " + first + second);
     }
-    state.counters["ns_per_pass"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(passes),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pass"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(passes),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LookAheadThroughSpaces)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -30,8 +30,8 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
-#include <streambuf>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -43,22 +43,19 @@ namespace {
 // run on one thread, so a plain counter is enough.
 std::uint64_t heap_allocations = 0;
 
-} // namespace
+}  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     ++heap_allocations;
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept
-{
+void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept
-{
+void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 
@@ -83,8 +80,9 @@ struct Played {
     runner_impl& runner;
 
     explicit Played(std::vector<std::uint8_t> bytes)
-        : story(std::move(bytes)), handle(story.make_runner()), runner(static_cast<runner_impl&>(*handle))
-    {
+        : story(std::move(bytes)),
+          handle(story.make_runner()),
+          runner(static_cast<runner_impl&>(*handle)) {
         runner.set_rng_seed(1);
     }
 };
@@ -100,16 +98,19 @@ enum class loop_layout { one_evaluation, compiled_ink };
 //          { i < N: -> loop }
 // then prints sum. 16 instructions per iteration in one evaluation, 22 as
 // compiled ink.
-std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations, loop_layout layout = loop_layout::one_evaluation)
-{
+std::vector<std::uint8_t> arithmetic_story(std::int32_t iterations, loop_layout layout = loop_layout::one_evaluation) {
     story_writer w;
     const std::uint32_t i = name_hash("i");
     const std::uint32_t sum = name_hash("sum");
     const bool compiled = layout == loop_layout::compiled_ink;
     const std::uint8_t reassign = compiled ? static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE) : 0;
     // A statement's own evaluation, in the compiled layout.
-    auto begin_statement = [&] { if (compiled) w.emit(Command::START_EVAL); };
-    auto end_statement = [&] { if (compiled) w.emit(Command::END_EVAL); };
+    auto begin_statement = [&] {
+        if (compiled) w.emit(Command::START_EVAL);
+    };
+    auto end_statement = [&] {
+        if (compiled) w.emit(Command::END_EVAL);
+    };
     w.begin_container("loop_story");
     w.emit(Command::START_EVAL);
     w.emit_int(0);
@@ -163,8 +164,7 @@ return sum
 // One Lua state holding the loop as a function.
 class LuaLoop {
 public:
-    LuaLoop() : _state(luaL_newstate())
-    {
+    LuaLoop() : _state(luaL_newstate()) {
         if (_state == nullptr || luaL_loadstring(_state, lua_arithmetic_loop) != LUA_OK) {
             throw std::runtime_error("cannot load the Lua loop");
         }
@@ -174,8 +174,7 @@ public:
     LuaLoop(const LuaLoop&) = delete;
     LuaLoop& operator=(const LuaLoop&) = delete;
 
-    lua_Integer run(lua_Integer iterations)
-    {
+    lua_Integer run(lua_Integer iterations) {
         lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
         lua_pushinteger(_state, iterations);
         lua_call(_state, 1, 1);
@@ -191,8 +190,7 @@ private:
 
 // Runs the loop story from its start to its end one step at a time; returns
 // the number of instructions executed.
-std::uint64_t step_through(runner_impl& runner)
-{
+std::uint64_t step_through(runner_impl& runner) {
     runner.move_to(name_hash("loop_story"));
     std::uint64_t steps = 0;
     while (runner.position() != nullptr) {
@@ -203,16 +201,14 @@ std::uint64_t step_through(runner_impl& runner)
 }
 
 // Both loops must compute the same sum, or the comparison means nothing.
-void check_same_sum(Played& played, LuaLoop& lua)
-{
+void check_same_sum(Played& played, LuaLoop& lua) {
     played.runner.move_to(name_hash("loop_story"));
     const std::string ours = played.runner.getline();
     const std::string theirs = std::to_string(lua.run(loop_iterations)) + "\n";
     if (ours != theirs) throw std::runtime_error("the story's loop gives " + ours + ", Lua's " + theirs);
 }
 
-void BM_StepArithmeticLoop(benchmark::State& state)
-{
+void BM_StepArithmeticLoop(benchmark::State& state) {
     Played played(arithmetic_story(loop_iterations));
     step_through(played.runner);
     std::uint64_t steps = 0;
@@ -221,31 +217,29 @@ void BM_StepArithmeticLoop(benchmark::State& state)
         steps += step_through(played.runner);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
-    state.counters["ns_per_loop_iteration"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * loop_iterations,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_loop_iteration"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * loop_iterations,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations_per_step"] =
         static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_StepArithmeticLoop)->Unit(benchmark::kMicrosecond);
 
-void BM_LuaArithmeticLoop(benchmark::State& state)
-{
+void BM_LuaArithmeticLoop(benchmark::State& state) {
     LuaLoop lua;
     for (auto _ : state) {
         benchmark::DoNotOptimize(lua.run(loop_iterations));
     }
-    state.counters["ns_per_loop_iteration"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * loop_iterations,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_loop_iteration"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * loop_iterations,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LuaArithmeticLoop)->Unit(benchmark::kMicrosecond);
 
 // CPU time of this thread in nanoseconds: unlike the wall clock it does not
 // count the time other processes take the processor away, so the ratio
 // below holds on a busy machine too.
-double thread_cpu_nanoseconds()
-{
+double thread_cpu_nanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
@@ -255,8 +249,7 @@ double thread_cpu_nanoseconds()
 // both see the same machine state; reports our CPU time per loop iteration as
 // a ratio to Lua's.
 template <typename RunOurs>
-void ratio_to_lua(benchmark::State& state, loop_layout layout, RunOurs run_ours)
-{
+void ratio_to_lua(benchmark::State& state, loop_layout layout, RunOurs run_ours) {
     Played played(arithmetic_story(loop_iterations, layout));
     LuaLoop lua;
     check_same_sum(played, lua);
@@ -280,28 +273,24 @@ void ratio_to_lua(benchmark::State& state, loop_layout layout, RunOurs run_ours)
 
 // The goal's figure: the loop as the story is played, one getline running it
 // to its printed sum as Lua's call runs its loop to the returned sum.
-void play_loop(runner_impl& runner)
-{
+void play_loop(runner_impl& runner) {
     runner.move_to(name_hash("loop_story"));
     benchmark::DoNotOptimize(runner.getline());
 }
 
-void BM_ArithmeticLoopRatioToLua(benchmark::State& state)
-{
+void BM_ArithmeticLoopRatioToLua(benchmark::State& state) {
     ratio_to_lua(state, loop_layout::one_evaluation, play_loop);
 }
 BENCHMARK(BM_ArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same loop laid out as the ink compiler lays it out.
-void BM_CompiledInkArithmeticLoopRatioToLua(benchmark::State& state)
-{
+void BM_CompiledInkArithmeticLoopRatioToLua(benchmark::State& state) {
     ratio_to_lua(state, loop_layout::compiled_ink, play_loop);
 }
 BENCHMARK(BM_CompiledInkArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same loop, one step call per instruction.
-void BM_SteppedArithmeticLoopRatioToLua(benchmark::State& state)
-{
+void BM_SteppedArithmeticLoopRatioToLua(benchmark::State& state) {
     ratio_to_lua(state, loop_layout::one_evaluation,
                  [](runner_impl& runner) { benchmark::DoNotOptimize(step_through(runner)); });
 }
@@ -309,8 +298,7 @@ BENCHMARK(BM_SteppedArithmeticLoopRatioToLua)->UseManualTime()->Unit(benchmark::
 
 // A knot of short lines: every group is a line with a tag, then a line
 // whose newline glue takes back ("Glued" + " on").
-std::vector<std::uint8_t> passage_story(int groups)
-{
+std::vector<std::uint8_t> passage_story(int groups) {
     story_writer w;
     w.begin_container("passage", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
     const std::uint32_t tag = w.add_string("speaker: narrator");
@@ -332,8 +320,7 @@ std::vector<std::uint8_t> passage_story(int groups)
     return w.bytes();
 }
 
-std::uint64_t read_passage(runner_impl& runner)
-{
+std::uint64_t read_passage(runner_impl& runner) {
     runner.move_to(name_hash("passage"));
     std::uint64_t lines = 0;
     while (runner.can_continue()) {
@@ -343,8 +330,7 @@ std::uint64_t read_passage(runner_impl& runner)
     return lines;
 }
 
-void BM_GetlineShortLinesWithGlueAndTags(benchmark::State& state)
-{
+void BM_GetlineShortLinesWithGlueAndTags(benchmark::State& state) {
     Played played(passage_story(passage_groups));
     read_passage(played.runner);
     std::uint64_t lines = 0;
@@ -359,8 +345,7 @@ void BM_GetlineShortLinesWithGlueAndTags(benchmark::State& state)
 BENCHMARK(BM_GetlineShortLinesWithGlueAndTags)->Unit(benchmark::kMicrosecond);
 
 // A knot of `count` lines, each `length` bytes with its line feed.
-std::vector<std::uint8_t> lines_story(int count, int length)
-{
+std::vector<std::uint8_t> lines_story(int count, int length) {
     story_writer w;
     w.begin_container("lines", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
     std::string text;
@@ -386,8 +371,7 @@ protected:
 // only the string it returns (none while it fits the small-string buffer),
 // the stream form nothing.
 template <typename ReadLine>
-void getline_of_length(benchmark::State& state, ReadLine read_line)
-{
+void getline_of_length(benchmark::State& state, ReadLine read_line) {
     constexpr int lines_per_passage = 200;
     Played played(lines_story(lines_per_passage, static_cast<int>(state.range(0))));
     const auto read_all = [&] {
@@ -410,14 +394,12 @@ void getline_of_length(benchmark::State& state, ReadLine read_line)
         static_cast<double>(heap_allocations - allocations_before) / static_cast<double>(lines);
 }
 
-void BM_GetlineString(benchmark::State& state)
-{
+void BM_GetlineString(benchmark::State& state) {
     getline_of_length(state, [](runner_impl& runner) { benchmark::DoNotOptimize(runner.getline()); });
 }
 BENCHMARK(BM_GetlineString)->Arg(13)->Arg(80)->Arg(400)->Unit(benchmark::kMicrosecond);
 
-void BM_GetlineStream(benchmark::State& state)
-{
+void BM_GetlineStream(benchmark::State& state) {
     null_buffer discard;
     std::ostream out(&discard);
     getline_of_length(state, [&](runner_impl& runner) { runner.getline(out); });
@@ -427,8 +409,7 @@ BENCHMARK(BM_GetlineStream)->Arg(13)->Arg(80)->Arg(400)->Unit(benchmark::kMicros
 // "hub" prints a line and starts 10 threads; thread k offers "Option k",
 // which leads back to "hub". A thread records where it was left with a
 // fall-through divert to the end of the story, which also ends the thread.
-std::vector<std::uint8_t> threaded_choices_story(int choices)
-{
+std::vector<std::uint8_t> threaded_choices_story(int choices) {
     story_writer w;
     const label hub = w.make_label();
     const label story_end = w.make_label();
@@ -463,15 +444,13 @@ std::vector<std::uint8_t> threaded_choices_story(int choices)
     return w.bytes();
 }
 
-void advance_to_choices(runner_impl& runner)
-{
+void advance_to_choices(runner_impl& runner) {
     while (runner.can_continue()) {
         benchmark::DoNotOptimize(runner.getline());
     }
 }
 
-void BM_ChooseAmongTenThreadedChoices(benchmark::State& state)
-{
+void BM_ChooseAmongTenThreadedChoices(benchmark::State& state) {
     Played played(threaded_choices_story(thread_choices));
     played.runner.move_to(name_hash("root"));
     advance_to_choices(played.runner);
@@ -493,4 +472,4 @@ void BM_ChooseAmongTenThreadedChoices(benchmark::State& state)
 }
 BENCHMARK(BM_ChooseAmongTenThreadedChoices)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -74,7 +74,12 @@ void BM_Typeset(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Typeset)->Unit(benchmark::kMicrosecond)->Arg(60)->Arg(600)->RangeMultiplier(2)->Range(16, 2048)
+BENCHMARK(BM_Typeset)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(60)
+    ->Arg(600)
+    ->RangeMultiplier(2)
+    ->Range(16, 2048)
     ->Complexity();
 
 void BM_TypesetWithoutDictionary(benchmark::State& state) {
@@ -152,12 +157,13 @@ void BM_TypesetWorstCase(benchmark::State& state) {
     for (std::size_t i = 0; i < layout.fragments.size(); ++i) {
         const bool starts_word = i == 0 || !layout.fragments[i - 1].hyphenated;
         typeset::RunningTotal total{layout.fragments[i].width, 0};
-        if (i > 0) total = {totals.back().width + layout.fragments[i].width,
-                            totals.back().word_index + (starts_word ? 1 : 0)};
+        if (i > 0)
+            total = {totals.back().width + layout.fragments[i].width, totals.back().word_index + (starts_word ? 1 : 0)};
         totals.push_back(total);
     }
-    typeset::LineBreaker breaker(layout.fragments, totals,
-                                 typeset::LineMetrics::for_font_size(worst.width, 14.0f, typesetter.hyphen_width(14.0f)));
+    typeset::LineBreaker breaker(
+        layout.fragments, totals,
+        typeset::LineMetrics::for_font_size(worst.width, 14.0f, typesetter.hyphen_width(14.0f)));
     breaker.process_word(0, static_cast<std::int32_t>(layout.fragments.size()) - 1);
     state.counters["broken again"] = breaker.rest_fits() ? 0.0 : 1.0;
     state.counters["lines"] = static_cast<double>(lines);
@@ -174,8 +180,8 @@ void BM_BreakSearch(benchmark::State& state) {
     for (std::size_t i = 0; i < layout.fragments.size(); ++i) {
         const bool starts_word = i == 0 || !layout.fragments[i - 1].hyphenated;
         typeset::RunningTotal total{layout.fragments[i].width, 0};
-        if (i > 0) total = {totals.back().width + layout.fragments[i].width,
-                            totals.back().word_index + (starts_word ? 1 : 0)};
+        if (i > 0)
+            total = {totals.back().width + layout.fragments[i].width, totals.back().word_index + (starts_word ? 1 : 0)};
         totals.push_back(total);
         if (starts_word) word_ranges.emplace_back(static_cast<std::int32_t>(i), static_cast<std::int32_t>(i));
         word_ranges.back().second = static_cast<std::int32_t>(i);
@@ -197,4 +203,4 @@ void BM_BreakSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_BreakSearch)->Unit(benchmark::kMicrosecond)->Arg(200)->Arg(400)->Arg(800)->Arg(1600);
 
-} // namespace
+}  // namespace

@@ -30,8 +30,10 @@ std::shared_ptr<const Font> real_font() {
 
 std::unique_ptr<ink::runtime::story> writer_story() {
     const std::vector<std::string> lines = view_test::ten_line_passage();
-    const std::vector<view_test::Passage> passages{
-        {lines, {{"Climb the outside stair to the lit window", 0}, {"Knock at the mill door", 0}, {"Go back up the lane", 0}}}};
+    const std::vector<view_test::Passage> passages{{lines,
+                                                    {{"Climb the outside stair to the lit window", 0},
+                                                     {"Knock at the mill door", 0},
+                                                     {"Go back up the lane", 0}}}};
     return std::make_unique<ink::runtime::internal::story_impl>(view_test::story_bytes(passages));
 }
 

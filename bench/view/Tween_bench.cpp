@@ -13,7 +13,7 @@ void step_until_done(benchmark::State& state, Tween<T> tween) {
     for (auto _ : state) {
         tween.step(17);
         benchmark::DoNotOptimize(tween.value());
-        if (tween.progress() >= 1.0f) tween.seek(0.0f, TweenNotify::no); // once per run of the tween
+        if (tween.progress() >= 1.0f) tween.seek(0.0f, TweenNotify::no);  // once per run of the tween
     }
 }
 
@@ -29,4 +29,4 @@ void BM_ChoiceStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoiceStep);
 
-} // namespace
+}  // namespace

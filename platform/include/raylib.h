@@ -29,8 +29,8 @@ typedef struct Vector2 {
 } Vector2;
 
 typedef struct Rectangle {
-    float x;       // left edge
-    float y;       // top edge
+    float x;  // left edge
+    float y;  // top edge
     float width;
     float height;
 } Rectangle;
@@ -44,11 +44,11 @@ typedef struct Color {
 
 // Pixel data in CPU memory; `data` is owned by whoever loaded the image.
 typedef struct Image {
-    void *data;    // pixel bytes, NULL when empty
-    int width;     // pixels
-    int height;    // pixels
-    int mipmaps;   // 1 for a plain image
-    int format;    // a PixelFormat value
+    void* data;   // pixel bytes, NULL when empty
+    int width;    // pixels
+    int height;   // pixels
+    int mipmaps;  // 1 for a plain image
+    int format;   // a PixelFormat value
 } Image;
 
 // A texture living on the GPU.
@@ -71,38 +71,29 @@ typedef struct GlyphInfo {
 } GlyphInfo;
 
 typedef struct Font {
-    int baseSize;        // pixel size the glyphs were generated at
-    int glyphCount;      // number of entries in recs and glyphs
-    int glyphPadding;    // padding around each glyph in the atlas, pixels
-    Texture2D texture;   // the glyph atlas
-    Rectangle *recs;     // each glyph's rectangle in the atlas
-    GlyphInfo *glyphs;   // each glyph's data
+    int baseSize;       // pixel size the glyphs were generated at
+    int glyphCount;     // number of entries in recs and glyphs
+    int glyphPadding;   // padding around each glyph in the atlas, pixels
+    Texture2D texture;  // the glyph atlas
+    Rectangle* recs;    // each glyph's rectangle in the atlas
+    GlyphInfo* glyphs;  // each glyph's data
 } Font;
 
 typedef struct Camera2D {
-    Vector2 offset;   // screen position of the target, pixels
-    Vector2 target;   // world point the camera looks at
-    float rotation;   // degrees
-    float zoom;       // screen pixels per world unit
+    Vector2 offset;  // screen position of the target, pixels
+    Vector2 target;  // world point the camera looks at
+    float rotation;  // degrees
+    float zoom;      // screen pixels per world unit
 } Camera2D;
 
 typedef struct Shader {
     unsigned int id;  // OpenGL program name
-    int *locs;        // location table of the default attributes and uniforms
+    int* locs;        // location table of the default attributes and uniforms
 } Shader;
 
 // ---- Constants ---------------------------------------------------------------
 
-typedef enum {
-    LOG_ALL = 0,
-    LOG_TRACE,
-    LOG_DEBUG,
-    LOG_INFO,
-    LOG_WARNING,
-    LOG_ERROR,
-    LOG_FATAL,
-    LOG_NONE
-} TraceLogLevel;
+typedef enum { LOG_ALL = 0, LOG_TRACE, LOG_DEBUG, LOG_INFO, LOG_WARNING, LOG_ERROR, LOG_FATAL, LOG_NONE } TraceLogLevel;
 
 typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
@@ -114,11 +105,7 @@ typedef enum {
     PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 = 7
 } PixelFormat;
 
-typedef enum {
-    TEXTURE_FILTER_POINT = 0,
-    TEXTURE_FILTER_BILINEAR = 1,
-    TEXTURE_FILTER_TRILINEAR = 2
-} TextureFilter;
+typedef enum { TEXTURE_FILTER_POINT = 0, TEXTURE_FILTER_BILINEAR = 1, TEXTURE_FILTER_TRILINEAR = 2 } TextureFilter;
 
 typedef enum {
     FONT_DEFAULT = 0,  // anti-aliased coverage bitmap
@@ -138,11 +125,7 @@ typedef enum {
     SHADER_UNIFORM_SAMPLER2D
 } ShaderUniformDataType;
 
-typedef enum {
-    MOUSE_BUTTON_LEFT = 0,
-    MOUSE_BUTTON_RIGHT = 1,
-    MOUSE_BUTTON_MIDDLE = 2
-} MouseButton;
+typedef enum { MOUSE_BUTTON_LEFT = 0, MOUSE_BUTTON_RIGHT = 1, MOUSE_BUTTON_MIDDLE = 2 } MouseButton;
 
 typedef enum {
     MOUSE_CURSOR_DEFAULT = 0,
@@ -152,15 +135,11 @@ typedef enum {
     MOUSE_CURSOR_POINTING_HAND = 4
 } MouseCursor;
 
-typedef enum {
-    KEY_ESCAPE = 256,
-    KEY_F12 = 301,
-    KEY_LEFT_CONTROL = 341
-} KeyboardKey;
+typedef enum { KEY_ESCAPE = 256, KEY_F12 = 301, KEY_LEFT_CONTROL = 341 } KeyboardKey;
 
 // ---- Window and timing -------------------------------------------------------
 
-void InitWindow(int width, int height, const char *title);
+void InitWindow(int width, int height, const char* title);
 void CloseWindow(void);
 bool IsWindowReady(void);
 bool WindowShouldClose(void);
@@ -170,7 +149,7 @@ void SetTargetFPS(int fps);
 float GetFrameTime(void);
 double GetTime(void);
 void SetTraceLogLevel(int logLevel);
-void TraceLog(int logLevel, const char *text, ...);
+void TraceLog(int logLevel, const char* text, ...);
 
 // ---- Input -------------------------------------------------------------------
 
@@ -190,21 +169,21 @@ void EndMode2D(void);
 Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera);
 bool CheckCollisionPointRec(Vector2 point, Rectangle rec);
 void DrawRectangleRec(Rectangle rec, Color color);
-void TakeScreenshot(const char *fileName);
+void TakeScreenshot(const char* fileName);
 
 // ---- Shaders -----------------------------------------------------------------
 
-Shader LoadShader(const char *vsFileName, const char *fsFileName);
-int GetShaderLocation(Shader shader, const char *uniformName);
-void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
+Shader LoadShader(const char* vsFileName, const char* fsFileName);
+int GetShaderLocation(Shader shader, const char* uniformName);
+void SetShaderValue(Shader shader, int locIndex, const void* value, int uniformType);
 void BeginShaderMode(Shader shader);
 void EndShaderMode(void);
 void UnloadShader(Shader shader);
 
 // ---- Files, images, textures -------------------------------------------------
 
-unsigned char *LoadFileData(const char *fileName, int *dataSize);
-void UnloadFileData(unsigned char *data);
+unsigned char* LoadFileData(const char* fileName, int* dataSize);
+void UnloadFileData(unsigned char* data);
 void UnloadImage(Image image);
 Texture2D LoadTextureFromImage(Image image);
 void UnloadTexture(Texture2D texture);
@@ -216,21 +195,20 @@ Font GetFontDefault(void);
 // Glyphs of `codepoints` (or, when that is null, of the `codepointCount`
 // codepoints from 32 on; 95 when the count is not positive); the number made
 // is stored in `*glyphCount`, 0 on failure.
-GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize,
-                        const int *codepoints, int codepointCount, int type, int *glyphCount);
-void UnloadFontData(GlyphInfo *glyphs, int glyphCount);
-Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount,
-                        int fontSize, int padding, int packMethod);
+GlyphInfo* LoadFontData(const unsigned char* fileData, int dataSize, int fontSize, const int* codepoints,
+                        int codepointCount, int type, int* glyphCount);
+void UnloadFontData(GlyphInfo* glyphs, int glyphCount);
+Image GenImageFontAtlas(const GlyphInfo* glyphs, Rectangle** glyphRecs, int glyphCount, int fontSize, int padding,
+                        int packMethod);
 void UnloadFont(Font font);
 // Valid: base size and glyph count positive, rectangles and glyphs present.
 bool IsFontValid(Font font);
 // 0 for a font that is not valid.
 int GetGlyphIndex(Font font, int codepoint);
-void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize,
-                float spacing, Color tint);
-void DrawTextPro(Font font, const char *text, Vector2 position, Vector2 origin,
-                 float rotation, float fontSize, float spacing, Color tint);
-const char *TextFormat(const char *text, ...);
+void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint);
+void DrawTextPro(Font font, const char* text, Vector2 position, Vector2 origin, float rotation, float fontSize,
+                 float spacing, Color tint);
+const char* TextFormat(const char* text, ...);
 
 #ifdef __cplusplus
 }

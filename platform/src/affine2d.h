@@ -12,9 +12,9 @@
 namespace platform {
 
 struct Affine2D {
-    float a = 1.0f, b = 0.0f;   // image of the x axis
-    float c = 0.0f, d = 1.0f;   // image of the y axis
-    float tx = 0.0f, ty = 0.0f; // translation, in the target space's units
+    float a = 1.0f, b = 0.0f;    // image of the x axis
+    float c = 0.0f, d = 1.0f;    // image of the y axis
+    float tx = 0.0f, ty = 0.0f;  // translation, in the target space's units
 
     Vector2 apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
 
@@ -23,14 +23,14 @@ struct Affine2D {
     static Affine2D rotation(float degrees);
 
     // The transform that applies `first`, then this one.
-    Affine2D after(const Affine2D &first) const;
+    Affine2D after(const Affine2D& first) const;
     // The inverse; the identity when this transform is singular (zoom 0).
     Affine2D inverse() const;
 };
 
 // World to screen for a raylib camera: the target lands on the offset, scaled
 // by zoom and rotated by rotation degrees about it.
-Affine2D camera_transform(const Camera2D &camera);
+Affine2D camera_transform(const Camera2D& camera);
 
 }  // namespace platform
 

@@ -9,12 +9,11 @@
 namespace {
 
 struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Size of an open file in bytes, or -1 when it cannot be told.
-long file_size(std::FILE *file)
-{
+long file_size(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
     const long size = std::ftell(file);
     std::rewind(file);
@@ -23,10 +22,9 @@ long file_size(std::FILE *file)
 
 }  // namespace
 
-unsigned char *LoadFileData(const char *fileName, int *dataSize)
-{
+unsigned char* LoadFileData(const char* fileName, int* dataSize) {
     int ignored = 0;
-    int &size_out = dataSize != nullptr ? *dataSize : ignored;
+    int& size_out = dataSize != nullptr ? *dataSize : ignored;
     size_out = 0;
     if (fileName == nullptr) {
         TraceLog(LOG_WARNING, "FILEIO: File name provided is not valid");
@@ -42,7 +40,7 @@ unsigned char *LoadFileData(const char *fileName, int *dataSize)
         TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to read file", fileName);
         return nullptr;
     }
-    auto *data = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size)));
+    auto* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
     if (data == nullptr) return nullptr;
     const size_t read = std::fread(data, 1, static_cast<size_t>(size), file.get());
     if (read == 0) {  // a directory, or a read error
@@ -59,7 +57,6 @@ unsigned char *LoadFileData(const char *fileName, int *dataSize)
     return data;
 }
 
-void UnloadFileData(unsigned char *data)
-{
+void UnloadFileData(unsigned char* data) {
     std::free(data);
 }

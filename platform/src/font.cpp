@@ -20,54 +20,50 @@ namespace {
 constexpr int kSdfPadding = 4;
 constexpr unsigned char kSdfOnEdge = 128;
 constexpr float kSdfPixelDistanceScale = 64.0f;
-constexpr int kBitmapThreshold = 80;    // coverage below this is off in FONT_BITMAP
+constexpr int kBitmapThreshold = 80;  // coverage below this is off in FONT_BITMAP
 constexpr int kDefaultFirstCodepoint = 32;
 constexpr int kDefaultCodepointCount = 95;  // 32 ..= 126, when no count is given
 constexpr int kLargestAtlas = 8192;         // pixels per side (128 MiB as gray-alpha)
 
 // Copies an stb_truetype bitmap into memory that UnloadFontData can free().
-unsigned char *take_bitmap(unsigned char *bitmap, int width, int height)
-{
+unsigned char* take_bitmap(unsigned char* bitmap, int width, int height) {
     if (bitmap == nullptr) return nullptr;
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    auto *copy = static_cast<unsigned char *>(std::malloc(size > 0 ? size : 1));
+    auto* copy = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
     if (copy != nullptr) std::memcpy(copy, bitmap, size);
     stbtt_FreeBitmap(bitmap, nullptr);
     return copy;
 }
 
-void render_glyph(const stbtt_fontinfo &info, float scale, int type, GlyphInfo &glyph)
-{
+void render_glyph(const stbtt_fontinfo& info, float scale, int type, GlyphInfo& glyph) {
     int width = 0;
     int height = 0;
-    unsigned char *bitmap = nullptr;
+    unsigned char* bitmap = nullptr;
     if (type == FONT_SDF) {
         if (glyph.value != ' ')
             bitmap = stbtt_GetCodepointSDF(&info, scale, glyph.value, kSdfPadding, kSdfOnEdge, kSdfPixelDistanceScale,
                                            &width, &height, &glyph.offsetX, &glyph.offsetY);
     } else {
-        bitmap = stbtt_GetCodepointBitmap(&info, scale, scale, glyph.value, &width, &height, &glyph.offsetX,
-                                          &glyph.offsetY);
+        bitmap =
+            stbtt_GetCodepointBitmap(&info, scale, scale, glyph.value, &width, &height, &glyph.offsetX, &glyph.offsetY);
     }
     glyph.image = {take_bitmap(bitmap, width, height), width, height, 1, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE};
     if (type == FONT_BITMAP && glyph.image.data != nullptr) {
-        auto *pixels = static_cast<unsigned char *>(glyph.image.data);
+        auto* pixels = static_cast<unsigned char*>(glyph.image.data);
         for (int p = 0; p < width * height; ++p) pixels[p] = pixels[p] < kBitmapThreshold ? 0 : 255;
     }
 }
 
 // The space has no outline; like raylib it gets a blank image one advance
 // wide and one font size high.
-void blank_space_image(GlyphInfo &glyph, int fontSize)
-{
+void blank_space_image(GlyphInfo& glyph, int fontSize) {
     if (glyph.value != ' ' || glyph.image.data != nullptr || glyph.advanceX <= 0 || fontSize <= 0) return;
-    void *blank = std::calloc(static_cast<size_t>(glyph.advanceX) * static_cast<size_t>(fontSize), 1);
+    void* blank = std::calloc(static_cast<size_t>(glyph.advanceX) * static_cast<size_t>(fontSize), 1);
     if (blank == nullptr) return;
     glyph.image = {blank, glyph.advanceX, fontSize, 1, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE};
 }
 
-GlyphInfo make_glyph(const stbtt_fontinfo &info, float scale, int ascent, int codepoint, int fontSize, int type)
-{
+GlyphInfo make_glyph(const stbtt_fontinfo& info, float scale, int ascent, int codepoint, int fontSize, int type) {
     GlyphInfo glyph{};
     glyph.value = codepoint;
     if (stbtt_FindGlyphIndex(&info, codepoint) == 0)
@@ -82,8 +78,7 @@ GlyphInfo make_glyph(const stbtt_fontinfo &info, float scale, int ascent, int co
     return glyph;
 }
 
-std::uint32_t big_endian(const unsigned char *bytes, int count)
-{
+std::uint32_t big_endian(const unsigned char* bytes, int count) {
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
     return value;
@@ -93,15 +88,14 @@ std::uint32_t big_endian(const unsigned char *bytes, int count)
 // directory points. Checking that the directory and every table it lists lie
 // inside the data turns a truncated file into a refusal instead of a read
 // past the buffer.
-bool tables_fit(const unsigned char *data, int size, int offset)
-{
+bool tables_fit(const unsigned char* data, int size, int offset) {
     const auto total = static_cast<std::uint64_t>(size);
     if (offset < 0 || static_cast<std::uint64_t>(offset) + 12 > total) return false;
     const std::uint64_t table_count = big_endian(data + offset + 4, 2);
     const std::uint64_t directory_end = static_cast<std::uint64_t>(offset) + 12 + 16 * table_count;
     if (table_count == 0 || directory_end > total) return false;
     for (std::uint64_t t = 0; t < table_count; ++t) {
-        const unsigned char *record = data + offset + 12 + 16 * t;
+        const unsigned char* record = data + offset + 12 + 16 * t;
         const std::uint64_t start = big_endian(record + 8, 4);
         const std::uint64_t length = big_endian(record + 12, 4);
         if (start + length > total) return false;
@@ -111,8 +105,7 @@ bool tables_fit(const unsigned char *data, int size, int offset)
 
 // Side of the first square atlas worth trying: the padded glyph area with
 // some slack, rounded up to a power of two.
-int first_atlas_side(const GlyphInfo *glyphs, int glyphCount, int padding)
-{
+int first_atlas_side(const GlyphInfo* glyphs, int glyphCount, int padding) {
     double area = 0.0;
     for (int i = 0; i < glyphCount; ++i)
         area += static_cast<double>(glyphs[i].image.width + 2 * padding) * (glyphs[i].image.height + 2 * padding);
@@ -127,8 +120,7 @@ struct PackedRect {
 };
 
 // stb_rect_pack's skyline packer; false when the glyphs do not all fit.
-bool pack_skyline(const GlyphInfo *glyphs, int glyphCount, int padding, int side, std::vector<PackedRect> &placed)
-{
+bool pack_skyline(const GlyphInfo* glyphs, int glyphCount, int padding, int side, std::vector<PackedRect>& placed) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(side));
     std::vector<stbrp_rect> rects(static_cast<size_t>(glyphCount));
     for (int i = 0; i < glyphCount; ++i) {
@@ -139,13 +131,12 @@ bool pack_skyline(const GlyphInfo *glyphs, int glyphCount, int padding, int side
     stbrp_context context;
     stbrp_init_target(&context, side, side, nodes.data(), side);
     if (stbrp_pack_rects(&context, rects.data(), glyphCount) != 1) return false;
-    for (const stbrp_rect &rect : rects) placed[static_cast<size_t>(rect.id)] = {rect.x, rect.y};
+    for (const stbrp_rect& rect : rects) placed[static_cast<size_t>(rect.id)] = {rect.x, rect.y};
     return true;
 }
 
 // Glyphs left to right in rows as tall as their tallest glyph.
-bool pack_rows(const GlyphInfo *glyphs, int glyphCount, int padding, int side, std::vector<PackedRect> &placed)
-{
+bool pack_rows(const GlyphInfo* glyphs, int glyphCount, int padding, int side, std::vector<PackedRect>& placed) {
     int x = 0, y = 0, row_height = 0;
     for (int i = 0; i < glyphCount; ++i) {
         const int w = glyphs[i].image.width + 2 * padding;
@@ -163,22 +154,20 @@ bool pack_rows(const GlyphInfo *glyphs, int glyphCount, int padding, int side, s
     return true;
 }
 
-void copy_glyph(const GlyphInfo &glyph, const Rectangle &rect, int side, unsigned char *gray)
-{
-    const auto *source = static_cast<const unsigned char *>(glyph.image.data);
+void copy_glyph(const GlyphInfo& glyph, const Rectangle& rect, int side, unsigned char* gray) {
+    const auto* source = static_cast<const unsigned char*>(glyph.image.data);
     if (source == nullptr) return;
     for (int row = 0; row < glyph.image.height; ++row) {
-        unsigned char *target = gray + (static_cast<size_t>(rect.y) + row) * side + static_cast<size_t>(rect.x);
+        unsigned char* target = gray + (static_cast<size_t>(rect.y) + row) * side + static_cast<size_t>(rect.x);
         const size_t width = static_cast<size_t>(glyph.image.width);
         std::memcpy(target, source + static_cast<size_t>(row) * width, width);
     }
 }
 
 // Gray always 255, the glyph's value as alpha: tinting then colours the glyph.
-Image gray_alpha_atlas(const std::vector<unsigned char> &gray, int side)
-{
+Image gray_alpha_atlas(const std::vector<unsigned char>& gray, int side) {
     const size_t pixels = static_cast<size_t>(side) * side;
-    auto *data = static_cast<unsigned char *>(std::malloc(pixels * 2));
+    auto* data = static_cast<unsigned char*>(std::malloc(pixels * 2));
     if (data == nullptr) return Image{nullptr, 0, 0, 0, 0};
     for (size_t i = 0; i < pixels; ++i) {
         data[2 * i] = 255;
@@ -189,9 +178,8 @@ Image gray_alpha_atlas(const std::vector<unsigned char> &gray, int side)
 
 }  // namespace
 
-GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, const int *codepoints,
-                        int codepointCount, int type, int *glyphCount)
-{
+GlyphInfo* LoadFontData(const unsigned char* fileData, int dataSize, int fontSize, const int* codepoints,
+                        int codepointCount, int type, int* glyphCount) {
     if (glyphCount != nullptr) *glyphCount = 0;
     if (fileData == nullptr || dataSize < 16 || fontSize <= 0) return nullptr;  // 16: a collection's header
     stbtt_fontinfo info;
@@ -207,7 +195,7 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
     // without a count is ignored rather than read for 95 entries.
     const bool listed = codepoints != nullptr && codepointCount > 0;
     const int count = codepointCount > 0 ? codepointCount : kDefaultCodepointCount;
-    auto *glyphs = static_cast<GlyphInfo *>(std::calloc(static_cast<size_t>(count), sizeof(GlyphInfo)));
+    auto* glyphs = static_cast<GlyphInfo*>(std::calloc(static_cast<size_t>(count), sizeof(GlyphInfo)));
     if (glyphs == nullptr) return nullptr;
     for (int i = 0; i < count; ++i) {
         const int codepoint = listed ? codepoints[i] : kDefaultFirstCodepoint + i;
@@ -217,16 +205,14 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
     return glyphs;
 }
 
-void UnloadFontData(GlyphInfo *glyphs, int glyphCount)
-{
+void UnloadFontData(GlyphInfo* glyphs, int glyphCount) {
     if (glyphs == nullptr) return;
     for (int i = 0; i < glyphCount; ++i) std::free(glyphs[i].image.data);
     std::free(glyphs);
 }
 
-Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount, int fontSize, int padding,
-                        int packMethod)
-{
+Image GenImageFontAtlas(const GlyphInfo* glyphs, Rectangle** glyphRecs, int glyphCount, int fontSize, int padding,
+                        int packMethod) {
     (void)fontSize;  // rows are as tall as their glyphs, not as the nominal size
     Image empty{nullptr, 0, 0, 0, 0};
     if (glyphRecs == nullptr) return empty;
@@ -245,7 +231,7 @@ Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyp
         }
         side *= 2;
     }
-    auto *recs = static_cast<Rectangle *>(std::calloc(static_cast<size_t>(glyphCount), sizeof(Rectangle)));
+    auto* recs = static_cast<Rectangle*>(std::calloc(static_cast<size_t>(glyphCount), sizeof(Rectangle)));
     if (recs == nullptr) return empty;
     std::vector<unsigned char> gray(static_cast<size_t>(side) * side, 0);
     for (int i = 0; i < glyphCount; ++i) {
@@ -260,31 +246,27 @@ Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyp
 // raylib's built-in pixel font is not reproduced: the default font is an
 // empty font of base size 10 with no glyphs, which draws nothing. The program
 // only copies it and then replaces its glyphs, rectangles and texture.
-Font GetFontDefault(void)
-{
+Font GetFontDefault(void) {
     Font font{};
     font.baseSize = 10;
     return font;
 }
 
-void UnloadFont(Font font)
-{
+void UnloadFont(Font font) {
     UnloadFontData(font.glyphs, font.glyphCount);
     UnloadTexture(font.texture);
     std::free(font.recs);
     if (font.glyphs != nullptr) TraceLog(LOG_INFO, "FONT: Unloaded font data from RAM and VRAM");
 }
 
-bool IsFontValid(Font font)
-{
+bool IsFontValid(Font font) {
     return font.baseSize > 0 && font.glyphCount > 0 && font.recs != nullptr && font.glyphs != nullptr;
 }
 
 // The glyph of `codepoint`, else the glyph of '?', else glyph 0. Like raylib
 // 6, a font that is not valid answers 0 for everything, so a font assembled
 // without its atlas rectangles shows up here as every glyph measuring alike.
-int GetGlyphIndex(Font font, int codepoint)
-{
+int GetGlyphIndex(Font font, int codepoint) {
     if (!IsFontValid(font)) return 0;
     int fallback = 0;
     for (int i = 0; i < font.glyphCount; ++i) {

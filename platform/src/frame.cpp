@@ -15,11 +15,10 @@ namespace {
 
 using platform::OpenWindow;
 
-constexpr int kGifFrameInterval = 10;   // record every 10th frame (6 per second at 60 fps)
+constexpr int kGifFrameInterval = 10;  // record every 10th frame (6 per second at 60 fps)
 constexpr int kGifShortestDelay = 2;   // hundredths of a second; viewers slow anything shorter
 
-void save_screenshot(OpenWindow &window, const std::string &path)
-{
+void save_screenshot(OpenWindow& window, const std::string& path) {
     window.batch->flush();
     const auto pixels = platform::read_screen(window.width, window.height);
     if (platform::write_png(path, pixels, window.width, window.height))
@@ -28,9 +27,8 @@ void save_screenshot(OpenWindow &window, const std::string &path)
         TraceLog(LOG_WARNING, "SYSTEM: [%s] Failed to save screenshot", path.c_str());
 }
 
-void toggle_gif_recording(OpenWindow &window)
-{
-    auto &capture = window.capture;
+void toggle_gif_recording(OpenWindow& window) {
+    auto& capture = window.capture;
     if (capture.gif) {
         capture.gif.reset();
         TraceLog(LOG_INFO, "SYSTEM: Finish animated GIF recording");
@@ -52,8 +50,7 @@ void toggle_gif_recording(OpenWindow &window)
 // F12 saves a screenshot, Left Control + F12 starts or stops a GIF (raylib 6
 // dropped GIF recording and takes a screenshot there; we keep it). The key
 // was seen by the previous frame's poll; the picture is this finished frame.
-void handle_capture_keys(OpenWindow &window)
-{
+void handle_capture_keys(OpenWindow& window) {
     if (!window.input.key_is_pressed(KEY_F12)) return;
     if (window.input.key_is_pressed_with_left_control(KEY_F12)) {
         toggle_gif_recording(window);
@@ -65,9 +62,8 @@ void handle_capture_keys(OpenWindow &window)
 
 // Records a frame now and then, and blinks a red mark in the bottom-left
 // corner (after the capture, so it stays out of the file) while recording.
-void record_gif_frame(OpenWindow &window)
-{
-    auto &capture = window.capture;
+void record_gif_frame(OpenWindow& window) {
+    auto& capture = window.capture;
     if (!capture.gif) return;
     ++capture.recorded_frames;
     if (capture.recorded_frames % kGifFrameInterval == 0) {
@@ -88,11 +84,9 @@ void record_gif_frame(OpenWindow &window)
     }
 }
 
-void wait_for_frame_end(platform::FrameClock &clock)
-{
+void wait_for_frame_end(platform::FrameClock& clock) {
     const double elapsed = glfwGetTime() - clock.previous;
-    if (elapsed < clock.target)
-        std::this_thread::sleep_for(std::chrono::duration<double>(clock.target - elapsed));
+    if (elapsed < clock.target) std::this_thread::sleep_for(std::chrono::duration<double>(clock.target - elapsed));
     const double now = glfwGetTime();
     clock.frame = now - clock.previous;
     clock.previous = now;
@@ -100,16 +94,14 @@ void wait_for_frame_end(platform::FrameClock &clock)
 
 }  // namespace
 
-void BeginDrawing(void)
-{
-    OpenWindow *window = platform::current_window();
+void BeginDrawing(void) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->batch->set_transform({});
 }
 
-void EndDrawing(void)
-{
-    OpenWindow *window = platform::current_window();
+void EndDrawing(void) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->batch->flush();
     handle_capture_keys(*window);
@@ -119,35 +111,31 @@ void EndDrawing(void)
     window->input.poll();
 }
 
-void ClearBackground(Color color)
-{
-    OpenWindow *window = platform::current_window();
+void ClearBackground(Color color) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->batch->flush();
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void BeginMode2D(Camera2D camera)
-{
-    OpenWindow *window = platform::current_window();
+void BeginMode2D(Camera2D camera) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->batch->flush();
     window->batch->set_transform(platform::camera_transform(camera));
 }
 
-void EndMode2D(void)
-{
-    OpenWindow *window = platform::current_window();
+void EndMode2D(void) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->batch->flush();
     window->batch->set_transform({});
 }
 
 // raylib saves into the working directory; the name is used as given.
-void TakeScreenshot(const char *fileName)
-{
-    OpenWindow *window = platform::current_window();
+void TakeScreenshot(const char* fileName) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr || fileName == nullptr) return;
     save_screenshot(*window, fileName);
 }

@@ -20,19 +20,19 @@ namespace platform {
 class GifRecorder {
 public:
     // Opens `path`; is_open() tells whether that worked.
-    GifRecorder(const std::string &path, int width, int height);
+    GifRecorder(const std::string& path, int width, int height);
     ~GifRecorder();
-    GifRecorder(const GifRecorder &) = delete;
-    GifRecorder &operator=(const GifRecorder &) = delete;
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
 
     bool is_open() const { return file_ != nullptr; }
     // `rgba` holds width x height pixels; the frame shows for `delay` hundredths of a second.
-    void add_frame(const std::vector<std::uint8_t> &rgba, int delay);
+    void add_frame(const std::vector<std::uint8_t>& rgba, int delay);
 
 private:
     void write_header();
 
-    GifFileType *file_ = nullptr;  // closed by the destructor
+    GifFileType* file_ = nullptr;  // closed by the destructor
     int width_;
     int height_;
 };

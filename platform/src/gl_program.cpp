@@ -10,11 +10,10 @@ namespace platform {
 namespace {
 
 // The driver's message about a shader stage or a program, as text.
-using InfoLength = void (*)(GLuint, GLenum, GLint *);
-using InfoText = void (*)(GLuint, GLsizei, GLsizei *, GLchar *);
+using InfoLength = void (*)(GLuint, GLenum, GLint*);
+using InfoText = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
 
-std::string info_log(unsigned object, InfoLength length_of, InfoText text_of)
-{
+std::string info_log(unsigned object, InfoLength length_of, InfoText text_of) {
     GLint length = 0;
     length_of(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 1), '\0');
@@ -22,20 +21,17 @@ std::string info_log(unsigned object, InfoLength length_of, InfoText text_of)
     return text.data();
 }
 
-std::string shader_log(unsigned shader)
-{
+std::string shader_log(unsigned shader) {
     return info_log(shader, glGetShaderiv, glGetShaderInfoLog);
 }
 
-std::string program_log(unsigned program)
-{
+std::string program_log(unsigned program) {
     return info_log(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
-unsigned compile_stage(GLenum stage, const std::string &source)
-{
+unsigned compile_stage(GLenum stage, const std::string& source) {
     const unsigned shader = glCreateShader(stage);
-    const char *text = source.c_str();
+    const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
@@ -53,8 +49,7 @@ unsigned compile_stage(GLenum stage, const std::string &source)
     return shader;
 }
 
-void bind_default_attributes(unsigned program)
-{
+void bind_default_attributes(unsigned program) {
     glBindAttribLocation(program, 0, "vertexPosition");
     glBindAttribLocation(program, 1, "vertexTexCoord");
     glBindAttribLocation(program, 2, "vertexNormal");
@@ -63,8 +58,7 @@ void bind_default_attributes(unsigned program)
     glBindAttribLocation(program, 5, "vertexTexCoord2");
 }
 
-unsigned link_program(unsigned vertex, unsigned fragment)
-{
+unsigned link_program(unsigned vertex, unsigned fragment) {
     const unsigned program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -86,8 +80,7 @@ unsigned link_program(unsigned vertex, unsigned fragment)
 
 }  // namespace
 
-unsigned build_program(const std::string &vertex_source, const std::string &fragment_source)
-{
+unsigned build_program(const std::string& vertex_source, const std::string& fragment_source) {
     const unsigned vertex = compile_stage(GL_VERTEX_SHADER, vertex_source);
     const unsigned fragment = compile_stage(GL_FRAGMENT_SHADER, fragment_source);
     unsigned program = 0;
@@ -97,9 +90,8 @@ unsigned build_program(const std::string &vertex_source, const std::string &frag
     return program;
 }
 
-int *new_location_table(unsigned program)
-{
-    int *locations = static_cast<int *>(std::malloc(kShaderLocationCount * sizeof(int)));
+int* new_location_table(unsigned program) {
+    int* locations = static_cast<int*>(std::malloc(kShaderLocationCount * sizeof(int)));
     if (locations == nullptr) return nullptr;
     for (int i = 0; i < kShaderLocationCount; ++i) locations[i] = -1;
     locations[kLocationVertexPosition] = glGetAttribLocation(program, "vertexPosition");
@@ -111,8 +103,7 @@ int *new_location_table(unsigned program)
     return locations;
 }
 
-const std::string &default_vertex_source()
-{
+const std::string& default_vertex_source() {
     static const std::string source = R"(#version 330
 in vec3 vertexPosition;
 in vec2 vertexTexCoord;
@@ -130,8 +121,7 @@ void main()
     return source;
 }
 
-const std::string &default_fragment_source()
-{
+const std::string& default_fragment_source() {
     static const std::string source = R"(#version 330
 in vec2 fragTexCoord;
 in vec4 fragColor;

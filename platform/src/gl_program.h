@@ -29,13 +29,13 @@ constexpr unsigned kAttributeColor = 3;
 
 // Builds a program from vertex and fragment source; 0 (with WARNING lines
 // carrying the driver's log) when a stage fails to compile or the link fails.
-unsigned build_program(const std::string &vertex_source, const std::string &fragment_source);
+unsigned build_program(const std::string& vertex_source, const std::string& fragment_source);
 
 // A freshly allocated location table for `program` (see above).
-int *new_location_table(unsigned program);
+int* new_location_table(unsigned program);
 
-const std::string &default_vertex_source();
-const std::string &default_fragment_source();
+const std::string& default_vertex_source();
+const std::string& default_fragment_source();
 
 }  // namespace platform
 

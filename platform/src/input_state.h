@@ -19,8 +19,8 @@ struct GLFWwindow;
 
 namespace platform {
 
-constexpr int kKeyCount = 512;         // GLFW_KEY_LAST is 348
-constexpr int kMouseButtonCount = 8;   // GLFW_MOUSE_BUTTON_LAST + 1
+constexpr int kKeyCount = 512;        // GLFW_KEY_LAST is 348
+constexpr int kMouseButtonCount = 8;  // GLFW_MOUSE_BUTTON_LAST + 1
 
 constexpr std::uint8_t kPressed = 1;
 constexpr std::uint8_t kWithLeftControl = 2;
@@ -42,7 +42,7 @@ struct InputState {
 
 // Points `window`'s callbacks at `input` (the window's user pointer) and reads
 // the initial cursor position.
-void attach_input(GLFWwindow *window, InputState &input);
+void attach_input(GLFWwindow* window, InputState& input);
 
 }  // namespace platform
 

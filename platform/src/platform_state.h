@@ -38,19 +38,19 @@ struct CaptureState {
 
 class OpenWindow {
 public:
-    OpenWindow(GLFWwindow *handle, int width, int height);  // takes ownership of handle
-    ~OpenWindow();                                           // batch, cursors, window, GLFW
-    OpenWindow(const OpenWindow &) = delete;
-    OpenWindow &operator=(const OpenWindow &) = delete;
+    OpenWindow(GLFWwindow* handle, int width, int height);  // takes ownership of handle
+    ~OpenWindow();                                          // batch, cursors, window, GLFW
+    OpenWindow(const OpenWindow&) = delete;
+    OpenWindow& operator=(const OpenWindow&) = delete;
 
-    GLFWwindow *handle;
+    GLFWwindow* handle;
     int width;   // pixels
     int height;  // pixels
     InputState input;
     FrameClock clock;
     CaptureState capture;
     std::unique_ptr<QuadBatch> batch;
-    GLFWcursor *hand_cursor = nullptr;  // created on first use
+    GLFWcursor* hand_cursor = nullptr;  // created on first use
     int cursor = MOUSE_CURSOR_DEFAULT;  // the shape currently shown
 };
 
@@ -59,10 +59,10 @@ struct PlatformState {
     std::unique_ptr<OpenWindow> window;  // null while no window is open
 };
 
-PlatformState &platform_state();
+PlatformState& platform_state();
 
 // The open window, or null.
-OpenWindow *current_window();
+OpenWindow* current_window();
 
 }  // namespace platform
 

@@ -11,8 +11,7 @@ namespace {
 
 constexpr size_t kInitialQuads = 8192;  // raylib's default batch size; grows beyond
 
-std::array<float, 16> orthographic(int width, int height)
-{
+std::array<float, 16> orthographic(int width, int height) {
     // Maps x 0..width to -1..1, y 0..height to 1..-1 (y down), z stays 0.
     std::array<float, 16> m{};
     m[0] = 2.0f / static_cast<float>(width > 0 ? width : 1);
@@ -24,8 +23,7 @@ std::array<float, 16> orthographic(int width, int height)
     return m;
 }
 
-std::vector<unsigned> quad_indices(size_t quads)
-{
+std::vector<unsigned> quad_indices(size_t quads) {
     std::vector<unsigned> indices(quads * 6);
     for (size_t q = 0; q < quads; ++q) {
         const unsigned first = static_cast<unsigned>(q * 4);
@@ -37,13 +35,13 @@ std::vector<unsigned> quad_indices(size_t quads)
 
 }  // namespace
 
-QuadBatch::QuadBatch(int screen_width, int screen_height)
-    : projection_(orthographic(screen_width, screen_height))
-{
+QuadBatch::QuadBatch(int screen_width, int screen_height) : projection_(orthographic(screen_width, screen_height)) {
     default_shader_ = build_program(default_vertex_source(), default_fragment_source());
     std::unique_ptr<int, decltype(&std::free)> table(new_location_table(default_shader_), &std::free);
-    if (table) std::memcpy(default_locations_.data(), table.get(), sizeof(int) * kShaderLocationCount);
-    else default_locations_.fill(-1);
+    if (table)
+        std::memcpy(default_locations_.data(), table.get(), sizeof(int) * kShaderLocationCount);
+    else
+        default_locations_.fill(-1);
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_texture_);
@@ -62,8 +60,7 @@ QuadBatch::QuadBatch(int screen_width, int screen_height)
     glViewport(0, 0, screen_width, screen_height);
 }
 
-QuadBatch::~QuadBatch()
-{
+QuadBatch::~QuadBatch() {
     glDeleteBuffers(1, &index_buffer_);
     glDeleteBuffers(1, &vertex_buffer_);
     glDeleteVertexArrays(1, &vertex_array_);
@@ -71,8 +68,7 @@ QuadBatch::~QuadBatch()
     if (default_shader_ != 0) glDeleteProgram(default_shader_);
 }
 
-void QuadBatch::create_vertex_array()
-{
+void QuadBatch::create_vertex_array() {
     glGenVertexArrays(1, &vertex_array_);
     glBindVertexArray(vertex_array_);
     glGenBuffers(1, &vertex_buffer_);
@@ -81,19 +77,18 @@ void QuadBatch::create_vertex_array()
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(kAttributePosition);
     glVertexAttribPointer(kAttributePosition, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void *>(offsetof(Vertex, x)));
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(kAttributeTexCoord);
     glVertexAttribPointer(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void *>(offsetof(Vertex, u)));
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(kAttributeColor);
     glVertexAttribPointer(kAttributeColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void *>(offsetof(Vertex, r)));
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     glBindVertexArray(0);
 }
 
-void QuadBatch::use_shader(unsigned program, const int *locations)
-{
+void QuadBatch::use_shader(unsigned program, const int* locations) {
     if (program == shader_) return;
     flush();
     shader_ = program;
@@ -104,13 +99,11 @@ void QuadBatch::use_shader(unsigned program, const int *locations)
     locations_.texture0 = locations[kLocationMapDiffuse];
 }
 
-void QuadBatch::use_default_shader()
-{
+void QuadBatch::use_default_shader() {
     use_shader(default_shader_, default_locations_.data());
 }
 
-void QuadBatch::push_quad(unsigned texture, const QuadCorners &quad, Color color)
-{
+void QuadBatch::push_quad(unsigned texture, const QuadCorners& quad, Color color) {
     if (draws_.empty() || draws_.back().texture != texture) draws_.push_back({texture, 0});
     for (int corner = 0; corner < 4; ++corner) {
         const Vector2 p = transform_.apply(quad.position[corner]);
@@ -120,8 +113,7 @@ void QuadBatch::push_quad(unsigned texture, const QuadCorners &quad, Color color
     draws_.back().vertex_count += 4;
 }
 
-void QuadBatch::upload()
-{
+void QuadBatch::upload() {
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
     if (vertices_.size() > vertex_capacity_) {
         vertex_capacity_ = vertices_.capacity();
@@ -131,19 +123,16 @@ void QuadBatch::upload()
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                      indices.data(), GL_STATIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                    vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
 }
 
-void QuadBatch::set_uniforms() const
-{
+void QuadBatch::set_uniforms() const {
     if (locations_.mvp >= 0) glUniformMatrix4fv(locations_.mvp, 1, GL_FALSE, projection_.data());
     if (locations_.color_diffuse >= 0) glUniform4f(locations_.color_diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     if (locations_.texture0 >= 0) glUniform1i(locations_.texture0, 0);
 }
 
-void QuadBatch::flush()
-{
+void QuadBatch::flush() {
     if (!vertices_.empty() && shader_ != 0) {
         glUseProgram(shader_);
         set_uniforms();
@@ -151,11 +140,11 @@ void QuadBatch::flush()
         upload();
         glActiveTexture(GL_TEXTURE0);
         size_t first_index = 0;
-        for (const DrawCall &draw : draws_) {
+        for (const DrawCall& draw : draws_) {
             const size_t index_count = static_cast<size_t>(draw.vertex_count) / 4 * 6;
             glBindTexture(GL_TEXTURE_2D, draw.texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(index_count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void *>(first_index * sizeof(unsigned)));
+                           reinterpret_cast<void*>(first_index * sizeof(unsigned)));
             first_index += index_count;
         }
         glBindVertexArray(0);

@@ -31,23 +31,23 @@ class QuadBatch {
 public:
     QuadBatch(int screen_width, int screen_height);
     ~QuadBatch();
-    QuadBatch(const QuadBatch &) = delete;
-    QuadBatch &operator=(const QuadBatch &) = delete;
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
 
     // Makes `program` current, flushing first if it differs. `locations` is
     // read now (mvp, colDiffuse, texture0) and not kept.
-    void use_shader(unsigned program, const int *locations);
+    void use_shader(unsigned program, const int* locations);
     void use_default_shader();
     unsigned shader() const { return shader_; }
     unsigned default_shader() const { return default_shader_; }
-    const int *default_locations() const { return default_locations_.data(); }
+    const int* default_locations() const { return default_locations_.data(); }
     unsigned white_texture() const { return white_texture_; }
 
     // Transform applied to every vertex pushed from now on (camera, text placement).
-    void set_transform(const Affine2D &transform) { transform_ = transform; }
-    const Affine2D &transform() const { return transform_; }
+    void set_transform(const Affine2D& transform) { transform_ = transform; }
+    const Affine2D& transform() const { return transform_; }
 
-    void push_quad(unsigned texture, const QuadCorners &quad, Color color);
+    void push_quad(unsigned texture, const QuadCorners& quad, Color color);
     void flush();
 
 private:

@@ -16,7 +16,7 @@ namespace platform {
 std::vector<std::uint8_t> read_screen(int width, int height);
 
 // Writes `rgba` (width x height, top row first) to `path`; false on failure.
-bool write_png(const std::string &path, const std::vector<std::uint8_t> &rgba, int width, int height);
+bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height);
 
 }  // namespace platform
 

@@ -3,9 +3,8 @@
 #include "platform_state.h"
 #include "raylib.h"
 
-void DrawRectangleRec(Rectangle rec, Color color)
-{
-    platform::OpenWindow *window = platform::current_window();
+void DrawRectangleRec(Rectangle rec, Color color) {
+    platform::OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     const float right = rec.x + rec.width;
     const float bottom = rec.y + rec.height;
@@ -16,12 +15,10 @@ void DrawRectangleRec(Rectangle rec, Color color)
 }
 
 // Half-open on both axes: the right and bottom edges are outside.
-bool CheckCollisionPointRec(Vector2 point, Rectangle rec)
-{
+bool CheckCollisionPointRec(Vector2 point, Rectangle rec) {
     return point.x >= rec.x && point.x < rec.x + rec.width && point.y >= rec.y && point.y < rec.y + rec.height;
 }
 
-Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera)
-{
+Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera) {
     return platform::camera_transform(camera).inverse().apply(position);
 }

@@ -12,17 +12,15 @@ namespace {
 
 constexpr float kLineSpacing = 2.0f;  // pixels between lines of a '\n' text, beyond the font size
 
-bool drawable(const Font &font)
-{
+bool drawable(const Font& font) {
     return IsFontValid(font) && font.texture.id != 0 && font.texture.width > 0 && font.texture.height > 0;
 }
 
 // One glyph quad: the atlas rectangle (widened by the font's glyph padding)
 // placed at the pen position plus the glyph's offsets, all scaled.
-void draw_glyph(platform::QuadBatch &batch, const Font &font, int index, Vector2 pen, float scale, Color tint)
-{
-    const Rectangle &rec = font.recs[index];
-    const GlyphInfo &glyph = font.glyphs[index];
+void draw_glyph(platform::QuadBatch& batch, const Font& font, int index, Vector2 pen, float scale, Color tint) {
+    const Rectangle& rec = font.recs[index];
+    const GlyphInfo& glyph = font.glyphs[index];
     const float pad = static_cast<float>(font.glyphPadding);
     const float left = pen.x + static_cast<float>(glyph.offsetX) * scale - pad * scale;
     const float top = pen.y + static_cast<float>(glyph.offsetY) * scale - pad * scale;
@@ -38,23 +36,21 @@ void draw_glyph(platform::QuadBatch &batch, const Font &font, int index, Vector2
     batch.push_quad(font.texture.id, quad, tint);
 }
 
-float advance_of(const Font &font, int index, float scale)
-{
+float advance_of(const Font& font, int index, float scale) {
     const int advance = font.glyphs[index].advanceX;
     return advance != 0 ? static_cast<float>(advance) * scale : font.recs[index].width * scale;
 }
 
 }  // namespace
 
-void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, float spacing, Color tint)
-{
-    platform::OpenWindow *window = platform::current_window();
+void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint) {
+    platform::OpenWindow* window = platform::current_window();
     if (window == nullptr || text == nullptr) return;
     if (font.texture.id == 0) font = GetFontDefault();
     if (!drawable(font)) return;
     const float scale = fontSize / static_cast<float>(font.baseSize);
     Vector2 offset{0.0f, 0.0f};
-    for (const char *cursor = text; *cursor != '\0';) {
+    for (const char* cursor = text; *cursor != '\0';) {
         const platform::DecodedCodepoint decoded = platform::decode_utf8(cursor);
         cursor += decoded.length;
         if (decoded.codepoint == '\n') {
@@ -70,10 +66,9 @@ void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, f
 
 // The text is laid out at the origin, then moved so that `origin` (text
 // space) lands on `position`, rotated by `rotation` degrees about it.
-void DrawTextPro(Font font, const char *text, Vector2 position, Vector2 origin, float rotation, float fontSize,
-                 float spacing, Color tint)
-{
-    platform::OpenWindow *window = platform::current_window();
+void DrawTextPro(Font font, const char* text, Vector2 position, Vector2 origin, float rotation, float fontSize,
+                 float spacing, Color tint) {
+    platform::OpenWindow* window = platform::current_window();
     if (window == nullptr || text == nullptr) return;
     const platform::Affine2D saved = window->batch->transform();
     const platform::Affine2D placement = platform::Affine2D::translation(position.x, position.y)
@@ -87,13 +82,12 @@ void DrawTextPro(Font font, const char *text, Vector2 position, Vector2 origin, 
 // raylib's contract: the result lives in one of four rotating static
 // buffers of 1024 bytes, valid until four more calls; longer results are
 // cut and end in "...".
-const char *TextFormat(const char *text, ...)
-{
+const char* TextFormat(const char* text, ...) {
     constexpr int kBuffers = 4;
     constexpr int kBufferLength = 1024;
     static char buffers[kBuffers][kBufferLength];
     static int next = 0;
-    char *buffer = buffers[next];
+    char* buffer = buffers[next];
     next = (next + 1) % kBuffers;
     buffer[0] = '\0';
     if (text == nullptr) return buffer;
@@ -101,7 +95,9 @@ const char *TextFormat(const char *text, ...)
     va_start(arguments, text);
     const int needed = std::vsnprintf(buffer, kBufferLength, text, arguments);
     va_end(arguments);
-    if (needed < 0) buffer[0] = '\0';  // an encoding error leaves no usable text
-    else if (needed >= kBufferLength) std::memcpy(buffer + kBufferLength - 4, "...", 4);
+    if (needed < 0)
+        buffer[0] = '\0';  // an encoding error leaves no usable text
+    else if (needed >= kBufferLength)
+        std::memcpy(buffer + kBufferLength - 4, "...", 4);
     return buffer;
 }

@@ -8,28 +8,32 @@
 
 namespace {
 
-const char *level_prefix(int level)
-{
+const char* level_prefix(int level) {
     switch (level) {
-    case LOG_TRACE: return "TRACE: ";
-    case LOG_DEBUG: return "DEBUG: ";
-    case LOG_INFO: return "INFO: ";
-    case LOG_WARNING: return "WARNING: ";
-    case LOG_ERROR: return "ERROR: ";
-    case LOG_FATAL: return "FATAL: ";
-    default: return "";
+        case LOG_TRACE:
+            return "TRACE: ";
+        case LOG_DEBUG:
+            return "DEBUG: ";
+        case LOG_INFO:
+            return "INFO: ";
+        case LOG_WARNING:
+            return "WARNING: ";
+        case LOG_ERROR:
+            return "ERROR: ";
+        case LOG_FATAL:
+            return "FATAL: ";
+        default:
+            return "";
     }
 }
 
 }  // namespace
 
-void SetTraceLogLevel(int logLevel)
-{
+void SetTraceLogLevel(int logLevel) {
     platform::platform_state().log_level = logLevel;
 }
 
-void TraceLog(int logLevel, const char *text, ...)
-{
+void TraceLog(int logLevel, const char* text, ...) {
     if (text == nullptr || logLevel < platform::platform_state().log_level) return;
     std::fputs(level_prefix(logLevel), stdout);
     va_list arguments;

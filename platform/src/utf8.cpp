@@ -3,16 +3,14 @@
 namespace platform {
 namespace {
 
-bool is_continuation(unsigned char byte)
-{
+bool is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
 }  // namespace
 
-DecodedCodepoint decode_utf8(const char *text)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+DecodedCodepoint decode_utf8(const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const unsigned char lead = bytes[0];
     int length = 0;
     int codepoint = 0;

@@ -14,7 +14,7 @@ struct DecodedCodepoint {
     int length;  // bytes consumed, 1 to 4
 };
 
-DecodedCodepoint decode_utf8(const char *text);
+DecodedCodepoint decode_utf8(const char* text);
 
 }  // namespace platform
 

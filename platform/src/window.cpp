@@ -9,22 +9,19 @@ namespace {
 
 using platform::OpenWindow;
 
-void report_glfw_error(int code, const char *description)
-{
+void report_glfw_error(int code, const char* description) {
     TraceLog(LOG_WARNING, "GLFW: Error: %i Description: %s", code, description);
 }
 
 // raylib opens a window of the monitor's size when asked for 0 x 0.
-void fill_unset_size(int &width, int &height)
-{
-    const GLFWvidmode *mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+void fill_unset_size(int& width, int& height) {
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
     if (mode == nullptr) return;
     if (width <= 0) width = mode->width;
     if (height <= 0) height = mode->height;
 }
 
-GLFWwindow *create_gl_window(int width, int height, const char *title)
-{
+GLFWwindow* create_gl_window(int width, int height, const char* title) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -34,21 +31,19 @@ GLFWwindow *create_gl_window(int width, int height, const char *title)
     return glfwCreateWindow(width, height, title != nullptr ? title : "", nullptr, nullptr);
 }
 
-void log_device(int width, int height)
-{
+void log_device(int width, int height) {
     TraceLog(LOG_INFO, "DISPLAY: Device initialized successfully");
     TraceLog(LOG_INFO, "    > Screen size:  %i x %i", width, height);
     TraceLog(LOG_INFO, "GL: OpenGL device information:");
-    TraceLog(LOG_INFO, "    > Vendor:   %s", reinterpret_cast<const char *>(glGetString(GL_VENDOR)));
-    TraceLog(LOG_INFO, "    > Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-    TraceLog(LOG_INFO, "    > Version:  %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    TraceLog(LOG_INFO, "    > Vendor:   %s", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    TraceLog(LOG_INFO, "    > Renderer: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    TraceLog(LOG_INFO, "    > Version:  %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 }
 
 }  // namespace
 
-void InitWindow(int width, int height, const char *title)
-{
-    auto &state = platform::platform_state();
+void InitWindow(int width, int height, const char* title) {
+    auto& state = platform::platform_state();
     if (state.window) {
         TraceLog(LOG_WARNING, "SYSTEM: Window is already open");
         return;
@@ -61,7 +56,7 @@ void InitWindow(int width, int height, const char *title)
         return;
     }
     fill_unset_size(width, height);
-    GLFWwindow *handle = width > 0 && height > 0 ? create_gl_window(width, height, title) : nullptr;
+    GLFWwindow* handle = width > 0 && height > 0 ? create_gl_window(width, height, title) : nullptr;
     if (handle == nullptr) {
         glfwTerminate();
         TraceLog(LOG_WARNING, "GLFW: Failed to initialize Window");
@@ -77,53 +72,45 @@ void InitWindow(int width, int height, const char *title)
     log_device(state.window->width, state.window->height);
 }
 
-void CloseWindow(void)
-{
-    auto &state = platform::platform_state();
+void CloseWindow(void) {
+    auto& state = platform::platform_state();
     if (!state.window) return;
     state.window.reset();
     TraceLog(LOG_INFO, "Window closed successfully");
 }
 
-bool IsWindowReady(void)
-{
+bool IsWindowReady(void) {
     return platform::current_window() != nullptr;
 }
 
-bool WindowShouldClose(void)
-{
-    const OpenWindow *window = platform::current_window();
+bool WindowShouldClose(void) {
+    const OpenWindow* window = platform::current_window();
     if (window == nullptr) return true;
     return glfwWindowShouldClose(window->handle) == GLFW_TRUE;
 }
 
-int GetScreenWidth(void)
-{
-    const OpenWindow *window = platform::current_window();
+int GetScreenWidth(void) {
+    const OpenWindow* window = platform::current_window();
     return window != nullptr ? window->width : 0;
 }
 
-int GetScreenHeight(void)
-{
-    const OpenWindow *window = platform::current_window();
+int GetScreenHeight(void) {
+    const OpenWindow* window = platform::current_window();
     return window != nullptr ? window->height : 0;
 }
 
-void SetTargetFPS(int fps)
-{
-    OpenWindow *window = platform::current_window();
+void SetTargetFPS(int fps) {
+    OpenWindow* window = platform::current_window();
     if (window == nullptr) return;
     window->clock.target = fps > 0 ? 1.0 / fps : 0.0;
     TraceLog(LOG_INFO, "TIMER: Target time per frame: %02.03f milliseconds", window->clock.target * 1000.0);
 }
 
-float GetFrameTime(void)
-{
-    const OpenWindow *window = platform::current_window();
+float GetFrameTime(void) {
+    const OpenWindow* window = platform::current_window();
     return window != nullptr ? static_cast<float>(window->clock.frame) : 0.0f;
 }
 
-double GetTime(void)
-{
+double GetTime(void) {
     return platform::current_window() != nullptr ? glfwGetTime() : 0.0;
 }

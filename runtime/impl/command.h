@@ -20,88 +20,88 @@
 namespace ink::runtime::internal {
 
 enum class Command : std::uint8_t {
-  STR = 0,
-  INT = 1,
-  BOOL = 2,
-  FLOAT = 3,
-  VALUE_POINTER = 4,
-  DIVERT_VAL = 5,
-  LIST = 6,
-  NEWLINE = 7,
-  GLUE = 8,
-  VOID = 9,
-  TAG = 10,
-  DIVERT = 11,
-  DIVERT_TO_VARIABLE = 12,
-  TUNNEL = 13,
-  FUNCTION = 14,
-  DONE = 15,
-  END = 16,
-  TUNNEL_RETURN = 17,
-  FUNCTION_RETURN = 18,
-  DEFINE_TEMP = 19,
-  SET_VARIABLE = 20,
-  START_EVAL = 21,
-  END_EVAL = 22,
-  OUTPUT = 23,
-  POP = 24,
-  DUPLICATE = 25,
-  PUSH_VARIABLE_VALUE = 26,
-  VISIT = 27,
-  TURN = 28,
-  READ_COUNT = 29,
-  SEQUENCE = 30,
-  SEED = 31,
-  START_STR = 32,
-  END_STR = 33,
-  START_TAG = 34,
-  END_TAG = 35,
-  CHOICE = 36,
-  THREAD = 37,
-  // Operators: no parameter, no flags.
-  LIST_RANGE = 38,
-  ADD = 39,
-  SUBTRACT = 40,
-  DIVIDE = 41,
-  MULTIPLY = 42,
-  MOD = 43,
-  RANDOM = 44,
-  IS_EQUAL = 45,
-  GREATER_THAN = 46,
-  LESS_THAN = 47,
-  GREATER_THAN_OR_EQUALS = 48,
-  LESS_THAN_OR_EQUALS = 49,
-  NOT_EQUAL = 50,
-  AND = 51,
-  OR = 52,
-  MIN = 53,
-  MAX = 54,
-  HAS = 55,
-  HASNT = 56,
-  INTERSECTION = 57,
-  LIST_INT = 58,
-  NOT = 59,
-  TILDE = 60,  // reserved: the dispatcher has no operation for it
-  NEGATE = 61,
-  LIST_COUNT = 62,
-  LIST_MIN = 63,
-  LIST_MAX = 64,
-  READ_COUNT_VAR = 65,
-  TURNS = 66,
-  LIST_RANDOM = 67,
-  FLOOR = 68,
-  CEILING = 69,
-  INT_CAST = 70,
-  LIST_ALL = 71,
-  LIST_INVERT = 72,
-  LIST_VALUE = 73,
-  CHOICE_COUNT = 74,
-  START_CONTAINER = 75,
-  END_CONTAINER = 76,
-  CALL_EXTERNAL = 77,
-  // Operators added after the end of the table.
-  POW = 78,
-  FLOAT_CAST = 79,
+    STR = 0,
+    INT = 1,
+    BOOL = 2,
+    FLOAT = 3,
+    VALUE_POINTER = 4,
+    DIVERT_VAL = 5,
+    LIST = 6,
+    NEWLINE = 7,
+    GLUE = 8,
+    VOID = 9,
+    TAG = 10,
+    DIVERT = 11,
+    DIVERT_TO_VARIABLE = 12,
+    TUNNEL = 13,
+    FUNCTION = 14,
+    DONE = 15,
+    END = 16,
+    TUNNEL_RETURN = 17,
+    FUNCTION_RETURN = 18,
+    DEFINE_TEMP = 19,
+    SET_VARIABLE = 20,
+    START_EVAL = 21,
+    END_EVAL = 22,
+    OUTPUT = 23,
+    POP = 24,
+    DUPLICATE = 25,
+    PUSH_VARIABLE_VALUE = 26,
+    VISIT = 27,
+    TURN = 28,
+    READ_COUNT = 29,
+    SEQUENCE = 30,
+    SEED = 31,
+    START_STR = 32,
+    END_STR = 33,
+    START_TAG = 34,
+    END_TAG = 35,
+    CHOICE = 36,
+    THREAD = 37,
+    // Operators: no parameter, no flags.
+    LIST_RANGE = 38,
+    ADD = 39,
+    SUBTRACT = 40,
+    DIVIDE = 41,
+    MULTIPLY = 42,
+    MOD = 43,
+    RANDOM = 44,
+    IS_EQUAL = 45,
+    GREATER_THAN = 46,
+    LESS_THAN = 47,
+    GREATER_THAN_OR_EQUALS = 48,
+    LESS_THAN_OR_EQUALS = 49,
+    NOT_EQUAL = 50,
+    AND = 51,
+    OR = 52,
+    MIN = 53,
+    MAX = 54,
+    HAS = 55,
+    HASNT = 56,
+    INTERSECTION = 57,
+    LIST_INT = 58,
+    NOT = 59,
+    TILDE = 60,  // reserved: the dispatcher has no operation for it
+    NEGATE = 61,
+    LIST_COUNT = 62,
+    LIST_MIN = 63,
+    LIST_MAX = 64,
+    READ_COUNT_VAR = 65,
+    TURNS = 66,
+    LIST_RANDOM = 67,
+    FLOOR = 68,
+    CEILING = 69,
+    INT_CAST = 70,
+    LIST_ALL = 71,
+    LIST_INVERT = 72,
+    LIST_VALUE = 73,
+    CHOICE_COUNT = 74,
+    START_CONTAINER = 75,
+    END_CONTAINER = 76,
+    CALL_EXTERNAL = 77,
+    // Operators added after the end of the table.
+    POW = 78,
+    FLOAT_CAST = 79,
 };
 
 inline constexpr std::uint32_t command_count = 80;
@@ -113,14 +113,14 @@ inline constexpr std::uint32_t instruction_header_size = 2;
 inline constexpr std::uint32_t parameter_size = 4;
 
 enum class Parameter : std::uint8_t {
-  none,       // 2-byte instruction
-  four_bytes  // 6-byte instruction
+    none,       // 2-byte instruction
+    four_bytes  // 6-byte instruction
 };
 
 struct CommandInfo {
-  Command command;
-  std::string_view name;  // as printed by the trace
-  Parameter parameter;
+    Command command;
+    std::string_view name;  // as printed by the trace
+    Parameter parameter;
 };
 
 inline constexpr std::array<CommandInfo, command_count> command_table{{
@@ -209,66 +209,70 @@ inline constexpr std::array<CommandInfo, command_count> command_table{{
 // The table is indexed by number; a misplaced row would mislabel the trace
 // and misencode the writer's output.
 consteval bool command_table_in_order() {
-  for (std::uint32_t i = 0; i < command_count; ++i) {
-    if (static_cast<std::uint32_t>(command_table[i].command) != i) return false;
-  }
-  return true;
+    for (std::uint32_t i = 0; i < command_count; ++i) {
+        if (static_cast<std::uint32_t>(command_table[i].command) != i) return false;
+    }
+    return true;
 }
 static_assert(command_table_in_order());
 
-constexpr bool is_command(std::uint8_t byte) noexcept { return byte < command_count; }
+constexpr bool is_command(std::uint8_t byte) noexcept {
+    return byte < command_count;
+}
 // Callers must have checked is_command first.
 constexpr const CommandInfo& command_info(Command command) noexcept {
-  return command_table[static_cast<std::uint8_t>(command)];
+    return command_table[static_cast<std::uint8_t>(command)];
 }
-constexpr std::string_view command_name(Command command) noexcept { return command_info(command).name; }
+constexpr std::string_view command_name(Command command) noexcept {
+    return command_info(command).name;
+}
 constexpr bool has_parameter(Command command) noexcept {
-  return command_info(command).parameter == Parameter::four_bytes;
+    return command_info(command).parameter == Parameter::four_bytes;
 }
 // Length in bytes of an instruction of this command.
 constexpr std::uint32_t instruction_size(Command command) noexcept {
-  return instruction_header_size + (has_parameter(command) ? parameter_size : 0);
+    return instruction_header_size + (has_parameter(command) ? parameter_size : 0);
 }
 constexpr bool is_operator(Command command) noexcept {
-  return (command >= first_operator && command <= last_operator) || command == Command::POW ||
-         command == Command::FLOAT_CAST;
+    return (command >= first_operator && command <= last_operator) || command == Command::POW ||
+           command == Command::FLOAT_CAST;
 }
 
 // The flag byte. Bits mean different things for different commands, so
 // several names share a bit value.
 enum class CommandFlag : std::uint8_t {
-  NO_FLAGS = 0,
-  CHOICE_HAS_CONDITION = 1,
-  CHOICE_HAS_START_CONTENT = 2,
-  CHOICE_HAS_CHOICE_ONLY_CONTENT = 4,
-  CHOICE_IS_INVISIBLE_DEFAULT = 8,
-  CHOICE_IS_ONCE_ONLY = 16,
-  DIVERT_HAS_CONDITION = 1,
-  DIVERT_IS_FALLTHROUGH = 2,
-  CONTAINER_MARKER_TRACK_VISITS = 1,
-  CONTAINER_MARKER_TRACK_TURNS = 2,
-  CONTAINER_MARKER_ONLY_FIRST = 4,
-  CONTAINER_MARKER_IS_KNOT = 8,
-  ASSIGNMENT_IS_REDEFINE = 1,
-  FUNCTION_TO_VARIABLE = 1,
-  TUNNEL_TO_VARIABLE = 1,
-  FALLBACK_FUNCTION = 2,
+    NO_FLAGS = 0,
+    CHOICE_HAS_CONDITION = 1,
+    CHOICE_HAS_START_CONTENT = 2,
+    CHOICE_HAS_CHOICE_ONLY_CONTENT = 4,
+    CHOICE_IS_INVISIBLE_DEFAULT = 8,
+    CHOICE_IS_ONCE_ONLY = 16,
+    DIVERT_HAS_CONDITION = 1,
+    DIVERT_IS_FALLTHROUGH = 2,
+    CONTAINER_MARKER_TRACK_VISITS = 1,
+    CONTAINER_MARKER_TRACK_TURNS = 2,
+    CONTAINER_MARKER_ONLY_FIRST = 4,
+    CONTAINER_MARKER_IS_KNOT = 8,
+    ASSIGNMENT_IS_REDEFINE = 1,
+    FUNCTION_TO_VARIABLE = 1,
+    TUNNEL_TO_VARIABLE = 1,
+    FALLBACK_FUNCTION = 2,
 };
 
 constexpr std::uint8_t operator|(CommandFlag a, CommandFlag b) noexcept {
-  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
 constexpr std::uint8_t operator|(std::uint8_t a, CommandFlag b) noexcept {
-  return static_cast<std::uint8_t>(a | static_cast<std::uint8_t>(b));
+    return static_cast<std::uint8_t>(a | static_cast<std::uint8_t>(b));
 }
 // Whether `flags` (an instruction's flag byte) has the bit of `flag`.
 constexpr bool has_flag(std::uint8_t flags, CommandFlag flag) noexcept {
-  return (flags & static_cast<std::uint8_t>(flag)) != 0;
+    return (flags & static_cast<std::uint8_t>(flag)) != 0;
 }
 
 struct FlagInfo {
-  CommandFlag flag;
-  std::string_view name;  // empty: not printed by the trace
+    CommandFlag flag;
+    std::string_view name;  // empty: not printed by the trace
 };
 
 // In the order the trace prints them.

@@ -14,17 +14,17 @@
 namespace ink::runtime::internal {
 
 struct ContainerData {
-  std::uint32_t id = ~std::uint32_t{0};  // container id
-  std::uint64_t offset = 0;              // of its START_CONTAINER, in bytes from the instruction section
+    std::uint32_t id = ~std::uint32_t{0};  // container id
+    std::uint64_t offset = 0;              // of its START_CONTAINER, in bytes from the instruction section
 
-  friend constexpr bool operator==(const ContainerData&, const ContainerData&) = default;
+    friend constexpr bool operator==(const ContainerData&, const ContainerData&) = default;
 };
 
 inline constexpr ContainerData null_container{};
 
 class container_stack : public managed_restorable_stack<ContainerData, 20> {
 public:
-  container_stack() : managed_restorable_stack(null_container) {}
+    container_stack() : managed_restorable_stack(null_container) {}
 };
 
 }  // namespace ink::runtime::internal

@@ -30,35 +30,35 @@ class container_map;
 
 class container_tree {
 public:
-  static constexpr std::uint32_t none = ~std::uint32_t{0};
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
 
-  container_tree() = default;
-  // `slots`: container ids run 0 .. slots - 1 (the map's ids are below it);
-  // `instructions`: the section the map's offsets point into.
-  container_tree(const container_map& map, std::uint32_t slots, const std::uint8_t* instructions);
+    container_tree() = default;
+    // `slots`: container ids run 0 .. slots - 1 (the map's ids are below it);
+    // `instructions`: the section the map's offsets point into.
+    container_tree(const container_map& map, std::uint32_t slots, const std::uint8_t* instructions);
 
-  std::uint32_t innermost_after(std::uint32_t entry) const { return _entries[entry].innermost_after; }
-  std::uint32_t parent(std::uint32_t entry) const { return _entries[entry].parent; }
+    std::uint32_t innermost_after(std::uint32_t entry) const { return _entries[entry].innermost_after; }
+    std::uint32_t parent(std::uint32_t entry) const { return _entries[entry].parent; }
 
-  // The first map entry with container id `id`, or `none`.
-  std::uint32_t first_entry_of(std::uint32_t id) const { return id < _slots ? _first_entry[id] : none; }
+    // The first map entry with container id `id`, or `none`.
+    std::uint32_t first_entry_of(std::uint32_t id) const { return id < _slots ? _first_entry[id] : none; }
 
-  // The flag byte of the instruction at the first map entry of `id` when it
-  // is a START_CONTAINER; otherwise `no_container` or `not_a_start`.
-  static constexpr std::uint16_t no_container = 0x100;
-  static constexpr std::uint16_t not_a_start = 0x200;
-  std::uint16_t flags_of(std::uint32_t id) const { return id < _slots ? _flags[id] : no_container; }
+    // The flag byte of the instruction at the first map entry of `id` when it
+    // is a START_CONTAINER; otherwise `no_container` or `not_a_start`.
+    static constexpr std::uint16_t no_container = 0x100;
+    static constexpr std::uint16_t not_a_start = 0x200;
+    std::uint16_t flags_of(std::uint32_t id) const { return id < _slots ? _flags[id] : no_container; }
 
 private:
-  struct links {
-    std::uint32_t innermost_after;
-    std::uint32_t parent;  // meaningful for an entry that opens a container
-  };
+    struct links {
+        std::uint32_t innermost_after;
+        std::uint32_t parent;  // meaningful for an entry that opens a container
+    };
 
-  std::unique_ptr<links[]> _entries;            // per map entry
-  std::unique_ptr<std::uint32_t[]> _first_entry;  // per container id
-  std::unique_ptr<std::uint16_t[]> _flags;        // per container id (see flags_of)
-  std::uint32_t _slots = 0;
+    std::unique_ptr<links[]> _entries;              // per map entry
+    std::unique_ptr<std::uint32_t[]> _first_entry;  // per container id
+    std::unique_ptr<std::uint16_t[]> _flags;        // per container id (see flags_of)
+    std::uint32_t _slots = 0;
 };
 
 }  // namespace ink::runtime::internal

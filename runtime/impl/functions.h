@@ -16,16 +16,16 @@ namespace ink::runtime::internal {
 
 class functions {
 public:
-  void add(std::uint32_t name_hash, std::unique_ptr<function_base> function);
-  // The first function bound to `name_hash`, or null.
-  function_base* find(std::uint32_t name_hash) const;
+    void add(std::uint32_t name_hash, std::unique_ptr<function_base> function);
+    // The first function bound to `name_hash`, or null.
+    function_base* find(std::uint32_t name_hash) const;
 
 private:
-  struct binding {
-    std::uint32_t name_hash;
-    std::unique_ptr<function_base> function;
-  };
-  std::vector<binding> _bindings;
+    struct binding {
+        std::uint32_t name_hash;
+        std::unique_ptr<function_base> function;
+    };
+    std::vector<binding> _bindings;
 };
 
 }  // namespace ink::runtime::internal

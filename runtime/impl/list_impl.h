@@ -15,20 +15,20 @@ class list_table;
 
 class list_impl final : public list_interface {
 public:
-  list_impl(list_table& table, list_id list) : list_interface(table, list.id) {}
+    list_impl(list_table& table, list_id list) : list_interface(table, list.id) {}
 
-  // The instance the handle stands for now.
-  list_id id() const { return {_list}; }
+    // The instance the handle stands for now.
+    list_id id() const { return {_list}; }
 
-  bool contains(const char* flag_name) const override;
-  void add(const char* flag_name) override;
-  void remove(const char* flag_name) override;
-  iterator begin(const char* list_name) const override;
-  iterator begin() const override;
-  iterator end() const override;
+    bool contains(const char* flag_name) const override;
+    void add(const char* flag_name) override;
+    void remove(const char* flag_name) override;
+    iterator begin(const char* list_name) const override;
+    iterator begin() const override;
+    iterator end() const override;
 
 protected:
-  void next(const char*& flag_name, const char*& list_name, int& place, bool one_list_only) const override;
+    void next(const char*& flag_name, const char*& list_name, int& place, bool one_list_only) const override;
 };
 
 }  // namespace ink::runtime::internal

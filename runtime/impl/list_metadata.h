@@ -13,16 +13,16 @@
 namespace ink::runtime::internal {
 
 struct list_definition {
-  std::int16_t list = 0;              // list index
-  std::int16_t value = 0;             // the flag's value
-  const char* list_name = nullptr;    // on the first flag of a list only
-  const char* flag_name = nullptr;    // points into the section
+    std::int16_t list = 0;            // list index
+    std::int16_t value = 0;           // the flag's value
+    const char* list_name = nullptr;  // on the first flag of a list only
+    const char* flag_name = nullptr;  // points into the section
 };
 
 struct decoded_lists {
-  std::vector<list_definition> definitions;  // in file order
-  std::uint32_t list_count = 0;              // lists named: 0 when the story has none
-  const std::uint8_t* end = nullptr;         // past the terminator
+    std::vector<list_definition> definitions;  // in file order
+    std::uint32_t list_count = 0;              // lists named: 0 when the story has none
+    const std::uint8_t* end = nullptr;         // past the terminator
 };
 
 // Decodes the section that starts at `at` and must end, terminator

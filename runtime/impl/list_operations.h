@@ -31,4 +31,4 @@ value list_unary_operation(Command command, const value& operand, list_table& li
 // [lowest, highest]; each bound is an int32 or a flag (its stored value).
 value list_range(const value& list, const value& lowest, const value& highest, list_table& lists);
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

@@ -10,22 +10,24 @@
 namespace ink::runtime::internal {
 
 [[gnu::always_inline]] inline std::uint32_t load_word(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
 [[gnu::always_inline]] inline std::uint16_t load_half(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
 inline void store_word(std::uint8_t* out, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
 }
 
 // The same number written in the other byte order.
-constexpr std::uint16_t swap_half(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
+constexpr std::uint16_t swap_half(std::uint16_t v) {
+    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+}
 constexpr std::uint32_t swap_word(std::uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
 }  // namespace ink::runtime::internal

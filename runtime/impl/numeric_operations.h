@@ -32,26 +32,49 @@ value numeric_operation(Command command, value_type kind, const value& left, con
 // `result`. Returns false, leaving `result` alone, for the other operators
 // and for a division that must fail: those take the general path (with the
 // same results and messages).
-[[gnu::always_inline]] inline bool int32_operation(Command command, std::int32_t left, std::int32_t right, value& result)
-{
+[[gnu::always_inline]] inline bool int32_operation(Command command, std::int32_t left, std::int32_t right,
+                                                   value& result) {
     // Wrapping arithmetic on the bit patterns, as the general path does.
     const auto l = static_cast<std::uint32_t>(left);
     const auto r = static_cast<std::uint32_t>(right);
     const bool divisible = right != 0 && !(left == std::numeric_limits<std::int32_t>::min() && right == -1);
     switch (command) {
-    case Command::ADD: result = value(static_cast<std::int32_t>(l + r)); return true;
-    case Command::SUBTRACT: result = value(static_cast<std::int32_t>(l - r)); return true;
-    case Command::MULTIPLY: result = value(static_cast<std::int32_t>(l * r)); return true;
-    case Command::DIVIDE: if (divisible) result = value(left / right); return divisible;
-    case Command::MOD: if (divisible) result = value(left % right); return divisible;
-    case Command::IS_EQUAL: result = value(left == right); return true;
-    case Command::NOT_EQUAL: result = value(left != right); return true;
-    case Command::GREATER_THAN: result = value(left > right); return true;
-    case Command::LESS_THAN: result = value(left < right); return true;
-    case Command::GREATER_THAN_OR_EQUALS: result = value(left >= right); return true;
-    case Command::LESS_THAN_OR_EQUALS: result = value(left <= right); return true;
-    default: return false;
+        case Command::ADD:
+            result = value(static_cast<std::int32_t>(l + r));
+            return true;
+        case Command::SUBTRACT:
+            result = value(static_cast<std::int32_t>(l - r));
+            return true;
+        case Command::MULTIPLY:
+            result = value(static_cast<std::int32_t>(l * r));
+            return true;
+        case Command::DIVIDE:
+            if (divisible) result = value(left / right);
+            return divisible;
+        case Command::MOD:
+            if (divisible) result = value(left % right);
+            return divisible;
+        case Command::IS_EQUAL:
+            result = value(left == right);
+            return true;
+        case Command::NOT_EQUAL:
+            result = value(left != right);
+            return true;
+        case Command::GREATER_THAN:
+            result = value(left > right);
+            return true;
+        case Command::LESS_THAN:
+            result = value(left < right);
+            return true;
+        case Command::GREATER_THAN_OR_EQUALS:
+            result = value(left >= right);
+            return true;
+        case Command::LESS_THAN_OR_EQUALS:
+            result = value(left <= right);
+            return true;
+        default:
+            return false;
     }
 }
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

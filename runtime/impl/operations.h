@@ -50,10 +50,10 @@ public:
     // before the first `execute`, so a runner may pass members it has not
     // constructed yet.
     operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
-        std::uint32_t& rng, choice_count choices);
+               std::uint32_t& rng, choice_count choices);
     // The same, asking `runner` for its number of choices.
     operations(list_table& lists, string_table& strings, const story_file& story, const globals_impl& globals,
-        std::uint32_t& rng, const runner_interface& runner);
+               std::uint32_t& rng, const runner_interface& runner);
 
     // Runs operator `command` (38 to 74, 78 or 79) on `stack`. Failures are
     // std::runtime_error with the runtime's messages, for example
@@ -62,8 +62,7 @@ public:
     // "requested command was not found!".
     // Inline, with the two-operand case first: it runs in the runner's step
     // loop.
-    [[gnu::always_inline]] void execute(Command command, basic_eval_stack& stack)
-    {
+    [[gnu::always_inline]] void execute(Command command, basic_eval_stack& stack) {
         if (command < Command::ADD || command > Command::LIST_INT) {
             execute_other(command, stack);
             return;
@@ -73,8 +72,8 @@ public:
         if (value* operands = stack.unsaved_top(2)) {
             value& left = operands[0];
             const value& right = operands[1];
-            if (left.type() == value_type::int32 && right.type() == value_type::int32
-                && int32_operation(command, left.get_int32(), right.get_int32(), left)) {
+            if (left.type() == value_type::int32 && right.type() == value_type::int32 &&
+                int32_operation(command, left.get_int32(), right.get_int32(), left)) {
                 stack.drop_unsaved(1);
                 return;
             }
@@ -96,8 +95,8 @@ private:
     string_table& _strings;
     const story_file& _story;
     const globals_impl& _globals;
-    std::uint32_t& _rng;         // the runner's random state
+    std::uint32_t& _rng;  // the runner's random state
     choice_count _choices;
 };
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

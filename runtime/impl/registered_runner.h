@@ -31,14 +31,14 @@ class string_table;
 
 class registered_runner {
 public:
-  virtual void mark_used(string_table& strings, list_table& lists) const = 0;
-  virtual bool run_global_decl() = 0;
+    virtual void mark_used(string_table& strings, list_table& lists) const = 0;
+    virtual bool run_global_decl() = 0;
 
 protected:
-  registered_runner() = default;
-  registered_runner(const registered_runner&) = default;
-  registered_runner& operator=(const registered_runner&) = default;
-  ~registered_runner() = default;
+    registered_runner() = default;
+    registered_runner(const registered_runner&) = default;
+    registered_runner& operator=(const registered_runner&) = default;
+    ~registered_runner() = default;
 };
 
 }  // namespace ink::runtime::internal

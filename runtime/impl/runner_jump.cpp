@@ -15,35 +15,35 @@ namespace ink::runtime::internal {
 
 namespace {
 
-constexpr std::uint8_t counts_visits = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
-                                       CommandFlag::CONTAINER_MARKER_TRACK_TURNS;
+constexpr std::uint8_t counts_visits =
+    CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_TRACK_TURNS;
 // Bytes of a START_CONTAINER instruction.
 constexpr std::uint32_t container_instruction_size = instruction_size(Command::START_CONTAINER);
 
 }  // namespace
 
 void runner_impl::enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction) {
-  _container_stack.push({id, offset_of(instruction)});
-  if ((flags & counts_visits) != 0) store().visit(id, true);
-  if (has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
-    _current_knot = id;
-    _entered_knot = 1;
-  }
+    _container_stack.push({id, offset_of(instruction)});
+    if ((flags & counts_visits) != 0) store().visit(id, true);
+    if (has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+        _current_knot = id;
+        _entered_knot = 1;
+    }
 }
 
 void runner_impl::leave_container(std::uint32_t id) {
-  if (_container_stack.top().id != id) throw std::runtime_error("Leaving container we are not in!");
-  _container_stack.pop();
-  if (!_container_stack.empty()) return;
-  // Left the outermost container: a thread ends, a function returns
-  // nothing, or the story's last content is done.
-  _is_falling = false;
-  if (!_threads.empty())
-    done(false);
-  else if (in_function())
-    implied_return();
-  else if (_ip == _end)
-    done(true);
+    if (_container_stack.top().id != id) throw std::runtime_error("Leaving container we are not in!");
+    _container_stack.pop();
+    if (!_container_stack.empty()) return;
+    // Left the outermost container: a thread ends, a function returns
+    // nothing, or the story's last content is done.
+    _is_falling = false;
+    if (!_threads.empty())
+        done(false);
+    else if (in_function())
+        implied_return();
+    else if (_ip == _end)
+        done(true);
 }
 
 // The stack always lists the containers enclosing `_ip` as the map walk
@@ -52,45 +52,45 @@ void runner_impl::leave_container(std::uint32_t id) {
 // and opens the rest. `kept` counts the containers open before the jump and
 // still open after it.
 void runner_impl::walk_to(ip_t destination, record_visits record, track_knot knot) {
-  if (destination == _ip) return;
-  if (_ip != nullptr) {
-    if (const inner_jump* known = find_inner_jump(_ip, destination)) {
-      follow_inner_jump(*known, record, knot);
-      return;
+    if (destination == _ip) return;
+    if (_ip != nullptr) {
+        if (const inner_jump* known = find_inner_jump(_ip, destination)) {
+            follow_inner_jump(*known, record, knot);
+            return;
+        }
     }
-  }
-  const container_map map = _story.map();
-  const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
-  const std::uint32_t next = map.first_at_or_after(destination);
-  std::uint32_t kept = open_enclosing(next);
-  _ip = destination;
-  if (next < map.count() && map.address(next) == destination &&
-      *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
-    enter_at_destination(map.id(next), knot);
-    // Entered at its start: for a backward jump it counts as open before.
-    if (backward && kept == _container_stack.size() - 1) ++kept;
-  }
-  if (record == record_visits::yes) record_jump_visit(destination, kept);
+    const container_map map = _story.map();
+    const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
+    const std::uint32_t next = map.first_at_or_after(destination);
+    std::uint32_t kept = open_enclosing(next);
+    _ip = destination;
+    if (next < map.count() && map.address(next) == destination &&
+        *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
+        enter_at_destination(map.id(next), knot);
+        // Entered at its start: for a backward jump it counts as open before.
+        if (backward && kept == _container_stack.size() - 1) ++kept;
+    }
+    if (record == record_visits::yes) record_jump_visit(destination, kept);
 }
 
 std::uint32_t runner_impl::open_enclosing(std::uint32_t entries_before) {
-  const container_tree& tree = _story.tree();
-  const container_map map = _story.map();
-  _enclosing.clear();
-  for (std::uint32_t entry = entries_before == 0 ? container_tree::none : tree.innermost_after(entries_before - 1);
-       entry != container_tree::none; entry = tree.parent(entry))
-    _enclosing.push_back(entry);
-  // Shared bottom: the same ids from the outside in.
-  std::uint32_t kept = 0;
-  auto open = _container_stack.begin();
-  for (auto wanted = _enclosing.rbegin(); wanted != _enclosing.rend() && open != _container_stack.end();
-       ++wanted, ++open, ++kept) {
-    if ((*open).id != map.id(*wanted)) break;
-  }
-  while (_container_stack.size() > kept) _container_stack.pop();
-  for (auto wanted = _enclosing.rbegin() + kept; wanted != _enclosing.rend(); ++wanted)
-    _container_stack.push({map.id(*wanted), map.offset(*wanted)});
-  return kept;
+    const container_tree& tree = _story.tree();
+    const container_map map = _story.map();
+    _enclosing.clear();
+    for (std::uint32_t entry = entries_before == 0 ? container_tree::none : tree.innermost_after(entries_before - 1);
+         entry != container_tree::none; entry = tree.parent(entry))
+        _enclosing.push_back(entry);
+    // Shared bottom: the same ids from the outside in.
+    std::uint32_t kept = 0;
+    auto open = _container_stack.begin();
+    for (auto wanted = _enclosing.rbegin(); wanted != _enclosing.rend() && open != _container_stack.end();
+         ++wanted, ++open, ++kept) {
+        if ((*open).id != map.id(*wanted)) break;
+    }
+    while (_container_stack.size() > kept) _container_stack.pop();
+    for (auto wanted = _enclosing.rbegin() + kept; wanted != _enclosing.rend(); ++wanted)
+        _container_stack.push({map.id(*wanted), map.offset(*wanted)});
+    return kept;
 }
 
 // Two kinds of jump leave the container stack as it is, so that a loop
@@ -106,61 +106,64 @@ std::uint32_t runner_impl::open_enclosing(std::uint32_t entries_before) {
 // full jump, which reports that when it records the visit.
 const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, ip_t from, ip_t to,
                                                              std::uint64_t innermost) {
-  const ip_t start = _story.instructions() + innermost;
-  const container_map map = _story.map();
-  const std::uint32_t id = _container_stack.top().id;
-  const std::uint16_t flags_by_id = _story.tree().flags_of(id);
-  if (flags_by_id > 0xFF) return nullptr;
-  const bool only_first_by_id = has_flag(static_cast<std::uint8_t>(flags_by_id), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-  const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-  if (std::less<>{}(start, to)) {
-    const ip_t low = std::min(from, to, std::less<>{});
-    const ip_t high = std::max(from, to, std::less<>{});
-    const std::uint32_t next = map.first_at_or_after(low);
-    if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
-    // Staying in a container that was open: a visit is recorded only for a
-    // container counted at its start, and counts only when `to` is there.
-    const bool at_start = to - start <= container_instruction_size;
-    const bool counts = only_first && (!only_first_by_id || at_start);
-    memo = {from, to, innermost, to, id, counts, counts, at_start, false};
+    const ip_t start = _story.instructions() + innermost;
+    const container_map map = _story.map();
+    const std::uint32_t id = _container_stack.top().id;
+    const std::uint16_t flags_by_id = _story.tree().flags_of(id);
+    if (flags_by_id > 0xFF) return nullptr;
+    const bool only_first_by_id =
+        has_flag(static_cast<std::uint8_t>(flags_by_id), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+    const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+    if (std::less<>{}(start, to)) {
+        const ip_t low = std::min(from, to, std::less<>{});
+        const ip_t high = std::max(from, to, std::less<>{});
+        const std::uint32_t next = map.first_at_or_after(low);
+        if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
+        // Staying in a container that was open: a visit is recorded only for a
+        // container counted at its start, and counts only when `to` is there.
+        const bool at_start = to - start <= container_instruction_size;
+        const bool counts = only_first && (!only_first_by_id || at_start);
+        memo = {from, to, innermost, to, id, counts, counts, at_start, false};
+        return &memo;
+    }
+    if (to != start || !std::less<>{}(to, from) || *to != static_cast<std::uint8_t>(Command::START_CONTAINER))
+        return nullptr;
+    const std::uint32_t at = map.first_at_or_after(to);
+    if (at == map.count() || map.address(at) != to || map.id(at) != id) return nullptr;
+    // Reentered at its start: counted as open before, so only a container
+    // counted at its start records the visit, which then counts.
+    const bool knot = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    memo = {from, to, innermost, to + container_instruction_size, id, true, only_first, true, knot};
     return &memo;
-  }
-  if (to != start || !std::less<>{}(to, from) || *to != static_cast<std::uint8_t>(Command::START_CONTAINER))
-    return nullptr;
-  const std::uint32_t at = map.first_at_or_after(to);
-  if (at == map.count() || map.address(at) != to || map.id(at) != id) return nullptr;
-  // Reentered at its start: counted as open before, so only a container
-  // counted at its start records the visit, which then counts.
-  const bool knot = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT);
-  memo = {from, to, innermost, to + container_instruction_size, id, true, only_first, true, knot};
-  return &memo;
 }
 
-void runner_impl::count_visit(std::uint32_t id, bool at_start) { store().visit(id, at_start); }
+void runner_impl::count_visit(std::uint32_t id, bool at_start) {
+    store().visit(id, at_start);
+}
 
 // Landing on a container's start enters it here, without the instruction's
 // own visit recording: only the jump's visit counts.
 void runner_impl::enter_at_destination(std::uint32_t id, track_knot knot) {
-  const ip_t start = _ip;
-  if (knot == track_knot::yes && has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
-    _current_knot = id;
-    _entered_knot = 1;
-  }
-  _ip += container_instruction_size;
-  _container_stack.push({id, offset_of(start)});
+    const ip_t start = _ip;
+    if (knot == track_knot::yes && has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+        _current_knot = id;
+        _entered_knot = 1;
+    }
+    _ip += container_instruction_size;
+    _container_stack.push({id, offset_of(start)});
 }
 
 // Records the visit of the innermost container that a jump implies, unless
 // that container was open before the jump (and counts more than its starts).
 void runner_impl::record_jump_visit(ip_t destination, std::uint32_t kept) {
-  if (_container_stack.empty()) return;
-  const ContainerData& innermost = _container_stack.top();
-  const ip_t start = _story.instructions() + innermost.offset;
-  if (_container_stack.size() <= kept &&
-      !has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST))
-    return;
-  if (std::less<>{}(destination, start)) throw std::runtime_error("Container stack order is broken");
-  store().visit(innermost.id, destination - start <= container_instruction_size);
+    if (_container_stack.empty()) return;
+    const ContainerData& innermost = _container_stack.top();
+    const ip_t start = _story.instructions() + innermost.offset;
+    if (_container_stack.size() <= kept &&
+        !has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST))
+        return;
+    if (std::less<>{}(destination, start)) throw std::runtime_error("Container stack order is broken");
+    store().visit(innermost.id, destination - start <= container_instruction_size);
 }
 
 }  // namespace ink::runtime::internal

@@ -20,47 +20,47 @@ namespace ink::runtime::internal {
 
 class save_point {
 public:
-  static constexpr std::uint32_t not_saved = ~std::uint32_t{0};
+    static constexpr std::uint32_t not_saved = ~std::uint32_t{0};
 
-  bool is_saved() const { return _saved_pos != not_saved; }
-  // Logical size: the hole does not count.
-  std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
-  bool empty() const { return size() == 0; }
+    bool is_saved() const { return _saved_pos != not_saved; }
+    // Logical size: the hole does not count.
+    std::uint32_t size() const { return _pos < _saved_pos ? _pos : _pos - (_saved_pos - _jump_pos); }
+    bool empty() const { return size() == 0; }
 
-  // Raw positions, for snapshot records and tests.
-  std::uint32_t pos() const { return _pos; }
-  std::uint32_t saved_pos() const { return _saved_pos; }
-  std::uint32_t jump_pos() const { return _jump_pos; }
+    // Raw positions, for snapshot records and tests.
+    std::uint32_t pos() const { return _pos; }
+    std::uint32_t saved_pos() const { return _saved_pos; }
+    std::uint32_t jump_pos() const { return _jump_pos; }
 
 protected:
-  // One past the logical top: the hole is stepped over.
-  std::uint32_t top_end() const { return _pos == _saved_pos ? _jump_pos : _pos; }
-  // Before a push: a push below the mark continues above it.
-  void step_over_saved_slots() {
-    if (is_saved() && _pos < _saved_pos) {
-      _jump_pos = _pos;
-      _pos = _saved_pos;
+    // One past the logical top: the hole is stepped over.
+    std::uint32_t top_end() const { return _pos == _saved_pos ? _jump_pos : _pos; }
+    // Before a push: a push below the mark continues above it.
+    void step_over_saved_slots() {
+        if (is_saved() && _pos < _saved_pos) {
+            _jump_pos = _pos;
+            _pos = _saved_pos;
+        }
     }
-  }
-  void mark() { _saved_pos = _jump_pos = _pos; }
-  void rewind() {
-    _pos = _saved_pos;
-    drop_mark();
-  }
-  void drop_mark() { _saved_pos = _jump_pos = not_saved; }
-  void reset_positions() {
-    _pos = 0;
-    drop_mark();
-  }
-  void set_positions(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos) {
-    _pos = pos;
-    _saved_pos = saved_pos;
-    _jump_pos = jump_pos;
-  }
+    void mark() { _saved_pos = _jump_pos = _pos; }
+    void rewind() {
+        _pos = _saved_pos;
+        drop_mark();
+    }
+    void drop_mark() { _saved_pos = _jump_pos = not_saved; }
+    void reset_positions() {
+        _pos = 0;
+        drop_mark();
+    }
+    void set_positions(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos) {
+        _pos = pos;
+        _saved_pos = saved_pos;
+        _jump_pos = jump_pos;
+    }
 
-  std::uint32_t _pos = 0;                   // slots in use; top = pos - 1
-  std::uint32_t _saved_pos = not_saved;     // pos at the save
-  std::uint32_t _jump_pos = not_saved;      // bottom of the hole while saved
+    std::uint32_t _pos = 0;                // slots in use; top = pos - 1
+    std::uint32_t _saved_pos = not_saved;  // pos at the save
+    std::uint32_t _jump_pos = not_saved;   // bottom of the hole while saved
 };
 
 }  // namespace ink::runtime::internal

@@ -28,106 +28,96 @@ static_assert(std::endian::native == std::endian::little, "snapshot records are 
 class string_table;
 class value;
 
-class record_writer
-{
+class record_writer {
 public:
-	// `out` null: count only.
-	explicit record_writer(unsigned char* out) : _out(out) {}
+    // `out` null: count only.
+    explicit record_writer(unsigned char* out) : _out(out) {}
 
-	template <typename Number>
-	void put(Number n)
-	{
-		static_assert(std::is_arithmetic_v<Number> || std::is_enum_v<Number>);
-		put_bytes(&n, sizeof n);
-	}
+    template <typename Number>
+    void put(Number n) {
+        static_assert(std::is_arithmetic_v<Number> || std::is_enum_v<Number>);
+        put_bytes(&n, sizeof n);
+    }
 
-	void put_bytes(const void* bytes, std::size_t count)
-	{
-		if (_out != nullptr)
-			std::memcpy(_out + _written, bytes, count);
-		_written += count;
-	}
+    void put_bytes(const void* bytes, std::size_t count) {
+        if (_out != nullptr) std::memcpy(_out + _written, bytes, count);
+        _written += count;
+    }
 
-	// The place for the next `count` bytes (null when counting), for writers
-	// of their own, such as a value's record.
-	unsigned char* claim(std::size_t count)
-	{
-		unsigned char* at = _out == nullptr ? nullptr : _out + _written;
-		_written += count;
-		return at;
-	}
+    // The place for the next `count` bytes (null when counting), for writers
+    // of their own, such as a value's record.
+    unsigned char* claim(std::size_t count) {
+        unsigned char* at = _out == nullptr ? nullptr : _out + _written;
+        _written += count;
+        return at;
+    }
 
-	std::size_t written() const { return _written; }
+    std::size_t written() const { return _written; }
 
 private:
-	unsigned char* _out;
-	std::size_t _written = 0;
+    unsigned char* _out;
+    std::size_t _written = 0;
 };
 
-class record_reader
-{
+class record_reader {
 public:
-	record_reader(const unsigned char* begin, const unsigned char* end) : _at(begin), _end(end) {}
+    record_reader(const unsigned char* begin, const unsigned char* end) : _at(begin), _end(end) {}
 
-	template <typename Number>
-	Number get()
-	{
-		Number n;
-		std::memcpy(&n, take(sizeof n), sizeof n);
-		return n;
-	}
+    template <typename Number>
+    Number get() {
+        Number n;
+        std::memcpy(&n, take(sizeof n), sizeof n);
+        return n;
+    }
 
-	// The next `count` bytes; fails when the record is shorter.
-	const unsigned char* take(std::size_t count)
-	{
-		require(count);
-		const unsigned char* at = _at;
-		_at += count;
-		return at;
-	}
+    // The next `count` bytes; fails when the record is shorter.
+    const unsigned char* take(std::size_t count) {
+        require(count);
+        const unsigned char* at = _at;
+        _at += count;
+        return at;
+    }
 
-	void require(std::size_t count) const
-	{
-		if (count > static_cast<std::size_t>(_end - _at))
-			throw std::runtime_error("Snapshot record is truncated");
-	}
+    void require(std::size_t count) const {
+        if (count > static_cast<std::size_t>(_end - _at)) throw std::runtime_error("Snapshot record is truncated");
+    }
 
-	std::size_t remaining() const { return static_cast<std::size_t>(_end - _at); }
-	const unsigned char* position() const { return _at; }
+    std::size_t remaining() const { return static_cast<std::size_t>(_end - _at); }
+    const unsigned char* position() const { return _at; }
 
 private:
-	const unsigned char* _at;
-	const unsigned char* _end;
+    const unsigned char* _at;
+    const unsigned char* _end;
 };
 
 // Elements that are plain numbers (thread ids, tag starts).
 template <typename Number>
 struct number_codec {
-	std::size_t size() const { return sizeof(Number); }
-	void write(record_writer& out, Number n) const { out.put(n); }
-	Number read(record_reader& in) const { return in.get<Number>(); }
+    std::size_t size() const { return sizeof(Number); }
+    void write(record_writer& out, Number n) const { out.put(n); }
+    Number read(record_reader& in) const { return in.get<Number>(); }
 };
 
 // Instruction addresses as 64-bit offsets from the start of the instruction
 // section; null is written as 0 and the all-ones address as all ones. An
 // offset beyond the end of the story fails when read.
 struct address_codec {
-	const std::uint8_t* instructions;
-	const std::uint8_t* end;   // end of the story data
+    const std::uint8_t* instructions;
+    const std::uint8_t* end;  // end of the story data
 
-	std::size_t size() const { return sizeof(std::uint64_t); }
-	void write(record_writer& out, const std::uint8_t* address) const;
-	const std::uint8_t* read(record_reader& in) const;
+    std::size_t size() const { return sizeof(std::uint64_t); }
+    void write(record_writer& out, const std::uint8_t* address) const;
+    const std::uint8_t* read(record_reader& in) const;
 };
 
 // Values as their 20-byte records.
 struct value_codec {
-	const string_table& strings;
-	const char* story_strings;   // start of the story's string section
+    const string_table& strings;
+    const char* story_strings;  // start of the story's string section
 
-	std::size_t size() const;
-	void write(record_writer& out, const value& v) const;
-	value read(record_reader& in) const;
+    std::size_t size() const;
+    void write(record_writer& out, const value& v) const;
+    value read(record_reader& in) const;
 };
 
 // Stack positions of a record must describe a stack the collection can walk:
@@ -137,4 +127,4 @@ void check_record_positions(std::uint32_t saved_pos, std::uint32_t jump_pos);
 // Number of slots a stack record holds: the largest position that is set.
 std::uint32_t record_slot_count(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos);
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

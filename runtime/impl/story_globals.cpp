@@ -8,6 +8,8 @@
 
 namespace ink::runtime::internal {
 
-globals story_impl::make_globals() { return globals(block(), std::make_unique<globals_impl>(*this)); }
+globals story_impl::make_globals() {
+    return globals(block(), std::make_unique<globals_impl>(*this));
+}
 
 }  // namespace ink::runtime::internal

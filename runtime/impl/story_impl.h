@@ -17,18 +17,18 @@ namespace ink::runtime::internal {
 
 class story_impl final : public ink::runtime::story, public story_file {
 public:
-  // Takes the bytes of a story file; throws when they are not a story.
-  explicit story_impl(std::vector<std::uint8_t> bytes);
-  ~story_impl() override;
+    // Takes the bytes of a story file; throws when they are not a story.
+    explicit story_impl(std::vector<std::uint8_t> bytes);
+    ~story_impl() override;
 
-  globals make_globals() override;
-  runner make_runner(globals store = {}) override;
+    globals make_globals() override;
+    runner make_runner(globals store = {}) override;
 
-  // The block every handle made by this story counts against.
-  handle_block* block() const { return _block; }
+    // The block every handle made by this story counts against.
+    handle_block* block() const { return _block; }
 
 private:
-  handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
+    handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
 };
 
 }  // namespace ink::runtime::internal

@@ -44,122 +44,119 @@ class string_table;
 
 // Whether taking text drops one final space character.
 enum class final_space {
-	keep,
-	drop,
+    keep,
+    drop,
 };
 
-class basic_stream
-{
+class basic_stream {
 public:
-	static constexpr std::uint32_t npos = ~std::uint32_t{0};
+    static constexpr std::uint32_t npos = ~std::uint32_t{0};
 
-	basic_stream() = default;
-	basic_stream(value* storage, std::uint32_t capacity) { initialize(storage, capacity); }
-	basic_stream(const basic_stream&) = delete;
-	basic_stream& operator=(const basic_stream&) = delete;
-	virtual ~basic_stream() = default;
+    basic_stream() = default;
+    basic_stream(value* storage, std::uint32_t capacity) { initialize(storage, capacity); }
+    basic_stream(const basic_stream&) = delete;
+    basic_stream& operator=(const basic_stream&) = delete;
+    virtual ~basic_stream() = default;
 
-	// Gives the stream its storage; only once.
-	void initialize(value* storage, std::uint32_t capacity);
-	// The list table through which `get` prints list values (none: lists fail).
-	void set_list_table(const list_table* lists) { _lists = lists; }
+    // Gives the stream its storage; only once.
+    void initialize(value* storage, std::uint32_t capacity);
+    // The list table through which `get` prints list values (none: lists fail).
+    void set_list_table(const list_table* lists) { _lists = lists; }
 
-	void append(const value& v);
+    void append(const value& v);
 
-	// The text from the last marker on, removing those values; a final space
-	// is dropped, a final line feed kept.
-	std::string get();
-	// The same text without a string of its own: it lies in the stream's
-	// buffer and holds until text is next taken.
-	std::string_view get_view();
-	// The same text as a new string of `strings`.
-	const char* get_alloc(string_table& strings, const list_table* lists, final_space space);
+    // The text from the last marker on, removing those values; a final space
+    // is dropped, a final line feed kept.
+    std::string get();
+    // The same text without a string of its own: it lies in the stream's
+    // buffer and holds until text is next taken.
+    std::string_view get_view();
+    // The same text as a new string of `strings`.
+    const char* get_alloc(string_table& strings, const list_table* lists, final_space space);
 
-	// Whether the value just before `position` (npos: the last value) has that kind.
-	bool ends_with(value_type kind, std::uint32_t position = npos) const;
-	// First position at or after `from` holding a value of that kind, or npos.
-	std::uint32_t find_first(value_type kind, std::uint32_t from = 0) const;
-	// Number of values from the last marker (or the start) to the end.
-	std::uint32_t queued() const;
-	const value& peek() const;
-	// Removes the last n values (all if fewer).
-	void truncate(std::uint32_t n);
-	void clear();
+    // Whether the value just before `position` (npos: the last value) has that kind.
+    bool ends_with(value_type kind, std::uint32_t position = npos) const;
+    // First position at or after `from` holding a value of that kind, or npos.
+    std::uint32_t find_first(value_type kind, std::uint32_t from = 0) const;
+    // Number of values from the last marker (or the start) to the end.
+    std::uint32_t queued() const;
+    const value& peek() const;
+    // Removes the last n values (all if fewer).
+    void truncate(std::uint32_t n);
+    void clear();
 
-	void save();
-	void restore();
-	void forget();
-	// Whether printable content has arrived after the save point.
-	bool text_past_save() const;
+    void save();
+    void restore();
+    void forget();
+    // Whether printable content has arrived after the save point.
+    bool text_past_save() const;
 
-	void mark(string_table& strings, list_table& lists) const;
+    void mark(string_table& strings, list_table& lists) const;
 
-	// Record: last character, size, save point, then the values in use.
-	std::size_t snap(unsigned char* out, const value_codec& values) const;
-	// Reads a record from [in, end), growing the storage as needed; returns its length.
-	std::size_t snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values);
+    // Record: last character, size, save point, then the values in use.
+    std::size_t snap(unsigned char* out, const value_codec& values) const;
+    // Reads a record from [in, end), growing the storage as needed; returns its length.
+    std::size_t snap_load(const unsigned char* in, const unsigned char* end, const value_codec& values);
 
-	std::uint32_t size() const { return _size; }
-	std::uint32_t capacity() const { return _capacity; }
-	bool empty() const { return _size == 0; }
-	const value& operator[](std::uint32_t position) const { return _data[position]; }
-	std::uint32_t save_point() const { return _save; }
-	bool is_saved() const { return _save != npos; }
-	// Last character of the text most recently taken.
-	char last_char() const { return _last_char; }
+    std::uint32_t size() const { return _size; }
+    std::uint32_t capacity() const { return _capacity; }
+    bool empty() const { return _size == 0; }
+    const value& operator[](std::uint32_t position) const { return _data[position]; }
+    std::uint32_t save_point() const { return _save; }
+    bool is_saved() const { return _save != npos; }
+    // Last character of the text most recently taken.
+    char last_char() const { return _last_char; }
 
 protected:
-	// Gives more room and answers true, or answers false when it cannot (the
-	// plain stream cannot).
-	virtual bool overflow(value*& storage, std::uint32_t& capacity);
+    // Gives more room and answers true, or answers false when it cannot (the
+    // plain stream cannot).
+    virtual bool overflow(value*& storage, std::uint32_t& capacity);
 
 private:
-	bool drops_newline() const;
-	void glue_backwards();
-	// Keeps the kept answers right for a value stored at `position`.
-	void note_stored(std::uint32_t position);
-	// What the newline rule's walk concludes from `position` downwards.
-	bool walk_drops_from(std::uint32_t position) const;
-	// Shortens the stream to `size` values.
-	void cut_to(std::uint32_t size);
-	bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
-	std::uint32_t text_start() const;
-	void build_text(std::string& out, std::uint32_t start, const list_table* lists) const;
-	std::string_view take_text(const list_table* lists);
+    bool drops_newline() const;
+    void glue_backwards();
+    // Keeps the kept answers right for a value stored at `position`.
+    void note_stored(std::uint32_t position);
+    // What the newline rule's walk concludes from `position` downwards.
+    bool walk_drops_from(std::uint32_t position) const;
+    // Shortens the stream to `size` values.
+    void cut_to(std::uint32_t size);
+    bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
+    std::uint32_t text_start() const;
+    void build_text(std::string& out, std::uint32_t start, const list_table* lists) const;
+    std::string_view take_text(const list_table* lists);
 
-	char _last_char = '\0';                 // kept for snapshots
-	value* _data = nullptr;
-	std::uint32_t _capacity = 0;
-	std::uint32_t _size = 0;                // values in use
-	std::uint32_t _save = npos;             // size at the save point
-	const list_table* _lists = nullptr;     // for printing lists in `get`
-	std::string _scratch;                   // reused text buffer of every get
-	// Printable values at or after the save point (0 without one).
-	std::uint32_t _printable_past_save = 0;
-	// Per value in use: whether the newline rule's backward walk, started at
-	// that value, ends in a drop (it reaches glue, a newline or the start).
-	// As long as the storage; it grows with it.
-	std::vector<std::uint8_t> _walk_drops;
+    char _last_char = '\0';  // kept for snapshots
+    value* _data = nullptr;
+    std::uint32_t _capacity = 0;
+    std::uint32_t _size = 0;             // values in use
+    std::uint32_t _save = npos;          // size at the save point
+    const list_table* _lists = nullptr;  // for printing lists in `get`
+    std::string _scratch;                // reused text buffer of every get
+    // Printable values at or after the save point (0 without one).
+    std::uint32_t _printable_past_save = 0;
+    // Per value in use: whether the newline rule's backward walk, started at
+    // that value, ends in a drop (it reaches glue, a newline or the start).
+    // As long as the storage; it grows with it.
+    std::vector<std::uint8_t> _walk_drops;
 };
 
 // The runner's stream: room for `initial_capacity` values, growing by half again.
 template <std::uint32_t initial_capacity>
-class stream : public basic_stream
-{
+class stream : public basic_stream {
 public:
-	stream() { initialize(_storage.data(), _storage.capacity()); }
+    stream() { initialize(_storage.data(), _storage.capacity()); }
 
 protected:
-	bool overflow(value*& storage, std::uint32_t& capacity) override
-	{
-		_storage.extend();
-		storage = _storage.data();
-		capacity = _storage.capacity();
-		return true;
-	}
+    bool overflow(value*& storage, std::uint32_t& capacity) override {
+        _storage.extend();
+        storage = _storage.data();
+        capacity = _storage.capacity();
+        return true;
+    }
 
 private:
-	managed_array<value, initial_capacity> _storage;
+    managed_array<value, initial_capacity> _storage;
 };
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

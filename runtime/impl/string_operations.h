@@ -20,6 +20,6 @@ class string_table;
 // "?", "!?" and "listInt"; any other fails with
 // "Operation for value not supported!".
 value string_operation(Command command, const value& left, const value& right, string_table& strings,
-    const list_table& lists);
+                       const list_table& lists);
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

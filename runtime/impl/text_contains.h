@@ -17,4 +17,4 @@ namespace ink::runtime::internal {
 // white space; an empty searched text contains only an empty sought text.
 bool text_contains(std::string_view searched, std::string_view sought);
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

@@ -23,38 +23,38 @@ namespace ink::runtime::internal {
 
 class threads : public managed_restorable_stack<std::uint32_t, 10> {
 public:
-  static constexpr std::uint32_t no_thread = ~std::uint32_t{0};
+    static constexpr std::uint32_t no_thread = ~std::uint32_t{0};
 
-  threads();
+    threads();
 
-  // Starts thread `id`, which becomes the current one.
-  void start(std::uint32_t id);
-  // The current thread, or no_thread.
-  std::uint32_t current() const { return empty() ? no_thread : top(); }
+    // Starts thread `id`, which becomes the current one.
+    void start(std::uint32_t id);
+    // The current thread, or no_thread.
+    std::uint32_t current() const { return empty() ? no_thread : top(); }
 
-  // Done position of thread `id` (null: none). An id the array does not
-  // cover fails with "Index out of range!".
-  ip_t done_position(std::uint32_t id) const { return _done.get(id); }
-  void set_done_position(std::uint32_t id, ip_t position) { _done.set(id, position); }
-  // Number of ids the done positions cover.
-  std::uint32_t done_size() const { return _done.size(); }
+    // Done position of thread `id` (null: none). An id the array does not
+    // cover fails with "Index out of range!".
+    ip_t done_position(std::uint32_t id) const { return _done.get(id); }
+    void set_done_position(std::uint32_t id, ip_t position) { _done.set(id, position); }
+    // Number of ids the done positions cover.
+    std::uint32_t done_size() const { return _done.size(); }
 
-  // Empties the list and sets every done position to none, dropping any
-  // save point.
-  void reset();
+    // Empties the list and sets every done position to none, dropping any
+    // save point.
+    void reset();
 
-  void save();
-  void restore();
-  void forget();
+    void save();
+    void restore();
+    void forget();
 
 private:
-  // The done array's null element: an address no instruction can have.
-  static ip_t unchanged();
+    // The done array's null element: an address no instruction can have.
+    static ip_t unchanged();
 
-  void overflow() override;
-  void cover(std::uint32_t id);
+    void overflow() override;
+    void cover(std::uint32_t id);
 
-  allocated_restorable_array<ip_t> _done;
+    allocated_restorable_array<ip_t> _done;
 };
 
 }  // namespace ink::runtime::internal

@@ -20,4 +20,4 @@ namespace ink::runtime::internal {
 
 value unary_operation(Command command, const value& operand);
 
-} // namespace ink::runtime::internal
+}  // namespace ink::runtime::internal

@@ -16,8 +16,7 @@ struct CameraCase {
 
 class CameraSpaceFor : public testing::TestWithParam<CameraCase> {};
 
-TEST_P(CameraSpaceFor, ScalesTo1080UnitsWide)
-{
+TEST_P(CameraSpaceFor, ScalesTo1080UnitsWide) {
     const CameraCase& test = GetParam();
     const app::CameraSpace space = app::make_camera_space(test.window);
     EXPECT_FLOAT_EQ(space.camera.zoom, test.zoom);

@@ -25,14 +25,12 @@ struct ConsoleOutput {
     std::string err;
 };
 
-std::filesystem::path fixture_path(const std::string& name)
-{
+std::filesystem::path fixture_path(const std::string& name) {
     return std::filesystem::path(testing::TempDir()) / ("fernhollow_config_" + name + ".lua");
 }
 
 // Writes `source` (if any) to a fresh file and reads it as the player would.
-ConsoleOutput read_fixture(const std::string& name, const std::optional<std::string>& source)
-{
+ConsoleOutput read_fixture(const std::string& name, const std::optional<std::string>& source) {
     const std::filesystem::path path = fixture_path(name);
     std::filesystem::remove(path);
     if (source) {
@@ -45,16 +43,14 @@ ConsoleOutput read_fixture(const std::string& name, const std::optional<std::str
     return ConsoleOutput{resolution, out.str(), err.str()};
 }
 
-TEST(Configuration, CleanRunPrintsOnlyTheStatusLine)
-{
+TEST(Configuration, CleanRunPrintsOnlyTheStatusLine) {
     const ConsoleOutput run = read_fixture("clean", "config = { resolution = { x = 1920, y = 1080 } }\n");
     EXPECT_EQ(run.resolution, (app::Resolution{1920, 1080}));
     EXPECT_EQ(run.out, "load file status: 0\n");
     EXPECT_EQ(run.err, "");
 }
 
-TEST(Configuration, FractionalSizesAreTruncated)
-{
+TEST(Configuration, FractionalSizesAreTruncated) {
     const ConsoleOutput run = read_fixture("fraction", "config = { resolution = { x = 1280.9, y = 720.2 } }");
     ASSERT_EQ(run.resolution, (app::Resolution{1280, 720}));
     const app::CameraSpace space = app::make_camera_space(run.resolution);
@@ -62,13 +58,12 @@ TEST(Configuration, FractionalSizesAreTruncated)
     EXPECT_EQ(space.virtual_height, 607.5f);
 }
 
-TEST(Configuration, ShippedFileAsksFor1280By720)
-{
+TEST(Configuration, ShippedFileAsksFor1280By720) {
     const app::LuaState lua;
     std::ostringstream out;
     std::ostringstream err;
-    const app::Resolution resolution = app::read_configuration(
-        lua.get(), FERNHOLLOW_SOURCE_DIR "/assets/lua/config.lua", out, err);
+    const app::Resolution resolution =
+        app::read_configuration(lua.get(), FERNHOLLOW_SOURCE_DIR "/assets/lua/config.lua", out, err);
     EXPECT_EQ(resolution, (app::Resolution{1280, 720}));
     EXPECT_EQ(out.str(), "load file status: 0\n");
     EXPECT_EQ(err.str(), "");
@@ -82,36 +77,40 @@ struct AcceptedCase {
     const char* status_line;
 };
 
-void PrintTo(const AcceptedCase& test, std::ostream* os)
-{
+void PrintTo(const AcceptedCase& test, std::ostream* os) {
     *os << test.name;
 }
 
 class ConfigurationAccepts : public testing::TestWithParam<AcceptedCase> {};
 
-TEST_P(ConfigurationAccepts, ReadsTheResolution)
-{
+TEST_P(ConfigurationAccepts, ReadsTheResolution) {
     const AcceptedCase& test = GetParam();
     const ConsoleOutput run = read_fixture(test.name, test.source);
     EXPECT_EQ(run.resolution, test.expected);
     EXPECT_EQ(run.out, test.status_line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConfigurationAccepts,
-    testing::Values(
-        AcceptedCase{"numeric_strings", "config = { resolution = { x = '800', y = '600.7' } }", {800, 600},
-                     "load file status: 0\n"},
-        AcceptedCase{"chunk_returns_values", "config = { resolution = { x = 640, y = 480 } } return 1, 2, 3",
-                     {640, 480}, "load file status: 0\n"},
-        AcceptedCase{"other_keys_ignored",
-                     "config = { title = 5, resolution = { x = 1024, y = 768, z = 'no' } }", {1024, 768},
-                     "load file status: 0\n"},
-        // A chunk that sets the resolution and then fails still reports the
-        // failure; what it managed to set is used.
-        AcceptedCase{"error_after_setting", "config = { resolution = { x = 800, y = 600 } } error('late')",
-                     {800, 600}, "load file status: 1\n"}),
-    [](const testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationAccepts,
+                         testing::Values(AcceptedCase{"numeric_strings",
+                                                      "config = { resolution = { x = '800', y = '600.7' } }",
+                                                      {800, 600},
+                                                      "load file status: 0\n"},
+                                         AcceptedCase{"chunk_returns_values",
+                                                      "config = { resolution = { x = 640, y = 480 } } return 1, 2, 3",
+                                                      {640, 480},
+                                                      "load file status: 0\n"},
+                                         AcceptedCase{
+                                             "other_keys_ignored",
+                                             "config = { title = 5, resolution = { x = 1024, y = 768, z = 'no' } }",
+                                             {1024, 768},
+                                             "load file status: 0\n"},
+                                         // A chunk that sets the resolution and then fails still reports the
+                                         // failure; what it managed to set is used.
+                                         AcceptedCase{"error_after_setting",
+                                                      "config = { resolution = { x = 800, y = 600 } } error('late')",
+                                                      {800, 600},
+                                                      "load file status: 1\n"}),
+                         [](const testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.name); });
 
 // Files that leave no usable resolution: the default is used and the
 // standard error stream says why, exactly as given (%f stands for the path).
@@ -122,15 +121,13 @@ struct FallbackCase {
     std::string err;
 };
 
-void PrintTo(const FallbackCase& test, std::ostream* os)
-{
+void PrintTo(const FallbackCase& test, std::ostream* os) {
     *os << test.name;
 }
 
 class ConfigurationFallsBack : public testing::TestWithParam<FallbackCase> {};
 
-TEST_P(ConfigurationFallsBack, Uses1280By720AndSaysWhy)
-{
+TEST_P(ConfigurationFallsBack, Uses1280By720AndSaysWhy) {
     const FallbackCase& test = GetParam();
     const ConsoleOutput run = read_fixture(test.name, test.source);
     std::string expected_err = test.err;
@@ -155,22 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"error_number", "error(42)", "load file status: 1\n", kLoadPrefix + "42"},
         FallbackCase{"error_table", "error({})", "load file status: 1\n", kLoadPrefix},
         // A chunk that ran but left no usable resolution says so, with a line end.
-        FallbackCase{"no_config", "x = 1", "load file status: 0\n",
-                     kReadPrefix + "config is not a table" + kFallback},
+        FallbackCase{"no_config", "x = 1", "load file status: 0\n", kReadPrefix + "config is not a table" + kFallback},
         FallbackCase{"missing_resolution", "config = {}", "load file status: 0\n",
                      kReadPrefix + "config.resolution is not a table" + kFallback},
         FallbackCase{"resolution_not_table", "config = { resolution = '1280x720' }", "load file status: 0\n",
                      kReadPrefix + "config.resolution is not a table" + kFallback},
-        FallbackCase{"x_not_number", "config = { resolution = { x = 'wide', y = 720 } }",
-                     "load file status: 0\n", kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
+        FallbackCase{"x_not_number", "config = { resolution = { x = 'wide', y = 720 } }", "load file status: 0\n",
+                     kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         FallbackCase{"y_missing", "config = { resolution = { x = 1280 } }", "load file status: 0\n",
                      kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
-        FallbackCase{"below_one_pixel", "config = { resolution = { x = 0.9, y = 720 } }",
-                     "load file status: 0\n", kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
+        FallbackCase{"below_one_pixel", "config = { resolution = { x = 0.9, y = 720 } }", "load file status: 0\n",
+                     kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         FallbackCase{"negative", "config = { resolution = { x = -1280, y = 720 } }", "load file status: 0\n",
                      kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
-        FallbackCase{"too_large_for_int", "config = { resolution = { x = 1e12, y = 720 } }",
-                     "load file status: 0\n", kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
+        FallbackCase{"too_large_for_int", "config = { resolution = { x = 1e12, y = 720 } }", "load file status: 0\n",
+                     kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         FallbackCase{"not_a_number", "config = { resolution = { x = 0/0, y = 720 } }", "load file status: 0\n",
                      kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         // Metamethods that raise errors while the fields are read must not

@@ -188,9 +188,8 @@ TEST_F(Frame, OnlyAClickInsideThePanelCompletesTheReveal) {
         bool completes;
     };
     // The panel spans x 660 to 1080 and y 0 to 607.5, its far edges excluded.
-    const Case cases[] = {{659.9f, 300.0f, true, false},  {660.0f, 300.0f, true, true},
-                          {1079.9f, 300.0f, true, true},  {1080.0f, 300.0f, true, false},
-                          {900.0f, 607.4f, true, true},   {900.0f, 607.5f, true, false},
+    const Case cases[] = {{659.9f, 300.0f, true, false},  {660.0f, 300.0f, true, true},  {1079.9f, 300.0f, true, true},
+                          {1080.0f, 300.0f, true, false}, {900.0f, 607.4f, true, true},  {900.0f, 607.5f, true, false},
                           {900.0f, 0.0f, true, true},     {900.0f, 300.0f, false, false}};
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << "(" << test.x << ", " << test.y << ") pressed " << test.pressed);
@@ -203,7 +202,7 @@ TEST_F(Frame, OnlyAClickInsideThePanelCompletesTheReveal) {
 TEST_F(Frame, ChoiceAtHalfProgressIsNotYetHoverable) {
     frame(0.0f, 1000.0f, 550.0f, true);  // completes the reveal; the choices stay at 0
     // The first choice's second line: below its top 94 by more than one line.
-    frame(0.1f, 690.0f, 119.0f, true);   // progress exactly 0.5
+    frame(0.1f, 690.0f, 119.0f, true);  // progress exactly 0.5
     EXPECT_EQ(canvas_.cursor_shape, MOUSE_CURSOR_DEFAULT);
     EXPECT_EQ(view_.paragraphs().size(), 2u);  // nothing chosen
 

@@ -40,8 +40,9 @@ class ParagraphReveal : public testing::Test {
 protected:
     void SetUp() override {
         font_ = app::load_sdf_font(FERNHOLLOW_SOURCE_DIR "/assets/font/JosefinSans-Regular.ttf");
-        shader_ = std::make_unique<app::ShaderGuard>(LoadShader(FERNHOLLOW_SOURCE_DIR "/assets/shader/font/sdf_glsl330.vs",
-                                                                FERNHOLLOW_SOURCE_DIR "/assets/shader/font/sdf_glsl330.fs"));
+        shader_ =
+            std::make_unique<app::ShaderGuard>(LoadShader(FERNHOLLOW_SOURCE_DIR "/assets/shader/font/sdf_glsl330.vs",
+                                                          FERNHOLLOW_SOURCE_DIR "/assets/shader/font/sdf_glsl330.fs"));
         const typeset::Typesetter typesetter(font_, nullptr);
         paragraph_.text = "Owl hoots at dusk.";
         paragraph_.layout = typesetter.typeset(paragraph_.text, app::kLineWidth, app::kFontSize);
@@ -56,7 +57,8 @@ protected:
         BeginDrawing();
         ClearBackground(app::kBackgroundColour);
         BeginMode2D(space_.camera);
-        SetShaderValue(shader_->get(), GetShaderLocation(shader_->get(), app::kRevealUniform), &shown, SHADER_UNIFORM_INT);
+        SetShaderValue(shader_->get(), GetShaderLocation(shader_->get(), app::kRevealUniform), &shown,
+                       SHADER_UNIFORM_INT);
         BeginShaderMode(shader_->get());
         paragraph_.draw(font_, kAt, app::kLineWidth, app::kFontSize, app::kLineHeight, app::kStoryColour);
         EndShaderMode();
@@ -87,7 +89,8 @@ protected:
 
     // Advance of one glyph at the paragraph's size, camera units.
     float advance(char c) const {
-        return static_cast<float>(font_->glyphs[c - 32].advanceX) * app::kFontSize / static_cast<float>(font_->baseSize);
+        return static_cast<float>(font_->glyphs[c - 32].advanceX) * app::kFontSize /
+               static_cast<float>(font_->baseSize);
     }
 
     app::WindowGuard window_{app::Resolution{kWidth, kHeight}, "window"};

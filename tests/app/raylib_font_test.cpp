@@ -11,8 +11,7 @@ namespace {
 std::vector<int> unloaded_base_sizes;  // base size of each font given to UnloadFont
 }  // namespace
 
-extern "C" void UnloadFont(Font font)
-{
+extern "C" void UnloadFont(Font font) {
     unloaded_base_sizes.push_back(font.baseSize);
 }
 
@@ -22,8 +21,7 @@ class RaylibFont : public testing::Test {
 protected:
     void SetUp() override { unloaded_base_sizes.clear(); }
 
-    static ::Font loaded_font()
-    {
+    static ::Font loaded_font() {
         ::Font font{};
         font.baseSize = 32;
         font.glyphCount = 95;
@@ -31,8 +29,7 @@ protected:
     }
 };
 
-TEST_F(RaylibFont, LastSharedOwnerUnloadsExactlyOnce)
-{
+TEST_F(RaylibFont, LastSharedOwnerUnloadsExactlyOnce) {
     auto font = std::make_shared<raylib::Font>(loaded_font());
     std::shared_ptr<::Font> typesetter = font;  // a holder that only knows raylib's struct
     font.reset();
@@ -41,8 +38,7 @@ TEST_F(RaylibFont, LastSharedOwnerUnloadsExactlyOnce)
     EXPECT_EQ(unloaded_base_sizes, std::vector<int>{32});
 }
 
-TEST_F(RaylibFont, FontWithBaseSizeZeroIsNeverUnloaded)
-{
+TEST_F(RaylibFont, FontWithBaseSizeZeroIsNeverUnloaded) {
     ::Font empty = loaded_font();
     empty.baseSize = 0;
     { raylib::Font font(empty); }

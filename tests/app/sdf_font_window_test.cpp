@@ -19,8 +19,7 @@ protected:
     app::WindowGuard window_{app::Resolution{1280, 720}, "window"};
 };
 
-GLint texture_parameter(unsigned int texture, GLenum parameter)
-{
+GLint texture_parameter(unsigned int texture, GLenum parameter) {
     GLint value = 0;
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
@@ -28,8 +27,7 @@ GLint texture_parameter(unsigned int texture, GLenum parameter)
     return value;
 }
 
-TEST_F(SdfFont, HasThePrintableAsciiGlyphsAtSize32WithBilinearFiltering)
-{
+TEST_F(SdfFont, HasThePrintableAsciiGlyphsAtSize32WithBilinearFiltering) {
     const std::shared_ptr<raylib::Font> font = app::load_sdf_font(kFontFile);
     EXPECT_EQ(font->baseSize, 32);
     EXPECT_EQ(font->glyphCount, 95);
@@ -45,8 +43,7 @@ TEST_F(SdfFont, HasThePrintableAsciiGlyphsAtSize32WithBilinearFiltering)
     EXPECT_EQ(texture_parameter(font->texture.id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 }
 
-TEST_F(SdfFont, UnreadableFileIsAnErrorNamingIt)
-{
+TEST_F(SdfFont, UnreadableFileIsAnErrorNamingIt) {
     const std::string missing = FERNHOLLOW_SOURCE_DIR "/assets/font/NoSuchFont.ttf";
     try {
         (void)app::load_sdf_font(missing);
@@ -56,8 +53,7 @@ TEST_F(SdfFont, UnreadableFileIsAnErrorNamingIt)
     }
 }
 
-TEST_F(SdfFont, FileThatIsNotAFontIsAnErrorNamingIt)
-{
+TEST_F(SdfFont, FileThatIsNotAFontIsAnErrorNamingIt) {
     const std::string not_a_font = FERNHOLLOW_SOURCE_DIR "/assets/lua/config.lua";
     try {
         (void)app::load_sdf_font(not_a_font);

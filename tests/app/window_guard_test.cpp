@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(WindowGuard, WithoutADisplayRaisesRaylibException)
-{
+TEST(WindowGuard, WithoutADisplayRaisesRaylibException) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     try {

@@ -11,8 +11,8 @@ namespace ink::compiler {
 namespace {
 
 TEST(build_helper, compiled_story_plays_with_its_include) {
-  std::vector<std::uint8_t> bytes = runtime::internal::story_file::read(FERNHOLLOW_BUILD_HELPER_STORY);
-  EXPECT_EQ(test::play_story(bytes, {}), "The build compiled this.\nAnd its included chapter.\n");
+    std::vector<std::uint8_t> bytes = runtime::internal::story_file::read(FERNHOLLOW_BUILD_HELPER_STORY);
+    EXPECT_EQ(test::play_story(bytes, {}), "The build compiled this.\nAnd its included chapter.\n");
 }
 
 }  // namespace

@@ -19,93 +19,93 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed afterwards.
 class source_folder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "inkc_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(_root, ignored);
-  }
-  void write(const std::string& name, const std::string& text) {
-    fs::path path = _root / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  fs::path _root;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "inkc_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(_root, ignored);
+    }
+    void write(const std::string& name, const std::string& text) {
+        fs::path path = _root / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    fs::path _root;
 };
 
 TEST(compile_source, same_source_gives_the_same_bytes) {
-  const char* source =
-      "VAR x = 1\nLIST l = a, (b)\n-> k\n== k ==\n= s\n- (top) {x} {l} {~one|two}\n"
-      "* (c) [pick] -> top\n+ {top > 2} [leave] -> END\n== function f(ref y) ==\n~ y++\n";
-  compile_result first = compile_source(source, "main.ink");
-  compile_result second = compile_source(source, "main.ink");
-  ASSERT_TRUE(first.ok());
-  EXPECT_FALSE(first.story.empty());
-  EXPECT_EQ(first.story, second.story);
+    const char* source =
+        "VAR x = 1\nLIST l = a, (b)\n-> k\n== k ==\n= s\n- (top) {x} {l} {~one|two}\n"
+        "* (c) [pick] -> top\n+ {top > 2} [leave] -> END\n== function f(ref y) ==\n~ y++\n";
+    compile_result first = compile_source(source, "main.ink");
+    compile_result second = compile_source(source, "main.ink");
+    ASSERT_TRUE(first.ok());
+    EXPECT_FALSE(first.story.empty());
+    EXPECT_EQ(first.story, second.story);
 }
 
 TEST(compile_source, errors_leave_the_story_empty) {
-  compile_result result = compile_source("-> nowhere\n", "main.ink");
-  EXPECT_FALSE(result.ok());
-  EXPECT_TRUE(result.story.empty());
+    compile_result result = compile_source("-> nowhere\n", "main.ink");
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.story.empty());
 }
 
 TEST(compile_source, a_zero_byte_is_an_error_not_a_crash) {
-  compile_result result = compile_source(std::string_view("Hello\0there\n", 12), "main.ink");
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.diagnostics.front().column, 6);
-  EXPECT_EQ(result.diagnostics.front().message, "the file contains a zero byte: is it really ink source?");
+    compile_result result = compile_source(std::string_view("Hello\0there\n", 12), "main.ink");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.diagnostics.front().column, 6);
+    EXPECT_EQ(result.diagnostics.front().message, "the file contains a zero byte: is it really ink source?");
 }
 
 TEST(compile_source, warnings_alone_still_give_a_story) {
-  compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
-  EXPECT_TRUE(result.ok());
-  EXPECT_FALSE(result.story.empty());
+    compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.story.empty());
 }
 
 TEST_F(source_folder, includes_nested_two_deep_are_found_next_to_the_including_file_then_the_main_file) {
-  // part/a.ink includes b.ink, which lies next to the main file, not in part/.
-  write("part/a.ink", "INCLUDE b.ink\n== a ==\nIn a.\n-> b\n");
-  write("b.ink", "== b ==\nIn b.\n-> END\n");
-  compile_result result = compile_source("INCLUDE part/a.ink\nStart.\n-> a\n", _root / "main.ink");
-  ASSERT_TRUE(result.ok()) << (result.diagnostics.empty() ? "" : result.diagnostics[0].to_string());
-  EXPECT_EQ(test::play_story(result.story, {}), "Start.\nIn a.\nIn b.\n");
+    // part/a.ink includes b.ink, which lies next to the main file, not in part/.
+    write("part/a.ink", "INCLUDE b.ink\n== a ==\nIn a.\n-> b\n");
+    write("b.ink", "== b ==\nIn b.\n-> END\n");
+    compile_result result = compile_source("INCLUDE part/a.ink\nStart.\n-> a\n", _root / "main.ink");
+    ASSERT_TRUE(result.ok()) << (result.diagnostics.empty() ? "" : result.diagnostics[0].to_string());
+    EXPECT_EQ(test::play_story(result.story, {}), "Start.\nIn a.\nIn b.\n");
 }
 
 TEST_F(source_folder, a_file_included_twice_is_read_once) {
-  write("shared.ink", "== shared ==\nShared.\n-> END\n");
-  write("other.ink", "INCLUDE shared.ink\n");
-  compile_result result = compile_source("INCLUDE shared.ink\nINCLUDE other.ink\n-> shared\n", _root / "main.ink");
-  ASSERT_TRUE(result.ok()) << (result.diagnostics.empty() ? "" : result.diagnostics[0].to_string());
-  EXPECT_EQ(test::play_story(result.story, {}), "Shared.\n");
+    write("shared.ink", "== shared ==\nShared.\n-> END\n");
+    write("other.ink", "INCLUDE shared.ink\n");
+    compile_result result = compile_source("INCLUDE shared.ink\nINCLUDE other.ink\n-> shared\n", _root / "main.ink");
+    ASSERT_TRUE(result.ok()) << (result.diagnostics.empty() ? "" : result.diagnostics[0].to_string());
+    EXPECT_EQ(test::play_story(result.story, {}), "Shared.\n");
 }
 
 TEST_F(source_folder, an_include_cycle_is_an_error_at_the_include_line) {
-  write("main.ink", "INCLUDE loop.ink\nText.\n");
-  write("loop.ink", "\nINCLUDE main.ink\n");
-  compile_result result = compile_file(_root / "main.ink");
-  ASSERT_FALSE(result.ok());
-  const diagnostic& d = result.diagnostics.front();
-  EXPECT_EQ(d.file, "loop.ink");
-  EXPECT_EQ(d.line, 2);
-  EXPECT_EQ(d.column, 1);
-  EXPECT_EQ(d.message, "'main.ink' includes itself (an INCLUDE cycle)");
+    write("main.ink", "INCLUDE loop.ink\nText.\n");
+    write("loop.ink", "\nINCLUDE main.ink\n");
+    compile_result result = compile_file(_root / "main.ink");
+    ASSERT_FALSE(result.ok());
+    const diagnostic& d = result.diagnostics.front();
+    EXPECT_EQ(d.file, "loop.ink");
+    EXPECT_EQ(d.line, 2);
+    EXPECT_EQ(d.column, 1);
+    EXPECT_EQ(d.message, "'main.ink' includes itself (an INCLUDE cycle)");
 }
 
 TEST_F(source_folder, top_level_content_of_an_included_file_runs_where_it_is_included) {
-  write("intro.ink", "From the include.\n");
-  compile_result result = compile_source("Before.\nINCLUDE intro.ink\nAfter.\n", _root / "main.ink");
-  ASSERT_TRUE(result.ok());
-  EXPECT_EQ(test::play_story(result.story, {}), "Before.\nFrom the include.\nAfter.\n");
+    write("intro.ink", "From the include.\n");
+    compile_result result = compile_source("Before.\nINCLUDE intro.ink\nAfter.\n", _root / "main.ink");
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(test::play_story(result.story, {}), "Before.\nFrom the include.\nAfter.\n");
 }
 
 TEST(compile_file, a_missing_main_file_is_a_diagnostic) {
-  compile_result result = compile_file("/nonexistent/story.ink");
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.diagnostics.front().message, "cannot read the file");
+    compile_result result = compile_file("/nonexistent/story.ink");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.diagnostics.front().message, "cannot read the file");
 }
 
 }  // namespace

@@ -17,15 +17,13 @@ constexpr std::string_view transcript_header = "--- transcript";
 constexpr std::string_view errors_header = "--- errors";
 constexpr std::string_view prompt = "?> ";
 
-bool is_header(std::string_view line)
-{
+bool is_header(std::string_view line) {
     return line.starts_with(case_header) || line.starts_with(file_header) || line.starts_with(options_header) ||
            line.starts_with(status_header) || line == input_header || line == transcript_header ||
            line == errors_header;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text)
-{
+std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -39,24 +37,21 @@ std::vector<std::string_view> split_lines(std::string_view text)
     return lines;
 }
 
-std::vector<std::string> split_words(std::string_view text)
-{
+std::vector<std::string> split_words(std::string_view text) {
     std::vector<std::string> words;
     std::istringstream in{std::string(text)};
     for (std::string word; in >> word;) words.push_back(word);
     return words;
 }
 
-bool is_name(std::string_view name)
-{
+bool is_name(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
 }
 
 // A section's lines as text, by the rules in the header.
-std::string section_text(std::vector<std::string_view> lines, bool is_transcript)
-{
+std::string section_text(std::vector<std::string_view> lines, bool is_transcript) {
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     std::string text;
     for (const std::string_view line : lines) {
@@ -70,12 +65,11 @@ std::string section_text(std::vector<std::string_view> lines, bool is_transcript
 class case_reader {
 public:
     case_reader(const std::string& file_name, const std::string& topic, std::vector<std::string>& problems)
-        : _file_name(file_name), _topic(topic), _problems(problems)
-    {
-    }
+        : _file_name(file_name),
+          _topic(topic),
+          _problems(problems) {}
 
-    std::vector<corpus_case> read(std::string_view text)
-    {
+    std::vector<corpus_case> read(std::string_view text) {
         const std::vector<std::string_view> lines = split_lines(text);
         for (std::size_t at = 0; at < lines.size(); ++at) {
             const std::string_view line = lines[at];
@@ -105,14 +99,12 @@ public:
 private:
     enum class section { none, file, input, transcript, errors };
 
-    void problem(int line, const std::string& message)
-    {
+    void problem(int line, const std::string& message) {
         _problems.push_back(_file_name + ":" + std::to_string(line) + ": " + message);
         _broken = true;
     }
 
-    void start_case(std::string_view name, int line)
-    {
+    void start_case(std::string_view name, int line) {
         _current = corpus_case{};
         _current->name = _topic + "_" + std::string(name);
         _current->origin = _file_name + ":" + std::to_string(line);
@@ -124,8 +116,7 @@ private:
         if (!is_name(name)) problem(line, "a case name is letters, digits and '_', not \"" + std::string(name) + "\"");
     }
 
-    void header(std::string_view line, int number)
-    {
+    void header(std::string_view line, int number) {
         finish_section();
         if (line.starts_with(options_header)) {
             _current->options = split_words(line.substr(options_header.size()));
@@ -150,27 +141,34 @@ private:
         }
     }
 
-    void finish_section()
-    {
+    void finish_section() {
         const bool is_transcript = _section == section::transcript;
         const std::string text = section_text(_lines, is_transcript);
         switch (_section) {
-        case section::none: break;
-        case section::file: _current->files.emplace_back(_file_name_of_section, text); break;
-        case section::input: _current->input = text; break;
-        case section::transcript: _current->transcript = text; break;
-        case section::errors: _current->errors = text; break;
+            case section::none:
+                break;
+            case section::file:
+                _current->files.emplace_back(_file_name_of_section, text);
+                break;
+            case section::input:
+                _current->input = text;
+                break;
+            case section::transcript:
+                _current->transcript = text;
+                break;
+            case section::errors:
+                _current->errors = text;
+                break;
         }
         _section = section::none;
         _lines.clear();
     }
 
-    void finish_case()
-    {
+    void finish_case() {
         if (!_current) return;
         finish_section();
         const bool has_main = std::any_of(_current->files.begin(), _current->files.end(),
-            [](const auto& file) { return file.first == "main.ink"; });
+                                          [](const auto& file) { return file.first == "main.ink"; });
         if (!has_main) problem(_case_line, "the case has no main.ink");
         if (!_has_transcript) problem(_case_line, "the case has no transcript");
         for (const corpus_case& earlier : _cases) {
@@ -200,8 +198,7 @@ struct shown_line {
     bool operator==(const shown_line&) const = default;
 };
 
-std::vector<shown_line> shown_lines(std::string_view text)
-{
+std::vector<shown_line> shown_lines(std::string_view text) {
     std::vector<shown_line> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -215,21 +212,18 @@ std::vector<shown_line> shown_lines(std::string_view text)
     return lines;
 }
 
-void show(std::ostringstream& out, std::string_view mark, const shown_line& line)
-{
+void show(std::ostringstream& out, std::string_view mark, const shown_line& line) {
     out << mark << line.text << (line.ended ? "$" : "  (no line break)") << '\n';
 }
 
-} // namespace
+}  // namespace
 
 std::vector<corpus_case> parse_corpus(std::string_view text, const std::string& file_name, const std::string& topic,
-    std::vector<std::string>& problems)
-{
+                                      std::vector<std::string>& problems) {
     return case_reader(file_name, topic, problems).read(text);
 }
 
-std::string describe_difference(const std::string& expected, const std::string& actual)
-{
+std::string describe_difference(const std::string& expected, const std::string& actual) {
     const std::vector<shown_line> a = shown_lines(expected);
     const std::vector<shown_line> b = shown_lines(actual);
     // Longest common subsequence by lines; transcripts are short.
@@ -255,4 +249,4 @@ std::string describe_difference(const std::string& expected, const std::string& 
     return out.str();
 }
 
-} // namespace fernhollow::test
+}  // namespace fernhollow::test

@@ -39,10 +39,10 @@
 namespace fernhollow::test {
 
 struct corpus_case {
-    std::string name;                                        // "topic_case": the corpus file's stem, then the case's name
-    std::string origin;                                      // "weave.cases:12", where the case starts
-    std::vector<std::string> options;                        // after the story path
-    int status = 0;                                          // expected exit status
+    std::string name;                  // "topic_case": the corpus file's stem, then the case's name
+    std::string origin;                // "weave.cases:12", where the case starts
+    std::vector<std::string> options;  // after the story path
+    int status = 0;                    // expected exit status
     std::vector<std::pair<std::string, std::string>> files;  // name, text; main.ink is played
     std::string input;
     std::string transcript;
@@ -53,7 +53,7 @@ struct corpus_case {
 // prefixes every case name. Problems in the file are appended to `problems`
 // as "file:line: message"; a broken case is left out.
 std::vector<corpus_case> parse_corpus(std::string_view text, const std::string& file_name, const std::string& topic,
-    std::vector<std::string>& problems);
+                                      std::vector<std::string>& problems);
 
 // A line-by-line difference of two texts for failure messages: "  " lines
 // shared, "- " only expected, "+ " only actual. Each shown line ends in '$'
@@ -61,4 +61,4 @@ std::vector<corpus_case> parse_corpus(std::string_view text, const std::string& 
 // be seen.
 std::string describe_difference(const std::string& expected, const std::string& actual);
 
-} // namespace fernhollow::test
+}  // namespace fernhollow::test

@@ -31,16 +31,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void write_file(const fs::path& path, const std::string& text)
-{
+void write_file(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -54,8 +52,7 @@ struct corpus {
 
 // Every case of the corpus folder, files in name order so the tests keep
 // their order from run to run.
-const corpus& the_corpus()
-{
+const corpus& the_corpus() {
     static const corpus loaded = [] {
         corpus result;
         std::vector<fs::path> files;
@@ -65,11 +62,11 @@ const corpus& the_corpus()
         }
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
-            std::vector<corpus_case> cases = parse_corpus(
-                read_file(file), file.filename().string(), file.stem().string(), result.problems);
+            std::vector<corpus_case> cases =
+                parse_corpus(read_file(file), file.filename().string(), file.stem().string(), result.problems);
             for (corpus_case& one : cases) {
                 const bool taken = std::any_of(result.cases.begin(), result.cases.end(),
-                    [&](const corpus_case& other) { return other.name == one.name; });
+                                               [&](const corpus_case& other) { return other.name == one.name; });
                 if (taken) {
                     result.problems.push_back(one.origin + ": a second case named " + one.name);
                 } else {
@@ -85,14 +82,12 @@ const corpus& the_corpus()
 // A fresh folder under the temporary folder, removed with everything in it.
 class temporary_folder {
 public:
-    temporary_folder()
-    {
+    temporary_folder() {
         std::string pattern = (fs::temp_directory_path() / "fernhollow-corpus-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
         _path = pattern;
     }
-    ~temporary_folder()
-    {
+    ~temporary_folder() {
         std::error_code ignored;
         fs::remove_all(_path, ignored);
     }
@@ -119,8 +114,7 @@ constexpr rlim_t output_bytes = 4 * 1024 * 1024;
 
 // Plays `story` in `folder`, standard streams through files there.
 play_result play(const fs::path& folder, const fs::path& story, const std::vector<std::string>& options,
-    const std::string& input)
-{
+                 const std::string& input) {
     const fs::path in = folder / ".stdin";
     const fs::path out = folder / ".stdout";
     const fs::path err = folder / ".stderr";
@@ -160,16 +154,14 @@ play_result play(const fs::path& folder, const fs::path& story, const std::vecto
     return result;
 }
 
-std::string quoted_block(const std::string& text)
-{
+std::string quoted_block(const std::string& text) {
     return text.empty() ? std::string("(nothing)\n") : text + (text.back() == '\n' ? "" : "\n");
 }
 
-} // namespace
+}  // namespace
 
 // Failure lines name a case by where it is, not by its bytes.
-void PrintTo(const corpus_case& story, std::ostream* out)
-{
+void PrintTo(const corpus_case& story, std::ostream* out) {
     *out << story.origin;
 }
 
@@ -177,8 +169,7 @@ namespace {
 
 class corpus_play : public testing::TestWithParam<corpus_case> {};
 
-TEST_P(corpus_play, transcript)
-{
+TEST_P(corpus_play, transcript) {
     const corpus_case& story = GetParam();
     SCOPED_TRACE(story.origin);
     const temporary_folder folder;
@@ -188,21 +179,18 @@ TEST_P(corpus_play, transcript)
     EXPECT_EQ(result.signal, 0) << "the player was ended by signal " << result.signal
                                 << " (a runaway story reaches the CPU or output cap)";
     EXPECT_EQ(result.status, story.status) << "standard error:\n" << quoted_block(result.errors);
-    EXPECT_TRUE(result.output == story.transcript)
-        << "transcript differs (- expected, + actual, $ = line break):\n"
-        << describe_difference(story.transcript, result.output);
+    EXPECT_TRUE(result.output == story.transcript) << "transcript differs (- expected, + actual, $ = line break):\n"
+                                                   << describe_difference(story.transcript, result.output);
     if (story.errors) {
-        EXPECT_TRUE(result.errors == *story.errors)
-            << "standard error differs (- expected, + actual):\n"
-            << describe_difference(*story.errors, result.errors);
+        EXPECT_TRUE(result.errors == *story.errors) << "standard error differs (- expected, + actual):\n"
+                                                    << describe_difference(*story.errors, result.errors);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(corpus, corpus_play, testing::ValuesIn(the_corpus().cases),
-    [](const testing::TestParamInfo<corpus_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<corpus_case>& info) { return info.param.name; });
 
-TEST(corpus_files, read_without_problems)
-{
+TEST(corpus_files, read_without_problems) {
     const corpus& all = the_corpus();
     std::string problems;
     for (const std::string& problem : all.problems) problems += problem + "\n";
@@ -244,8 +232,7 @@ Done.
 error: something
 )";
 
-TEST(corpus_format, reads_every_section)
-{
+TEST(corpus_format, reads_every_section) {
     std::vector<std::string> problems;
     const std::vector<corpus_case> cases = parse_corpus(two_cases, "t.cases", "t", problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
@@ -275,8 +262,7 @@ TEST(corpus_format, reads_every_section)
     EXPECT_EQ(second.errors, std::optional<std::string>("error: something\n"));
 }
 
-TEST(corpus_format, reports_broken_cases_and_keeps_the_rest)
-{
+TEST(corpus_format, reports_broken_cases_and_keeps_the_rest) {
     struct broken {
         const char* text;
         const char* problem;
@@ -285,13 +271,13 @@ TEST(corpus_format, reports_broken_cases_and_keeps_the_rest)
         {"=== case: a\n--- transcript\nx\n", "t.cases:1: the case has no main.ink"},
         {"=== case: a\n--- file: main.ink\nx\n", "t.cases:1: the case has no transcript"},
         {"=== case: a b\n--- file: main.ink\n--- transcript\n",
-            "t.cases:1: a case name is letters, digits and '_', not \"a b\""},
+         "t.cases:1: a case name is letters, digits and '_', not \"a b\""},
         {"=== case: a\nstray\n--- file: main.ink\n--- transcript\n", "t.cases:2: text outside any section"},
         {"=== case: a\n--- status: one\n--- file: main.ink\n--- transcript\n", "t.cases:2: status is not a number"},
         {"=== case: a\n--- file: ../x.ink\n--- file: main.ink\n--- transcript\n",
-            "t.cases:2: a file name stays inside the case's folder"},
+         "t.cases:2: a file name stays inside the case's folder"},
         {"=== case: a\n--- file: main.ink\n--- transcript\nx\n?>\n",
-            "t.cases:5: a prompt line lost its trailing space (\"?> \")"},
+         "t.cases:5: a prompt line lost its trailing space (\"?> \")"},
     };
     for (const broken& row : table) {
         SCOPED_TRACE(row.text);
@@ -305,15 +291,14 @@ TEST(corpus_format, reports_broken_cases_and_keeps_the_rest)
     }
 }
 
-TEST(corpus_format, difference_shows_line_breaks_and_trailing_spaces)
-{
+TEST(corpus_format, difference_shows_line_breaks_and_trailing_spaces) {
     EXPECT_EQ(describe_difference("a\nb\n?> ", "a\nc\n?> \n"),
-        "  a$\n"
-        "- b$\n"
-        "- ?>   (no line break)\n"
-        "+ c$\n"
-        "+ ?> $\n");
+              "  a$\n"
+              "- b$\n"
+              "- ?>   (no line break)\n"
+              "+ c$\n"
+              "+ ?> $\n");
 }
 
-} // namespace
-} // namespace fernhollow::test
+}  // namespace
+}  // namespace fernhollow::test

@@ -12,161 +12,128 @@
 namespace ink::compiler {
 namespace {
 
-std::string first_line(const diagnostic& d) { return d.to_string().substr(0, d.to_string().find('\n')); }
+std::string first_line(const diagnostic& d) {
+    return d.to_string().substr(0, d.to_string().find('\n'));
+}
 
 struct broken_source {
-  const char* name;
-  const char* source;
-  const char* expected;  // the first diagnostic's first line
+    const char* name;
+    const char* source;
+    const char* expected;  // the first diagnostic's first line
 };
 
 const broken_source broken_sources[] = {
-    {"unknown_divert_target_names_the_nearest",
-     "-> forrest\n== forest ==\nTrees.\n-> END\n",
+    {"unknown_divert_target_names_the_nearest", "-> forrest\n== forest ==\nTrees.\n-> END\n",
      "main.ink:1:4: error: there is no knot, stitch or label named 'forrest': did you mean 'forest'?"},
-    {"duplicate_knot_names_the_first",
-     "-> a\n== a ==\n-> END\n== a ==\n-> END\n",
+    {"duplicate_knot_names_the_first", "-> a\n== a ==\n-> END\n== a ==\n-> END\n",
      "main.ink:4:4: error: 'a' is already defined at main.ink:2"},
-    {"choice_deeper_than_the_weave",
-     "* A\n* * * B\n-> END\n",
+    {"choice_deeper_than_the_weave", "* A\n* * * B\n-> END\n",
      "main.ink:2:1: error: this choice has 3 bullets, but the weave here allows at most 2"},
-    {"gather_deeper_than_the_weave",
-     "Start.\n- - Too deep.\n-> END\n",
+    {"gather_deeper_than_the_weave", "Start.\n- - Too deep.\n-> END\n",
      "main.ink:2:1: error: this gather has 2 dashes, but the weave here allows at most 1"},
-    {"stitch_before_any_knot",
-     "= lost\nText.\n",
+    {"stitch_before_any_knot", "= lost\nText.\n",
      "main.ink:1:1: error: a stitch must be inside a knot ('== knot ==' comes first)"},
-    {"unclosed_brace",
-     "Hello {x\n",
-     "main.ink:1:7: error: this '{' is never closed on its line"},
-    {"unknown_variable_names_the_nearest",
-     "VAR gold = 5\n{golf}\n",
+    {"unclosed_brace", "Hello {x\n", "main.ink:1:7: error: this '{' is never closed on its line"},
+    {"unknown_variable_names_the_nearest", "VAR gold = 5\n{golf}\n",
      "main.ink:2:2: error: 'golf' is not a variable, constant, list item or knot: did you mean 'gold'?"},
-    {"unknown_function",
-     "{foo()}\n",
-     "main.ink:1:2: error: there is no function named 'foo'"},
-    {"wrong_argument_count",
-     "{f(1, 2)}\n== function f(a) ==\n~ return a\n",
+    {"unknown_function", "{foo()}\n", "main.ink:1:2: error: there is no function named 'foo'"},
+    {"wrong_argument_count", "{f(1, 2)}\n== function f(a) ==\n~ return a\n",
      "main.ink:1:2: error: 'f' takes 1 argument, not 2"},
-    {"wrong_argument_count_of_a_builtin",
-     "{RANDOM(1)}\n",
-     "main.ink:1:2: error: 'RANDOM' takes 2 arguments, not 1"},
-    {"wrong_argument_count_of_a_knot",
-     "-> k(1)\n== k ==\n-> END\n",
+    {"wrong_argument_count_of_a_builtin", "{RANDOM(1)}\n", "main.ink:1:2: error: 'RANDOM' takes 2 arguments, not 1"},
+    {"wrong_argument_count_of_a_knot", "-> k(1)\n== k ==\n-> END\n",
      "main.ink:1:4: error: 'k' takes 0 arguments, not 1"},
-    {"assignment_to_a_constant",
-     "CONST x = 1\n~ x = 2\n",
+    {"assignment_to_a_constant", "CONST x = 1\n~ x = 2\n",
      "main.ink:2:3: error: 'x' is a constant and cannot be assigned"},
-    {"assignment_to_an_undeclared_variable",
-     "~ y = 2\n",
+    {"assignment_to_an_undeclared_variable", "~ y = 2\n",
      "main.ink:1:3: error: assignment to 'y', which is not declared (use 'VAR' or '~ temp')"},
-    {"reference_argument_that_is_not_a_variable",
-     "~ f(3)\n== function f(ref a) ==\n~ a = 1\n",
+    {"reference_argument_that_is_not_a_variable", "~ f(3)\n== function f(ref a) ==\n~ a = 1\n",
      "main.ink:1:5: error: the argument for 'ref a' must be a variable"},
-    {"return_outside_a_function",
-     "~ return 1\n",
-     "main.ink:1:3: error: 'return' is only allowed inside a function"},
-    {"divert_target_in_arithmetic",
-     "~ temp x = -> k + 1\n== k ==\n-> END\n",
+    {"return_outside_a_function", "~ return 1\n", "main.ink:1:3: error: 'return' is only allowed inside a function"},
+    {"divert_target_in_arithmetic", "~ temp x = -> k + 1\n== k ==\n-> END\n",
      "main.ink:1:17: error: a divert target cannot be used with '+'"},
-    {"ambiguous_list_item",
-     "LIST a = x, y\nLIST b = x, z\n{x}\n",
+    {"ambiguous_list_item", "LIST a = x, y\nLIST b = x, z\n{x}\n",
      "main.ink:3:2: error: 'x' is an item of several lists (a, b): write 'a.x'"},
-    {"unknown_item_of_a_list",
-     "LIST a = x, y\n{a.w}\n",
-     "main.ink:2:2: error: the list 'a' has no item 'w'"},
-    {"function_diverted_to",
-     "-> f\n== function f ==\n~ return 1\n",
+    {"unknown_item_of_a_list", "LIST a = x, y\n{a.w}\n", "main.ink:2:2: error: the list 'a' has no item 'w'"},
+    {"function_diverted_to", "-> f\n== function f ==\n~ return 1\n",
      "main.ink:1:4: error: 'f' is a function: call it as 'f()' instead of diverting to it"},
-    {"knot_called_as_a_function",
-     "{k()}\n== k ==\n-> END\n",
+    {"knot_called_as_a_function", "{k()}\n== k ==\n-> END\n",
      "main.ink:1:2: error: 'k' is a knot, not a function: divert to it with '-> k'"},
-    {"choice_inside_a_function",
-     "~ f()\n== function f ==\n* Pick\n",
+    {"choice_inside_a_function", "~ f()\n== function f ==\n* Pick\n",
      "main.ink:3:1: error: a function cannot offer choices"},
-    {"divert_inside_a_function",
-     "~ f()\n== function f ==\n-> END\n",
+    {"divert_inside_a_function", "~ f()\n== function f ==\n-> END\n",
      "main.ink:3:1: error: a function cannot divert: it returns to where it was called"},
-    {"missing_include",
-     "INCLUDE nothere.ink\n",
-     "main.ink:1:1: error: cannot find the included file 'nothere.ink'"},
-    {"variable_initialised_with_logic",
-     "VAR a = \"{~x|y}\"\n",
+    {"missing_include", "INCLUDE nothere.ink\n", "main.ink:1:1: error: cannot find the included file 'nothere.ink'"},
+    {"variable_initialised_with_logic", "VAR a = \"{~x|y}\"\n",
      "main.ink:1:9: error: the initial value of 'a' must be a constant (a number, a plain string, true/false, a "
      "divert target, a list value or a CONST): it is set before the story starts"},
-    {"unclosed_string",
-     "~ temp s = \"open\n",
-     "main.ink:1:12: error: this string is never closed: a '\"' is missing"},
-    {"list_items_with_one_value",
-     "LIST l = a = 2, b, c = 3\n",
+    {"unclosed_string", "~ temp s = \"open\n", "main.ink:1:12: error: this string is never closed: a '\"' is missing"},
+    {"list_items_with_one_value", "LIST l = a = 2, b, c = 3\n",
      "main.ink:1:6: error: the items 'b' and 'c' of the list 'l' both have the value 3"},
-    {"list_value_without_any_list",
-     "VAR mine = ()\n",
+    {"list_value_without_any_list", "VAR mine = ()\n",
      "main.ink:1:12: error: a list value needs a LIST definition in the story"},
     {"two_names_with_one_hash",  // the runtime tells names apart by a 32-bit hash only
-     "VAR crvw = 1\nVAR ebji = 2\n",
-     "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},
-    {"expected_value",
-     "~ temp x = 1 +\n",
-     "main.ink:1:15: error: expected a value at the end of this expression"},
+     "VAR crvw = 1\nVAR ebji = 2\n", "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},
+    {"expected_value", "~ temp x = 1 +\n", "main.ink:1:15: error: expected a value at the end of this expression"},
 };
 
 class diagnostics : public ::testing::TestWithParam<broken_source> {};
 
 TEST_P(diagnostics, first_error_is_exact) {
-  const broken_source& row = GetParam();
-  compile_result result = compile_source(row.source, "main.ink");
-  EXPECT_FALSE(result.ok());
-  EXPECT_TRUE(result.story.empty());
-  ASSERT_FALSE(result.diagnostics.empty());
-  EXPECT_EQ(first_line(result.diagnostics.front()), row.expected);
+    const broken_source& row = GetParam();
+    compile_result result = compile_source(row.source, "main.ink");
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.story.empty());
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(first_line(result.diagnostics.front()), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(broken, diagnostics, ::testing::ValuesIn(broken_sources),
                          [](const ::testing::TestParamInfo<broken_source>& info) { return info.param.name; });
 
 TEST(diagnostic, to_string_quotes_the_line_with_a_caret_under_the_column) {
-  diagnostic d;
-  d.file = "story.ink";
-  d.line = 3;
-  d.column = 5;
-  d.message = "something is wrong";
-  d.source_line = "\tab ->";
-  EXPECT_EQ(d.to_string(), "story.ink:3:5: error: something is wrong\n\tab ->\n\t   ^");
-  d.level = diagnostic::severity::warning;
-  EXPECT_EQ(d.to_string().substr(0, d.to_string().find('\n')), "story.ink:3:5: warning: something is wrong");
+    diagnostic d;
+    d.file = "story.ink";
+    d.line = 3;
+    d.column = 5;
+    d.message = "something is wrong";
+    d.source_line = "\tab ->";
+    EXPECT_EQ(d.to_string(), "story.ink:3:5: error: something is wrong\n\tab ->\n\t   ^");
+    d.level = diagnostic::severity::warning;
+    EXPECT_EQ(d.to_string().substr(0, d.to_string().find('\n')), "story.ink:3:5: warning: something is wrong");
 }
 
 TEST(diagnostics_limit, several_errors_are_reported_up_to_fifty) {
-  std::string source;
-  for (int i = 0; i < 60; ++i) source += "-> nowhere" + std::to_string(i) + "\n";
-  compile_result result = compile_source(source, "main.ink");
-  ASSERT_EQ(result.diagnostics.size(), 50u);
-  EXPECT_EQ(first_line(result.diagnostics[0]), "main.ink:1:4: error: there is no knot, stitch or label named 'nowhere0'");
-  EXPECT_EQ(first_line(result.diagnostics[1]), "main.ink:2:4: error: there is no knot, stitch or label named 'nowhere1'");
+    std::string source;
+    for (int i = 0; i < 60; ++i) source += "-> nowhere" + std::to_string(i) + "\n";
+    compile_result result = compile_source(source, "main.ink");
+    ASSERT_EQ(result.diagnostics.size(), 50u);
+    EXPECT_EQ(first_line(result.diagnostics[0]),
+              "main.ink:1:4: error: there is no knot, stitch or label named 'nowhere0'");
+    EXPECT_EQ(first_line(result.diagnostics[1]),
+              "main.ink:2:4: error: there is no knot, stitch or label named 'nowhere1'");
 }
 
 TEST(warnings, content_running_out_inside_a_knot_is_a_warning_and_still_compiles) {
-  compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
-  EXPECT_TRUE(result.ok());
-  EXPECT_FALSE(result.story.empty());
-  ASSERT_EQ(result.diagnostics.size(), 1u);
-  EXPECT_EQ(first_line(result.diagnostics[0]),
-            "main.ink:3:1: warning: the story can run out of content here: add '-> DONE', '-> END', a choice or a "
-            "divert");
+    compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.story.empty());
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(first_line(result.diagnostics[0]),
+              "main.ink:3:1: warning: the story can run out of content here: add '-> DONE', '-> END', a choice or a "
+              "divert");
 }
 
 TEST(warnings, top_level_content_and_diverting_knots_draw_no_warning) {
-  compile_result result = compile_source("Hello.\n-> k\n== k ==\n* A\n  -> END\n* B -> k\n", "main.ink");
-  EXPECT_TRUE(result.ok());
-  EXPECT_TRUE(result.diagnostics.empty());
+    compile_result result = compile_source("Hello.\n-> k\n== k ==\n* A\n  -> END\n* B -> k\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.diagnostics.empty());
 }
 
 TEST(warnings, todo_lines_are_reminders) {
-  compile_result result = compile_source("TODO: write the ending\nText.\n", "main.ink");
-  EXPECT_TRUE(result.ok());
-  ASSERT_EQ(result.diagnostics.size(), 1u);
-  EXPECT_EQ(first_line(result.diagnostics[0]), "main.ink:1:1: warning: TODO: write the ending");
+    compile_result result = compile_source("TODO: write the ending\nText.\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(first_line(result.diagnostics[0]), "main.ink:1:1: warning: TODO: write the ending");
 }
 
 }  // namespace

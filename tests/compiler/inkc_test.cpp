@@ -14,78 +14,80 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class inkc : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "inkc_tool_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(_root, ignored);
-  }
-  void write(const std::string& name, const std::string& text) { std::ofstream(_root / name, std::ios::binary) << text; }
-  // Runs the compiler in the folder; returns its exit status.
-  int run(const std::string& arguments) {
-    std::string command = "cd '" + _root.string() + "' && '" FERNHOLLOW_INKC_PROGRAM "' " + arguments +
-                          " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path _root;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "inkc_tool_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(_root, ignored);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(_root / name, std::ios::binary) << text;
+    }
+    // Runs the compiler in the folder; returns its exit status.
+    int run(const std::string& arguments) {
+        std::string command =
+            "cd '" + _root.string() + "' && '" FERNHOLLOW_INKC_PROGRAM "' " + arguments + " >out.txt 2>err.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path _root;
 };
 
 TEST_F(inkc, writes_the_story_next_to_the_source_by_default) {
-  write("tale.ink", "Once.\n");
-  EXPECT_EQ(run("tale.ink"), 0);
-  EXPECT_TRUE(fs::exists(_root / "tale.bin"));
-  EXPECT_EQ(read(_root / "err.txt"), "");
+    write("tale.ink", "Once.\n");
+    EXPECT_EQ(run("tale.ink"), 0);
+    EXPECT_TRUE(fs::exists(_root / "tale.bin"));
+    EXPECT_EQ(read(_root / "err.txt"), "");
 }
 
 TEST_F(inkc, errors_write_nothing_and_keep_an_existing_output) {
-  write("tale.ink", "-> nowhere\n");
-  write("tale.bin", "old story");
-  EXPECT_EQ(run("tale.ink -o tale.bin"), 1);
-  EXPECT_EQ(read(_root / "tale.bin"), "old story");
-  EXPECT_EQ(read(_root / "err.txt"),
-            "tale.ink:1:4: error: there is no knot, stitch or label named 'nowhere'\n-> nowhere\n   ^\n"
-            "1 error, no story written\n");
-  for (const auto& entry : fs::directory_iterator(_root)) {
-    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
-  }
+    write("tale.ink", "-> nowhere\n");
+    write("tale.bin", "old story");
+    EXPECT_EQ(run("tale.ink -o tale.bin"), 1);
+    EXPECT_EQ(read(_root / "tale.bin"), "old story");
+    EXPECT_EQ(read(_root / "err.txt"),
+              "tale.ink:1:4: error: there is no knot, stitch or label named 'nowhere'\n-> nowhere\n   ^\n"
+              "1 error, no story written\n");
+    for (const auto& entry : fs::directory_iterator(_root)) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 // Paths are as the compiler found them: relative to its working folder when
 // the main file was named relatively.
 TEST_F(inkc, depfile_names_every_source_read) {
-  write("main.ink", "INCLUDE part.ink\n-> p\n");
-  write("part.ink", "== p ==\nPart.\n-> END\n");
-  EXPECT_EQ(run("main.ink -o out.bin --depfile out.d"), 0);
-  EXPECT_EQ(read(_root / "out.d"), "out.bin: main.ink part.ink\n");
+    write("main.ink", "INCLUDE part.ink\n-> p\n");
+    write("part.ink", "== p ==\nPart.\n-> END\n");
+    EXPECT_EQ(run("main.ink -o out.bin --depfile out.d"), 0);
+    EXPECT_EQ(read(_root / "out.d"), "out.bin: main.ink part.ink\n");
 }
 
 TEST_F(inkc, listing_shows_instructions_containers_and_source_lines) {
-  write("main.ink", "Hello.\n-> k\n== k ==\n-> END\n");
-  EXPECT_EQ(run("main.ink --listing"), 0);
-  std::string listing = read(_root / "out.txt");
-  EXPECT_NE(listing.find("; main.ink:1: Hello."), std::string::npos) << listing;
-  EXPECT_NE(listing.find("vm_STR \"Hello.\""), std::string::npos) << listing;
-  EXPECT_NE(listing.find("START_CONTAINER 0x00000001 [13]  ; k #1"), std::string::npos) << listing;
+    write("main.ink", "Hello.\n-> k\n== k ==\n-> END\n");
+    EXPECT_EQ(run("main.ink --listing"), 0);
+    std::string listing = read(_root / "out.txt");
+    EXPECT_NE(listing.find("; main.ink:1: Hello."), std::string::npos) << listing;
+    EXPECT_NE(listing.find("vm_STR \"Hello.\""), std::string::npos) << listing;
+    EXPECT_NE(listing.find("START_CONTAINER 0x00000001 [13]  ; k #1"), std::string::npos) << listing;
 }
 
 TEST_F(inkc, version_and_bad_command_lines) {
-  EXPECT_EQ(run("--version"), 0);
-  EXPECT_EQ(read(_root / "out.txt").rfind("fernhollow-inkc ", 0), 0u);
-  EXPECT_EQ(run(""), 2);
-  EXPECT_EQ(run("a.ink b.ink"), 2);
-  EXPECT_EQ(run("--frobnicate a.ink"), 2);
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(read(_root / "out.txt").rfind("fernhollow-inkc ", 0), 0u);
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("a.ink b.ink"), 2);
+    EXPECT_EQ(run("--frobnicate a.ink"), 2);
 }
 
 }  // namespace

@@ -15,30 +15,30 @@ namespace ink::compiler {
 namespace {
 
 std::string grouped(const syntax::expression& e) {
-  switch (e.kind) {
-    case syntax::expression_kind::integer:
-      return std::to_string(e.integer);
-    case syntax::expression_kind::name:
-      return e.name;
-    case syntax::expression_kind::boolean:
-      return e.boolean ? "true" : "false";
-    case syntax::expression_kind::unary:
-      return "(" + e.name + " " + grouped(*e.operands[0]) + ")";
-    case syntax::expression_kind::binary:
-      return "(" + grouped(*e.operands[0]) + " " + e.name + " " + grouped(*e.operands[1]) + ")";
-    case syntax::expression_kind::call: {
-      std::string text = e.name + "(";
-      for (std::size_t k = 0; k < e.operands.size(); ++k) text += (k ? ", " : "") + grouped(*e.operands[k]);
-      return text + ")";
+    switch (e.kind) {
+        case syntax::expression_kind::integer:
+            return std::to_string(e.integer);
+        case syntax::expression_kind::name:
+            return e.name;
+        case syntax::expression_kind::boolean:
+            return e.boolean ? "true" : "false";
+        case syntax::expression_kind::unary:
+            return "(" + e.name + " " + grouped(*e.operands[0]) + ")";
+        case syntax::expression_kind::binary:
+            return "(" + grouped(*e.operands[0]) + " " + e.name + " " + grouped(*e.operands[1]) + ")";
+        case syntax::expression_kind::call: {
+            std::string text = e.name + "(";
+            for (std::size_t k = 0; k < e.operands.size(); ++k) text += (k ? ", " : "") + grouped(*e.operands[k]);
+            return text + ")";
+        }
+        default:
+            return "?";
     }
-    default:
-      return "?";
-  }
 }
 
 struct grouping {
-  const char* source;
-  const char* expected;
+    const char* source;
+    const char* expected;
 };
 
 const grouping groupings[] = {
@@ -79,16 +79,16 @@ const grouping groupings[] = {
 class expression_grouping : public testing::TestWithParam<grouping> {};
 
 TEST_P(expression_grouping, matches_the_precedence_table) {
-  source_set sources;
-  source_file file;
-  file.name = "main.ink";
-  file.text = GetParam().source;
-  file.index_lines();
-  sources.add(std::move(file));
-  line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
-  syntax::expression_ptr e = parser.whole_expression();
-  ASSERT_FALSE(parser.failed()) << GetParam().source;
-  EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
+    source_set sources;
+    source_file file;
+    file.name = "main.ink";
+    file.text = GetParam().source;
+    file.index_lines();
+    sources.add(std::move(file));
+    line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
+    syntax::expression_ptr e = parser.whole_expression();
+    ASSERT_FALSE(parser.failed()) << GetParam().source;
+    EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(line_parser, expression_grouping, testing::ValuesIn(groupings));

@@ -22,172 +22,172 @@ using runtime::internal::name_hash;
 using runtime::internal::story_file;
 
 std::uint32_t word_at(ip_t at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, 4);
-  return word;
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
 }
 
 TEST(story_writer, strings_are_deduplicated_and_addressed_by_offset) {
-  story_writer w;
-  EXPECT_EQ(w.add_string("one"), 0u);
-  EXPECT_EQ(w.add_string("two"), 4u);
-  EXPECT_EQ(w.add_string("one"), 0u);
-  std::uint32_t empty = w.add_string("");
-  w.emit(Command::END);
-  story_file file(w.bytes());
-  EXPECT_STREQ(file.string_at(0), "one");
-  EXPECT_STREQ(file.string_at(4), "two");
-  EXPECT_STREQ(file.string_at(empty), "");
-  EXPECT_EQ(file.strings_length(), 9u);
-  EXPECT_THROW(w.add_string(std::string_view("a\0b", 3)), std::logic_error);
+    story_writer w;
+    EXPECT_EQ(w.add_string("one"), 0u);
+    EXPECT_EQ(w.add_string("two"), 4u);
+    EXPECT_EQ(w.add_string("one"), 0u);
+    std::uint32_t empty = w.add_string("");
+    w.emit(Command::END);
+    story_file file(w.bytes());
+    EXPECT_STREQ(file.string_at(0), "one");
+    EXPECT_STREQ(file.string_at(4), "two");
+    EXPECT_STREQ(file.string_at(empty), "");
+    EXPECT_EQ(file.strings_length(), 9u);
+    EXPECT_THROW(w.add_string(std::string_view("a\0b", 3)), std::logic_error);
 }
 
 TEST(story_writer, empty_text_before_any_string_still_has_an_offset) {
-  story_writer w;
-  std::uint32_t empty = w.add_string("");
-  w.add_string("later");
-  w.emit(Command::END);
-  story_file file(w.bytes());
-  EXPECT_STREQ(file.string_at(empty), "");
+    story_writer w;
+    std::uint32_t empty = w.add_string("");
+    w.add_string("later");
+    w.emit(Command::END);
+    story_file file(w.bytes());
+    EXPECT_STREQ(file.string_at(empty), "");
 }
 
 TEST(story_writer, instructions_are_encoded_with_labels_resolved) {
-  story_writer w;
-  label ahead = w.make_label();
-  label back = w.here_label();
-  w.emit(Command::DIVERT, ahead, CommandFlag::DIVERT_HAS_CONDITION);  // forward reference
-  w.emit_int(-2);
-  w.emit_float(1.5f);
-  w.emit(Command::NEWLINE);
-  w.place(ahead);
-  w.emit(Command::DIVERT, back);  // backward reference
-  story_file file(w.bytes());
-  ip_t code = file.instructions();
-  const std::uint8_t expected_heads[][2] = {{11, 1}, {1, 0}, {3, 0}, {7, 0}, {11, 0}};
-  const std::uint32_t offsets[] = {0, 6, 12, 18, 20};
-  for (std::size_t i = 0; i < std::size(offsets); ++i) {
-    EXPECT_EQ(code[offsets[i]], expected_heads[i][0]);
-    EXPECT_EQ(code[offsets[i] + 1], expected_heads[i][1]);
-  }
-  EXPECT_EQ(word_at(code + 2), 20u);
-  EXPECT_EQ(word_at(code + 8), 0xFFFFFFFEu);
-  float f;
-  std::memcpy(&f, code + 14, 4);
-  EXPECT_EQ(f, 1.5f);
-  EXPECT_EQ(word_at(code + 22), 0u);
-  EXPECT_EQ(file.end(), code + 26);
+    story_writer w;
+    label ahead = w.make_label();
+    label back = w.here_label();
+    w.emit(Command::DIVERT, ahead, CommandFlag::DIVERT_HAS_CONDITION);  // forward reference
+    w.emit_int(-2);
+    w.emit_float(1.5f);
+    w.emit(Command::NEWLINE);
+    w.place(ahead);
+    w.emit(Command::DIVERT, back);  // backward reference
+    story_file file(w.bytes());
+    ip_t code = file.instructions();
+    const std::uint8_t expected_heads[][2] = {{11, 1}, {1, 0}, {3, 0}, {7, 0}, {11, 0}};
+    const std::uint32_t offsets[] = {0, 6, 12, 18, 20};
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        EXPECT_EQ(code[offsets[i]], expected_heads[i][0]);
+        EXPECT_EQ(code[offsets[i] + 1], expected_heads[i][1]);
+    }
+    EXPECT_EQ(word_at(code + 2), 20u);
+    EXPECT_EQ(word_at(code + 8), 0xFFFFFFFEu);
+    float f;
+    std::memcpy(&f, code + 14, 4);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(word_at(code + 22), 0u);
+    EXPECT_EQ(file.end(), code + 26);
 }
 
 TEST(story_writer, misuse_is_refused) {
-  story_writer w;
-  EXPECT_THROW(w.emit(Command::STR), std::logic_error);             // needs a parameter
-  EXPECT_THROW(w.emit(Command::NEWLINE, 3u), std::logic_error);     // takes none
-  EXPECT_THROW(w.emit(Command::START_CONTAINER, 0u), std::logic_error);
-  EXPECT_THROW(w.end_container(), std::logic_error);
-  EXPECT_THROW(w.add_list("empty", {}), std::logic_error);
-  EXPECT_THROW(w.add_list("falling", {{"a", 2}, {"b", 1}}), std::logic_error);
-  EXPECT_THROW((void)w.flag("nope", "x"), std::logic_error);
+    story_writer w;
+    EXPECT_THROW(w.emit(Command::STR), std::logic_error);          // needs a parameter
+    EXPECT_THROW(w.emit(Command::NEWLINE, 3u), std::logic_error);  // takes none
+    EXPECT_THROW(w.emit(Command::START_CONTAINER, 0u), std::logic_error);
+    EXPECT_THROW(w.end_container(), std::logic_error);
+    EXPECT_THROW(w.add_list("empty", {}), std::logic_error);
+    EXPECT_THROW(w.add_list("falling", {{"a", 2}, {"b", 1}}), std::logic_error);
+    EXPECT_THROW((void)w.flag("nope", "x"), std::logic_error);
 
-  label nowhere = w.make_label();
-  w.emit(Command::DIVERT, nowhere);
-  EXPECT_THROW((void)w.bytes(), std::logic_error);  // never placed
-  w.place(nowhere);
-  EXPECT_THROW(w.place(nowhere), std::logic_error);
-  w.begin_container("open");
-  EXPECT_THROW((void)w.bytes(), std::logic_error);  // left open
+    label nowhere = w.make_label();
+    w.emit(Command::DIVERT, nowhere);
+    EXPECT_THROW((void)w.bytes(), std::logic_error);  // never placed
+    w.place(nowhere);
+    EXPECT_THROW(w.place(nowhere), std::logic_error);
+    w.begin_container("open");
+    EXPECT_THROW((void)w.bytes(), std::logic_error);  // left open
 }
 
 TEST(story_writer, containers_fill_the_map_and_the_hash_table) {
-  story_writer w;
-  w.emit(Command::DONE);
-  std::uint32_t outer = w.begin_container("outer", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-  std::uint32_t inner = w.begin_container({}, CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-  w.emit(Command::DONE);
-  w.end_container();
-  w.end_container();
-  label elsewhere = w.here_label();
-  w.emit(Command::END);
-  w.add_name("somewhere", elsewhere);
-  story_file file(w.bytes());
-  EXPECT_EQ(outer, 0u);
-  EXPECT_EQ(inner, 1u);
-  EXPECT_EQ(file.container_slots(), 2u);
+    story_writer w;
+    w.emit(Command::DONE);
+    std::uint32_t outer = w.begin_container("outer", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    std::uint32_t inner = w.begin_container({}, CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+    w.emit(Command::DONE);
+    w.end_container();
+    w.end_container();
+    label elsewhere = w.here_label();
+    w.emit(Command::END);
+    w.add_name("somewhere", elsewhere);
+    story_file file(w.bytes());
+    EXPECT_EQ(outer, 0u);
+    EXPECT_EQ(inner, 1u);
+    EXPECT_EQ(file.container_slots(), 2u);
 
-  struct entry {
+    struct entry {
+        std::uint32_t id;
+        std::uint32_t offset;
+        std::uint8_t command;
+        std::uint8_t flags;
+    };
+    const entry expected[] = {{0, 2, 75, 1}, {1, 8, 75, 4}, {1, 16, 76, 4}, {0, 22, 76, 1}};
+    container_cursor cursor = nullptr;
     std::uint32_t id;
-    std::uint32_t offset;
-    std::uint8_t command;
-    std::uint8_t flags;
-  };
-  const entry expected[] = {{0, 2, 75, 1}, {1, 8, 75, 4}, {1, 16, 76, 4}, {0, 22, 76, 1}};
-  container_cursor cursor = nullptr;
-  std::uint32_t id;
-  ip_t address;
-  for (const entry& e : expected) {
-    ASSERT_TRUE(file.next_container(cursor, id, address));
-    EXPECT_EQ(id, e.id);
-    EXPECT_EQ(address - file.instructions(), e.offset);
-    EXPECT_EQ(address[0], e.command);
-    EXPECT_EQ(file.container_flags_of(address), e.flags);
-    EXPECT_EQ(word_at(address + 2), e.id);
-  }
-  EXPECT_FALSE(file.next_container(cursor, id, address));
-  EXPECT_EQ(file.find_container(name_hash("outer")), file.instructions() + 2);
-  EXPECT_EQ(file.find_container(name_hash("somewhere")), file.instructions() + 28);
-  EXPECT_EQ(file.container_hash(0), name_hash("outer"));
-  EXPECT_THROW((void)file.container_hash(1), std::runtime_error);  // unnamed
+    ip_t address;
+    for (const entry& e : expected) {
+        ASSERT_TRUE(file.next_container(cursor, id, address));
+        EXPECT_EQ(id, e.id);
+        EXPECT_EQ(address - file.instructions(), e.offset);
+        EXPECT_EQ(address[0], e.command);
+        EXPECT_EQ(file.container_flags_of(address), e.flags);
+        EXPECT_EQ(word_at(address + 2), e.id);
+    }
+    EXPECT_FALSE(file.next_container(cursor, id, address));
+    EXPECT_EQ(file.find_container(name_hash("outer")), file.instructions() + 2);
+    EXPECT_EQ(file.find_container(name_hash("somewhere")), file.instructions() + 28);
+    EXPECT_EQ(file.container_hash(0), name_hash("outer"));
+    EXPECT_THROW((void)file.container_hash(1), std::runtime_error);  // unnamed
 }
 
 TEST(story_writer, reserved_slots_raise_the_slot_count) {
-  story_writer w;
-  w.begin_container();
-  w.end_container();
-  w.reserve_container_slots(9);
-  EXPECT_EQ(story_file(w.bytes()).container_slots(), 9u);
+    story_writer w;
+    w.begin_container();
+    w.end_container();
+    w.reserve_container_slots(9);
+    EXPECT_EQ(story_file(w.bytes()).container_slots(), 9u);
 }
 
 TEST(story_writer, lists_round_trip_through_the_list_table) {
-  story_writer w;
-  EXPECT_EQ(w.add_list("A", {{"x", 1}, {"y", 3}}), 0);
-  EXPECT_EQ(w.add_list("B", {{"z", 2}, {"w", 3}}), 1);
-  EXPECT_EQ(w.add_initial_list({w.flag("A", "y"), w.flag("B", "z")}), 0);
-  EXPECT_EQ(w.add_initial_list({w.empty_of("B")}), 1);
-  EXPECT_EQ(w.add_initial_list(std::span<const flag_word>{}), 2);
-  w.emit(Command::END);
-  story_file file(w.bytes());
-  list_table lists(file.list_metadata(), file.end(), file.endian_mark());
-  ASSERT_EQ(lists.list_count(), 2);
-  EXPECT_STREQ(lists.list_name(1), "B");
-  EXPECT_STREQ(lists.flag_name(list_flag{1, 1}), "w");
+    story_writer w;
+    EXPECT_EQ(w.add_list("A", {{"x", 1}, {"y", 3}}), 0);
+    EXPECT_EQ(w.add_list("B", {{"z", 2}, {"w", 3}}), 1);
+    EXPECT_EQ(w.add_initial_list({w.flag("A", "y"), w.flag("B", "z")}), 0);
+    EXPECT_EQ(w.add_initial_list({w.empty_of("B")}), 1);
+    EXPECT_EQ(w.add_initial_list(std::span<const flag_word>{}), 2);
+    w.emit(Command::END);
+    story_file file(w.bytes());
+    list_table lists(file.list_metadata(), file.end(), file.endian_mark());
+    ASSERT_EQ(lists.list_count(), 2);
+    EXPECT_STREQ(lists.list_name(1), "B");
+    EXPECT_STREQ(lists.flag_name(list_flag{1, 1}), "w");
 
-  // Initial lists, word by word, as the globals read them.
-  std::vector<std::vector<list_flag>> initial;
-  for (const std::uint8_t* at = file.list_instances(); word_at(at) != 0xFFFFFFFFu;) {
-    initial.emplace_back();
-    for (; word_at(at) != 0xFFFFFFFFu; at += 4) initial.back().push_back(lists.from_instance_word(word_at(at)));
-    at += 4;
-  }
-  ASSERT_EQ(initial.size(), 3u);
-  EXPECT_EQ(initial[0], (std::vector<list_flag>{{0, 1}, {1, 0}}));
-  EXPECT_EQ(initial[1], (std::vector<list_flag>{{1, -1}}));
-  EXPECT_EQ(initial[2], (std::vector<list_flag>{{-1, -1}}));  // belongs to no list
+    // Initial lists, word by word, as the globals read them.
+    std::vector<std::vector<list_flag>> initial;
+    for (const std::uint8_t* at = file.list_instances(); word_at(at) != 0xFFFFFFFFu;) {
+        initial.emplace_back();
+        for (; word_at(at) != 0xFFFFFFFFu; at += 4) initial.back().push_back(lists.from_instance_word(word_at(at)));
+        at += 4;
+    }
+    ASSERT_EQ(initial.size(), 3u);
+    EXPECT_EQ(initial[0], (std::vector<list_flag>{{0, 1}, {1, 0}}));
+    EXPECT_EQ(initial[1], (std::vector<list_flag>{{1, -1}}));
+    EXPECT_EQ(initial[2], (std::vector<list_flag>{{-1, -1}}));  // belongs to no list
 }
 
 TEST(story_writer, initial_lists_need_definitions) {
-  story_writer w;
-  w.add_initial_list({{-1, 0}});
-  EXPECT_THROW((void)w.bytes(), std::logic_error);
+    story_writer w;
+    w.add_initial_list({{-1, 0}});
+    EXPECT_THROW((void)w.bytes(), std::logic_error);
 }
 
 TEST(story_writer, write_file_matches_bytes) {
-  story_writer w;
-  w.emit(Command::STR, w.add_string("on disk"));
-  w.emit(Command::END);
-  auto path = std::filesystem::temp_directory_path() / "story_writer_test.bin";
-  w.write_file(path.string());
-  EXPECT_EQ(story_file::read(path.string().c_str()), w.bytes());
-  std::filesystem::remove(path);
-  EXPECT_THROW(w.write_file("/nonexistent/dir/story.bin"), std::runtime_error);
+    story_writer w;
+    w.emit(Command::STR, w.add_string("on disk"));
+    w.emit(Command::END);
+    auto path = std::filesystem::temp_directory_path() / "story_writer_test.bin";
+    w.write_file(path.string());
+    EXPECT_EQ(story_file::read(path.string().c_str()), w.bytes());
+    std::filesystem::remove(path);
+    EXPECT_THROW(w.write_file("/nonexistent/dir/story.bin"), std::runtime_error);
 }
 
 }  // namespace

@@ -28,14 +28,12 @@ const fs::path kStage = FERNHOLLOW_STAGE_DIR;
 const fs::path kOutput = FERNHOLLOW_E2E_OUTPUT_DIR;
 const e2e::Rgb kPanel{20, 20, 20};
 
-bool is_white_text(e2e::Rgb colour)
-{
+bool is_white_text(e2e::Rgb colour) {
     return colour.r > 120 && colour.g > 120 && colour.b > 120;
 }
 
 // Orange (255, 161, 0) blended over the panel at any coverage.
-bool is_orange_text(e2e::Rgb colour)
-{
+bool is_orange_text(e2e::Rgb colour) {
     return colour.r > 90 && colour.g > colour.b + 25 && colour.r > colour.g + 25;
 }
 
@@ -46,8 +44,7 @@ struct Band {
 };
 
 // Pixels of the band (x 670 to 1070) that pass `test`.
-int count_in(const e2e::Screenshot& shot, const e2e::WindowPlace& window, Band band, bool (*test)(e2e::Rgb))
-{
+int count_in(const e2e::Screenshot& shot, const e2e::WindowPlace& window, Band band, bool (*test)(e2e::Rgb)) {
     int count = 0;
     for (int y = window.screen_y(band.top); y < window.screen_y(band.bottom); ++y) {
         for (int x = window.screen_x(670.0f); x < window.screen_x(1070.0f); ++x) {
@@ -59,8 +56,7 @@ int count_in(const e2e::Screenshot& shot, const e2e::WindowPlace& window, Band b
 
 // The first row (camera units) of orange text in the column above the
 // sample paragraph, if there is one.
-std::optional<float> first_orange_row(const e2e::Screenshot& shot, const e2e::WindowPlace& window)
-{
+std::optional<float> first_orange_row(const e2e::Screenshot& shot, const e2e::WindowPlace& window) {
     for (int y = window.screen_y(0.0f); y < window.screen_y(495.0f); ++y) {
         for (int x = window.screen_x(670.0f); x < window.screen_x(1070.0f); ++x) {
             if (is_orange_text(shot.at(x, y))) return static_cast<float>(y - window.y) * 1080.0f / 1280.0f;
@@ -71,8 +67,7 @@ std::optional<float> first_orange_row(const e2e::Screenshot& shot, const e2e::Wi
 
 // Rows (camera units) of the middles of the bands of orange text above the
 // sample paragraph: one band per line of choice text, in screen order.
-std::vector<float> orange_bands(const e2e::Screenshot& shot, const e2e::WindowPlace& window)
-{
+std::vector<float> orange_bands(const e2e::Screenshot& shot, const e2e::WindowPlace& window) {
     std::vector<float> middles;
     int band_start = -1;
     for (int y = window.screen_y(0.0f); y <= window.screen_y(495.0f); ++y) {
@@ -89,16 +84,14 @@ std::vector<float> orange_bands(const e2e::Screenshot& shot, const e2e::WindowPl
     return middles;
 }
 
-e2e::Screenshot screenshot(const std::string& name)
-{
+e2e::Screenshot screenshot(const std::string& name) {
     std::optional<e2e::Screenshot> shot = e2e::capture_screen(kOutput / (name + ".png"));
     if (!shot) throw std::runtime_error("no screenshot " + name);
     return *shot;
 }
 
 // Waits for the panel to show (20 s at most).
-bool wait_for_panel(const e2e::WindowPlace& window)
-{
+bool wait_for_panel(const e2e::WindowPlace& window) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
         const e2e::Screenshot shot = screenshot("waiting");
@@ -121,8 +114,7 @@ constexpr Band kSecondChoice{228.4f, 245.2f};
 
 class Play : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::create_directories(kOutput);
         stage_ = e2e::copy_of_stage(kStage, kOutput, "play");
         e2e::write_test_story(stage_ / "assets");
@@ -139,8 +131,7 @@ protected:
     std::optional<e2e::WindowPlace> window_;
 };
 
-TEST_F(Play, RevealClickHoverChooseAndPlayToTheEnd)
-{
+TEST_F(Play, RevealClickHoverChooseAndPlayToTheEnd) {
     const e2e::WindowPlace& window = *window_;
     e2e::move_pointer(window, kQuietX, kQuietY);
 
@@ -209,8 +200,7 @@ TEST_F(Play, RevealClickHoverChooseAndPlayToTheEnd)
 
 // A story error raised by a choice ends the player: window closed, the
 // message on standard error, status 1.
-TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError)
-{
+TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError) {
     fs::create_directories(kOutput);
     const fs::path stage = e2e::copy_of_stage(kStage, kOutput, "failing_play");
     e2e::write_failing_story(stage / "assets", e2e::StoryFault::after_first_choice);
@@ -235,8 +225,7 @@ TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError)
 // completed by a click, its choices, the pointing hand, then choices clicked
 // (each passage's band number `passage` modulo the bands shown, so that the
 // route varies) until a passage offers none.
-TEST(PlayFernhollow, FromFallToAnEnding)
-{
+TEST(PlayFernhollow, FromFallToAnEnding) {
     ASSERT_TRUE(fs::exists(kStage / "assets/ink/Fernhollow.bin")) << "the build staged no story";
     fs::create_directories(kOutput);
     const e2e::ChildOptions options{kStage, kOutput / "fernhollow.stdout", kOutput / "fernhollow.stderr", {}};

@@ -27,8 +27,7 @@ const e2e::Rgb kPanel{20, 20, 20};
 
 // Mapping comes before the first frame: wait until the panel shows at a
 // point well inside it (20 s at most).
-std::optional<e2e::Screenshot> wait_for_first_frame(const WindowPlace& window, const fs::path& png)
-{
+std::optional<e2e::Screenshot> wait_for_first_frame(const WindowPlace& window, const fs::path& png) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
         std::optional<e2e::Screenshot> shot = e2e::capture_screen(png);
@@ -39,28 +38,23 @@ std::optional<e2e::Screenshot> wait_for_first_frame(const WindowPlace& window, c
     return std::nullopt;
 }
 
-e2e::ChildOptions options_in(const fs::path& working_directory, const std::string& run_name)
-{
+e2e::ChildOptions options_in(const fs::path& working_directory, const std::string& run_name) {
     fs::create_directories(kOutput);
-    return e2e::ChildOptions{working_directory, kOutput / (run_name + ".stdout"),
-                             kOutput / (run_name + ".stderr"), {}};
+    return e2e::ChildOptions{working_directory, kOutput / (run_name + ".stdout"), kOutput / (run_name + ".stderr"), {}};
 }
 
-bool ends_with(const std::string& text, const std::string& end)
-{
+bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // A staged tree of the test's own, with the writer-made test story.
-fs::path copy_of_stage(const std::string& name)
-{
+fs::path copy_of_stage(const std::string& name) {
     const fs::path stage = e2e::copy_of_stage(kStage, kOutput, name);
     e2e::write_test_story(stage / "assets");
     return stage;
 }
 
-TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
-{
+TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt) {
     const fs::path stage = copy_of_stage("first_frame");
     const e2e::ChildOptions options = options_in(stage, "first_frame");
     e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
@@ -70,10 +64,13 @@ TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
     ASSERT_TRUE(shot) << "the panel never showed; see " << (kOutput / "first_frame.png");
 
     // At 1280 pixels wide the panel's left edge, 660 camera units, is at 782.2 pixels.
-    struct Probe { int x, y; e2e::Rgb colour; };
-    for (const Probe probe : {Probe{0, 0, kBlack}, Probe{400, 360, kBlack}, Probe{781, 0, kBlack},
-                              Probe{781, 719, kBlack}, Probe{783, 0, kPanel}, Probe{783, 719, kPanel},
-                              Probe{1000, 360, kPanel}, Probe{1279, 719, kPanel}}) {
+    struct Probe {
+        int x, y;
+        e2e::Rgb colour;
+    };
+    for (const Probe probe :
+         {Probe{0, 0, kBlack}, Probe{400, 360, kBlack}, Probe{781, 0, kBlack}, Probe{781, 719, kBlack},
+          Probe{783, 0, kPanel}, Probe{783, 719, kPanel}, Probe{1000, 360, kPanel}, Probe{1279, 719, kPanel}}) {
         EXPECT_EQ(shot->at(window->x + probe.x, window->y + probe.y), probe.colour)
             << "at (" << probe.x << ", " << probe.y << ")";
     }
@@ -92,8 +89,7 @@ TEST(Player, FirstFrameShowsThePanelAndEscapeEndsIt)
     EXPECT_LT(shader, window_closed) << out;
 }
 
-TEST(Player, WithoutADisplayItReportsTheWindowFailure)
-{
+TEST(Player, WithoutADisplayItReportsTheWindowFailure) {
     e2e::ChildOptions options = options_in(kStage, "no_display");
     options.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
     e2e::ChildProcess player({(kStage / "fernhollow").string()}, options);
@@ -102,8 +98,7 @@ TEST(Player, WithoutADisplayItReportsTheWindowFailure)
     EXPECT_TRUE(ends_with(err, "error: Failed to create Window\n")) << err;
 }
 
-TEST(Player, WithoutItsFontItStopsWithAMessage)
-{
+TEST(Player, WithoutItsFontItStopsWithAMessage) {
     const fs::path stage = copy_of_stage("without_font");
     fs::remove(stage / "assets/font/JosefinSans-Regular.ttf");
 
@@ -123,15 +118,13 @@ struct DamagedStage {
     const char* error_start;  // how standard error must begin
 };
 
-void PrintTo(const DamagedStage& stage, std::ostream* out)
-{
+void PrintTo(const DamagedStage& stage, std::ostream* out) {
     *out << stage.name;
 }
 
 class PlayerWithDamagedAssets : public testing::TestWithParam<DamagedStage> {};
 
-TEST_P(PlayerWithDamagedAssets, StillShowsThePanelAndClosesOnEscape)
-{
+TEST_P(PlayerWithDamagedAssets, StillShowsThePanelAndClosesOnEscape) {
     const DamagedStage& test = GetParam();
     const fs::path stage = copy_of_stage(test.name);
     test.damage(stage / "assets");
@@ -158,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         // raylib's default shader stands in: text would lose its reveal, but the player runs.
         DamagedStage{"without_shaders", [](const fs::path& assets) { fs::remove_all(assets / "shader"); },
                      "load file status: 0\n", ""},
-        DamagedStage{"without_configuration",
-                     [](const fs::path& assets) { fs::remove(assets / "lua/config.lua"); },
+        DamagedStage{"without_configuration", [](const fs::path& assets) { fs::remove(assets / "lua/config.lua"); },
                      "load file status: 1\n", "Couldn't load lua file lua/config.lua: cannot open"},
         DamagedStage{"broken_configuration",
                      [](const fs::path& assets) { std::ofstream(assets / "lua/config.lua") << "config = {"; },
@@ -177,15 +169,13 @@ struct BadStory {
     const char* error;  // the whole of standard error's last line
 };
 
-void PrintTo(const BadStory& story, std::ostream* out)
-{
+void PrintTo(const BadStory& story, std::ostream* out) {
     *out << story.name;
 }
 
 class PlayerWithABadStory : public testing::TestWithParam<BadStory> {};
 
-TEST_P(PlayerWithABadStory, ReportsItAfterClosingTheWindow)
-{
+TEST_P(PlayerWithABadStory, ReportsItAfterClosingTheWindow) {
     const BadStory& test = GetParam();
     const fs::path stage = copy_of_stage(test.name);
     test.stage(stage / "assets");
@@ -200,15 +190,15 @@ TEST_P(PlayerWithABadStory, ReportsItAfterClosingTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerWithABadStory,
-    testing::Values(
-        BadStory{"without_story", [](const fs::path& assets) { fs::remove(assets / "ink/Fernhollow.bin"); },
-                 "error: Failed to open file: assets/ink/Fernhollow.bin\n"},
-        BadStory{"story_that_is_not_a_story",
-                 [](const fs::path& assets) { std::ofstream(assets / "ink/Fernhollow.bin") << "abc"; },
-                 "error: Story file truncated: header runs past the end of the file\n"},
-        BadStory{"story_failing_at_its_start",
-                 [](const fs::path& assets) { e2e::write_failing_story(assets, e2e::StoryFault::at_start); },
-                 "error: Unrecognized command!\n"}),
+    testing::Values(BadStory{"without_story", [](const fs::path& assets) { fs::remove(assets / "ink/Fernhollow.bin"); },
+                             "error: Failed to open file: assets/ink/Fernhollow.bin\n"},
+                    BadStory{"story_that_is_not_a_story",
+                             [](const fs::path& assets) { std::ofstream(assets / "ink/Fernhollow.bin") << "abc"; },
+                             "error: Story file truncated: header runs past the end of the file\n"},
+                    BadStory{
+                        "story_failing_at_its_start",
+                        [](const fs::path& assets) { e2e::write_failing_story(assets, e2e::StoryFault::at_start); },
+                        "error: Unrecognized command!\n"}),
     [](const testing::TestParamInfo<BadStory>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,8 +22,7 @@ namespace {
 
 // ---- Version -----------------------------------------------------------------
 
-TEST(RaylibVersion, TheLayerStandsInForRaylib60)
-{
+TEST(RaylibVersion, TheLayerStandsInForRaylib60) {
     EXPECT_EQ(RAYLIB_VERSION_MAJOR, 6);
     EXPECT_EQ(RAYLIB_VERSION_MINOR, 0);
     EXPECT_STREQ(RAYLIB_VERSION, "6.0");
@@ -31,28 +30,26 @@ TEST(RaylibVersion, TheLayerStandsInForRaylib60)
 
 // ---- Geometry ----------------------------------------------------------------
 
-TEST(CheckCollisionPointRec, LeftAndTopEdgesAreInsideRightAndBottomAreNot)
-{
+TEST(CheckCollisionPointRec, LeftAndTopEdgesAreInsideRightAndBottomAreNot) {
     const Rectangle panel{660.0f, 0.0f, 420.0f, 607.5f};
     struct Case {
         Vector2 point;
         bool inside;
     };
     const Case cases[] = {
-        {{660.0f, 0.0f}, true},            // top-left corner
-        {{std::nextafter(660.0f, 0.0f), 10.0f}, false},  // just left of the left edge
+        {{660.0f, 0.0f}, true},                                                 // top-left corner
+        {{std::nextafter(660.0f, 0.0f), 10.0f}, false},                         // just left of the left edge
         {{std::nextafter(1080.0f, 0.0f), std::nextafter(607.5f, 0.0f)}, true},  // just inside the far corner
-        {{1080.0f, 10.0f}, false},         // right edge: x + width is outside
-        {{700.0f, 607.5f}, false},         // bottom edge: y + height is outside
+        {{1080.0f, 10.0f}, false},                                              // right edge: x + width is outside
+        {{700.0f, 607.5f}, false},                                              // bottom edge: y + height is outside
         {{700.0f, -0.0001f}, false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(CheckCollisionPointRec(c.point, panel), c.inside) << c.point.x << ", " << c.point.y;
     EXPECT_FALSE(CheckCollisionPointRec({0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f})) << "an empty rectangle holds nothing";
 }
 
-TEST(GetScreenToWorld2D, UndoesZoomOffsetTargetAndRotation)
-{
+TEST(GetScreenToWorld2D, UndoesZoomOffsetTargetAndRotation) {
     const Camera2D player{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1280.0f / 1080.0f};
     const Vector2 corner = GetScreenToWorld2D({1280.0f, 720.0f}, player);
     EXPECT_FLOAT_EQ(corner.x, 1080.0f);
@@ -80,16 +77,14 @@ struct GlyphTable {
     std::vector<GlyphInfo> glyphs;
     std::vector<Rectangle> recs;
 
-    explicit GlyphTable(std::initializer_list<int> codepoints) : recs(codepoints.size())
-    {
+    explicit GlyphTable(std::initializer_list<int> codepoints) : recs(codepoints.size()) {
         for (const int codepoint : codepoints) {
             GlyphInfo glyph{};
             glyph.value = codepoint;
             glyphs.push_back(glyph);
         }
     }
-    Font font()
-    {
+    Font font() {
         Font font{};
         font.baseSize = 32;
         font.glyphCount = static_cast<int>(glyphs.size());
@@ -99,42 +94,39 @@ struct GlyphTable {
     }
 };
 
-TEST(GetGlyphIndex, MatchElseQuestionMarkElseZero)
-{
+TEST(GetGlyphIndex, MatchElseQuestionMarkElseZero) {
     GlyphTable with_fallback{'A', 'B', '?'};
     GlyphTable without_fallback{'x', 'y'};
     struct Case {
-        GlyphTable *table;
+        GlyphTable* table;
         int codepoint;
         int index;
     };
     const Case cases[] = {
-        {&with_fallback, 'A', 0}, {&with_fallback, 'B', 1},  {&with_fallback, '?', 2},
-        {&with_fallback, 'Z', 2}, {&with_fallback, -61, 2},  {&without_fallback, 'y', 1},
-        {&without_fallback, 'Z', 0},
+        {&with_fallback, 'A', 0}, {&with_fallback, 'B', 1},    {&with_fallback, '?', 2},    {&with_fallback, 'Z', 2},
+        {&with_fallback, -61, 2}, {&without_fallback, 'y', 1}, {&without_fallback, 'Z', 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(GetGlyphIndex(c.table->font(), c.codepoint), c.index) << c.codepoint;
+    for (const Case& c : cases) EXPECT_EQ(GetGlyphIndex(c.table->font(), c.codepoint), c.index) << c.codepoint;
     EXPECT_EQ(GetGlyphIndex(GetFontDefault(), 'A'), 0) << "a font without glyphs answers 0";
 }
 
 // A font missing any part answers 0 even for a codepoint it holds: glyph
 // tables made without their atlas rectangles measure every glyph alike.
-TEST(GetGlyphIndex, FontThatIsNotValidAnswersZero)
-{
+TEST(GetGlyphIndex, FontThatIsNotValidAnswersZero) {
     GlyphTable table{'A', 'B', '?'};
     struct Case {
-        const char *missing;
-        void (*spoil)(Font &);
+        const char* missing;
+        void (*spoil)(Font&);
     };
     const Case cases[] = {
-        {"nothing", [](Font &) {}},
-        {"base size", [](Font &font) { font.baseSize = 0; }},
-        {"negative base size", [](Font &font) { font.baseSize = -32; }},
-        {"glyph count", [](Font &font) { font.glyphCount = 0; }},
-        {"rectangles", [](Font &font) { font.recs = nullptr; }},
-        {"glyphs", [](Font &font) { font.glyphs = nullptr; }},
+        {"nothing", [](Font&) {}},
+        {"base size", [](Font& font) { font.baseSize = 0; }},
+        {"negative base size", [](Font& font) { font.baseSize = -32; }},
+        {"glyph count", [](Font& font) { font.glyphCount = 0; }},
+        {"rectangles", [](Font& font) { font.recs = nullptr; }},
+        {"glyphs", [](Font& font) { font.glyphs = nullptr; }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Font font = table.font();
         c.spoil(font);
         const bool complete = std::strcmp(c.missing, "nothing") == 0;
@@ -147,14 +139,13 @@ TEST(GetGlyphIndex, FontThatIsNotValidAnswersZero)
 // ---- Real font: SDF glyphs and the atlas ---------------------------------------------
 
 struct FileDataDeleter {
-    void operator()(unsigned char *data) const { UnloadFileData(data); }
+    void operator()(unsigned char* data) const { UnloadFileData(data); }
 };
 using FileData = std::unique_ptr<unsigned char, FileDataDeleter>;
 
 class RealFont : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         data.reset(LoadFileData(PLATFORM_TEST_FONT, &size));
         ASSERT_NE(data, nullptr) << "the font is brought by set-up: " << PLATFORM_TEST_FONT;
         glyphs = LoadFontData(data.get(), size, 32, nullptr, 0, FONT_SDF, &count);
@@ -163,16 +154,15 @@ protected:
     }
     void TearDown() override { UnloadFontData(glyphs, count); }
 
-    const GlyphInfo &glyph(int codepoint) const { return glyphs[codepoint - 32]; }
+    const GlyphInfo& glyph(int codepoint) const { return glyphs[codepoint - 32]; }
 
     FileData data;
     int size = 0;
-    GlyphInfo *glyphs = nullptr;
+    GlyphInfo* glyphs = nullptr;
     int count = -1;
 };
 
-TEST_F(RealFont, SdfGlyphsCoverTheDefaultCodepointsWithPaddedDistanceImages)
-{
+TEST_F(RealFont, SdfGlyphsCoverTheDefaultCodepointsWithPaddedDistanceImages) {
     for (int i = 0; i < 95; ++i) {
         EXPECT_EQ(glyphs[i].value, 32 + i);
         EXPECT_GT(glyphs[i].advanceX, 0) << "codepoint " << 32 + i;
@@ -180,16 +170,16 @@ TEST_F(RealFont, SdfGlyphsCoverTheDefaultCodepointsWithPaddedDistanceImages)
         EXPECT_NE(glyphs[i].image.data, nullptr);
     }
     // The space has no outline: a blank image one advance wide, one size high.
-    const GlyphInfo &space = glyph(' ');
+    const GlyphInfo& space = glyph(' ');
     EXPECT_EQ(space.image.width, space.advanceX);
     EXPECT_EQ(space.image.height, 32);
-    const auto *blank = static_cast<const unsigned char *>(space.image.data);
+    const auto* blank = static_cast<const unsigned char*>(space.image.data);
     EXPECT_TRUE(std::all_of(blank, blank + space.image.width * 32, [](unsigned char v) { return v == 0; }));
 
     // An 'H' has the 4-pixel padding all round: far outside reads 0, its
     // stems cross the outline value 128 and peak well above it.
-    const GlyphInfo &h = glyph('H');
-    const auto *pixels = static_cast<const unsigned char *>(h.image.data);
+    const GlyphInfo& h = glyph('H');
+    const auto* pixels = static_cast<const unsigned char*>(h.image.data);
     EXPECT_EQ(pixels[0], 0);
     const int middle_row = h.image.height / 2;
     int peak = 0;
@@ -201,9 +191,8 @@ TEST_F(RealFont, SdfGlyphsCoverTheDefaultCodepointsWithPaddedDistanceImages)
     EXPECT_GT(glyph('g').offsetY + glyph('g').image.height, h.offsetY + h.image.height) << "descender";
 }
 
-TEST_F(RealFont, SkylineAtlasIsGrayAlphaWithEveryGlyphInItsOwnRectangle)
-{
-    Rectangle *recs = nullptr;
+TEST_F(RealFont, SkylineAtlasIsGrayAlphaWithEveryGlyphInItsOwnRectangle) {
+    Rectangle* recs = nullptr;
     Image atlas = GenImageFontAtlas(glyphs, &recs, 95, 32, 0, 1);
     std::unique_ptr<Rectangle, decltype(&std::free)> owned_recs(recs, &std::free);
     ASSERT_NE(atlas.data, nullptr);
@@ -211,23 +200,23 @@ TEST_F(RealFont, SkylineAtlasIsGrayAlphaWithEveryGlyphInItsOwnRectangle)
     EXPECT_EQ(atlas.format, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA);
     EXPECT_EQ(atlas.width, atlas.height);
     EXPECT_EQ(atlas.width & (atlas.width - 1), 0) << "a power of two";
-    const auto *pixels = static_cast<const unsigned char *>(atlas.data);
+    const auto* pixels = static_cast<const unsigned char*>(atlas.data);
     for (int p = 0; p < atlas.width * atlas.height; ++p) ASSERT_EQ(pixels[2 * p], 255) << "gray at pixel " << p;
 
     for (int i = 0; i < 95; ++i) {
-        const Rectangle &r = recs[i];
+        const Rectangle& r = recs[i];
         EXPECT_EQ(r.width, glyphs[i].image.width);
         EXPECT_EQ(r.height, glyphs[i].image.height);
         ASSERT_LE(r.x + r.width, atlas.width);
         ASSERT_LE(r.y + r.height, atlas.height);
         for (int j = 0; j < i; ++j) {
-            const Rectangle &o = recs[j];
-            const bool apart = r.x + r.width <= o.x || o.x + o.width <= r.x || r.y + r.height <= o.y ||
-                               o.y + o.height <= r.y;
+            const Rectangle& o = recs[j];
+            const bool apart =
+                r.x + r.width <= o.x || o.x + o.width <= r.x || r.y + r.height <= o.y || o.y + o.height <= r.y;
             EXPECT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap";
         }
         // The distance values sit in alpha at the glyph's rectangle.
-        const auto *source = static_cast<const unsigned char *>(glyphs[i].image.data);
+        const auto* source = static_cast<const unsigned char*>(glyphs[i].image.data);
         for (int y = 0; y < glyphs[i].image.height; y += 3)
             for (int x = 0; x < glyphs[i].image.width; x += 3) {
                 const int at = (static_cast<int>(r.y) + y) * atlas.width + static_cast<int>(r.x) + x;
@@ -237,16 +226,15 @@ TEST_F(RealFont, SkylineAtlasIsGrayAlphaWithEveryGlyphInItsOwnRectangle)
     UnloadImage(atlas);
 }
 
-TEST_F(RealFont, RowPackingAndPaddingKeepGlyphsApart)
-{
-    Rectangle *recs = nullptr;
+TEST_F(RealFont, RowPackingAndPaddingKeepGlyphsApart) {
+    Rectangle* recs = nullptr;
     Image atlas = GenImageFontAtlas(glyphs, &recs, 95, 32, 2, 0);
     std::unique_ptr<Rectangle, decltype(&std::free)> owned_recs(recs, &std::free);
     ASSERT_NE(atlas.data, nullptr);
     for (int i = 0; i < 95; ++i)
         for (int j = 0; j < i; ++j) {
-            const Rectangle &a = recs[i];
-            const Rectangle &b = recs[j];
+            const Rectangle& a = recs[i];
+            const Rectangle& b = recs[j];
             const bool apart = a.x + a.width + 4 <= b.x || b.x + b.width + 4 <= a.x || a.y + a.height + 4 <= b.y ||
                                b.y + b.height + 4 <= a.y;
             EXPECT_TRUE(apart) << "glyphs " << i << " and " << j << " closer than twice the padding";
@@ -254,11 +242,10 @@ TEST_F(RealFont, RowPackingAndPaddingKeepGlyphsApart)
     UnloadImage(atlas);
 }
 
-TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps)
-{
+TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps) {
     const int wanted[] = {'A', 0x2603 /* a snowman the font lacks */};
     int made = -1;
-    GlyphInfo *chosen = LoadFontData(data.get(), size, 20, wanted, 2, FONT_DEFAULT, &made);
+    GlyphInfo* chosen = LoadFontData(data.get(), size, 20, wanted, 2, FONT_DEFAULT, &made);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(chosen[0].value, 'A');
@@ -270,38 +257,32 @@ TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps)
 
 // Without a list the count says how many codepoints from 32 on; a list
 // without a count is not read at all; the count made may go unreported.
-TEST_F(RealFont, CountWithoutAListAndAListWithoutACount)
-{
+TEST_F(RealFont, CountWithoutAListAndAListWithoutACount) {
     struct Case {
-        const int *codepoints;
+        const int* codepoints;
         int codepointCount;
         int made;
         int last_value;
     };
     static const int one[] = {'A'};
     const Case cases[] = {
-        {nullptr, 3, 3, 34},
-        {nullptr, 1, 1, 32},
-        {nullptr, -5, 95, 126},
-        {one, 0, 95, 126},
-        {one, 1, 1, 'A'},
+        {nullptr, 3, 3, 34}, {nullptr, 1, 1, 32}, {nullptr, -5, 95, 126}, {one, 0, 95, 126}, {one, 1, 1, 'A'},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         int made = -1;
-        GlyphInfo *loaded = LoadFontData(data.get(), size, 16, c.codepoints, c.codepointCount, FONT_SDF, &made);
+        GlyphInfo* loaded = LoadFontData(data.get(), size, 16, c.codepoints, c.codepointCount, FONT_SDF, &made);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(made, c.made) << "count " << c.codepointCount;
         EXPECT_EQ(loaded[made - 1].value, c.last_value) << "count " << c.codepointCount;
         UnloadFontData(loaded, made);
     }
-    GlyphInfo *unreported = LoadFontData(data.get(), size, 16, one, 1, FONT_SDF, nullptr);
+    GlyphInfo* unreported = LoadFontData(data.get(), size, 16, one, 1, FONT_SDF, nullptr);
     ASSERT_NE(unreported, nullptr);
     EXPECT_EQ(unreported[0].value, 'A');
     UnloadFontData(unreported, 1);
 }
 
-TEST_F(RealFont, TruncatedDataIsRefusedWithNoGlyphsMade)
-{
+TEST_F(RealFont, TruncatedDataIsRefusedWithNoGlyphsMade) {
     for (const int kept : {16, 1000, size / 2, size - 1}) {
         int made = -1;
         EXPECT_EQ(LoadFontData(data.get(), kept, 32, nullptr, 0, FONT_SDF, &made), nullptr) << kept << " bytes";
@@ -309,8 +290,7 @@ TEST_F(RealFont, TruncatedDataIsRefusedWithNoGlyphsMade)
     }
 }
 
-TEST(LoadFontData, RejectsMissingOrForeignData)
-{
+TEST(LoadFontData, RejectsMissingOrForeignData) {
     int made = -1;
     EXPECT_EQ(LoadFontData(nullptr, 100, 32, nullptr, 0, FONT_SDF, &made), nullptr);
     EXPECT_EQ(made, 0);
@@ -319,7 +299,7 @@ TEST(LoadFontData, RejectsMissingOrForeignData)
     EXPECT_EQ(LoadFontData(not_a_font, sizeof not_a_font, 32, nullptr, 0, FONT_SDF, &made), nullptr);
     EXPECT_EQ(made, 0);
     EXPECT_EQ(LoadFontData(not_a_font, sizeof not_a_font, 32, nullptr, 0, FONT_SDF, nullptr), nullptr);
-    Rectangle *recs = reinterpret_cast<Rectangle *>(&recs);
+    Rectangle* recs = reinterpret_cast<Rectangle*>(&recs);
     const Image atlas = GenImageFontAtlas(nullptr, &recs, 95, 32, 0, 1);
     EXPECT_EQ(atlas.data, nullptr);
     EXPECT_EQ(recs, nullptr);
@@ -330,10 +310,9 @@ TEST(LoadFontData, RejectsMissingOrForeignData)
 
 // ---- Text helpers -------------------------------------------------------------------
 
-TEST(TextFormat, FormatsIntoFourRotatingBuffersAndMarksTruncation)
-{
+TEST(TextFormat, FormatsIntoFourRotatingBuffersAndMarksTruncation) {
     EXPECT_STREQ(TextFormat("assets/shader/font/sdf_glsl%i.vs", 330), "assets/shader/font/sdf_glsl330.vs");
-    const char *first = TextFormat("screenshot%03i.png", 7);
+    const char* first = TextFormat("screenshot%03i.png", 7);
     TextFormat("a");
     TextFormat("b");
     TextFormat("c");
@@ -348,25 +327,26 @@ TEST(TextFormat, FormatsIntoFourRotatingBuffersAndMarksTruncation)
     EXPECT_STREQ(TextFormat(nullptr), "");
 }
 
-TEST(DecodeUtf8, CodepointsAndMalformedSequences)
-{
+TEST(DecodeUtf8, CodepointsAndMalformedSequences) {
     struct Case {
-        const char *text;
+        const char* text;
         int codepoint;
         int length;
     };
     const Case cases[] = {
         {"A", 'A', 1},
-        {"\xC3\xA9", 0xE9, 2},               // é
-        {"\xE2\x82\xAC", 0x20AC, 3},         // €
-        {"\xF0\x9F\x98\x80", 0x1F600, 4},    // an emoji
-        {"\x80rest", '?', 1},                // stray continuation byte
-        {"\xE2\x82", '?', 1},                // cut short by the terminating zero
-        {"\xC3" "A", '?', 1},                // lead byte followed by a plain byte
+        {"\xC3\xA9", 0xE9, 2},             // é
+        {"\xE2\x82\xAC", 0x20AC, 3},       // €
+        {"\xF0\x9F\x98\x80", 0x1F600, 4},  // an emoji
+        {"\x80rest", '?', 1},              // stray continuation byte
+        {"\xE2\x82", '?', 1},              // cut short by the terminating zero
+        {"\xC3"
+         "A",
+         '?', 1},  // lead byte followed by a plain byte
         {"\xFF", '?', 1},
         {"", 0, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const platform::DecodedCodepoint decoded = platform::decode_utf8(c.text);
         EXPECT_EQ(decoded.codepoint, c.codepoint) << c.text;
         EXPECT_EQ(decoded.length, c.length) << c.text;
@@ -375,12 +355,11 @@ TEST(DecodeUtf8, CodepointsAndMalformedSequences)
 
 // ---- Files -------------------------------------------------------------------------
 
-TEST(LoadFileData, ReadsWholeFilesAndReportsMissingOnes)
-{
+TEST(LoadFileData, ReadsWholeFilesAndReportsMissingOnes) {
     const auto path = std::filesystem::temp_directory_path() / "fernhollow_platform_load_file.bin";
     const unsigned char bytes[] = {0, 1, 2, 255, 0, 42};
     {
-        std::FILE *file = std::fopen(path.c_str(), "wb");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(bytes, 1, sizeof bytes, file);
         std::fclose(file);
@@ -405,8 +384,7 @@ TEST(LoadFileData, ReadsWholeFilesAndReportsMissingOnes)
 
 // ---- Without a window --------------------------------------------------------------
 
-TEST(NoWindow, WindowFunctionsAnswerEmptyAndDoNothing)
-{
+TEST(NoWindow, WindowFunctionsAnswerEmptyAndDoNothing) {
     EXPECT_FALSE(IsWindowReady());
     EXPECT_TRUE(WindowShouldClose());
     EXPECT_EQ(GetScreenWidth(), 0);
@@ -419,8 +397,8 @@ TEST(NoWindow, WindowFunctionsAnswerEmptyAndDoNothing)
     EXPECT_EQ(shader.locs, nullptr);
     EXPECT_EQ(GetShaderLocation(shader, "shownCharacterCount"), -1);
     const unsigned char pixel[2] = {255, 128};
-    const Texture2D texture = LoadTextureFromImage(Image{const_cast<unsigned char *>(pixel), 1, 1, 1,
-                                                         PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
+    const Texture2D texture =
+        LoadTextureFromImage(Image{const_cast<unsigned char*>(pixel), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
     EXPECT_EQ(texture.id, 0u);
 
     // None of these may touch a graphics context that is not there.
@@ -447,11 +425,10 @@ TEST(NoWindow, WindowFunctionsAnswerEmptyAndDoNothing)
 
 // ---- GIF palette --------------------------------------------------------------------
 
-TEST(GifPalette, GreysStayGreyAndColoursFindTheirCube)
-{
-    EXPECT_EQ(platform::gif_palette_index(0, 0, 0), 0);           // cube corner, black
-    EXPECT_EQ(platform::gif_palette_index(255, 255, 255), 215);   // cube corner, white
-    EXPECT_EQ(platform::gif_palette_index(255, 0, 0), 180);       // pure red: level 5, 0, 0
+TEST(GifPalette, GreysStayGreyAndColoursFindTheirCube) {
+    EXPECT_EQ(platform::gif_palette_index(0, 0, 0), 0);          // cube corner, black
+    EXPECT_EQ(platform::gif_palette_index(255, 255, 255), 215);  // cube corner, white
+    EXPECT_EQ(platform::gif_palette_index(255, 0, 0), 180);      // pure red: level 5, 0, 0
     EXPECT_GE(platform::gif_palette_index(20, 20, 20), 216) << "the panel's dark grey uses the grey ramp";
     EXPECT_GE(platform::gif_palette_index(128, 128, 128), 216);
 }

@@ -14,23 +14,23 @@ namespace {
 
 constexpr float kFontSize = 14.0f;
 constexpr float kZoom = static_cast<float>(kWidth) / 1080.0f;
-constexpr const char *kLetters = "A B C D E F G H";  // eight glyphs; spaces are not glyphs
+constexpr const char* kLetters = "A B C D E F G H";  // eight glyphs; spaces are not glyphs
 constexpr Vector2 kLettersAt{100.0f, 100.0f};
-constexpr const char *kSecondSection = "I J";
+constexpr const char* kSecondSection = "I J";
 constexpr Vector2 kSecondAt{100.0f, 140.0f};
-constexpr const char *kProse = "The lantern swung above the ferry as Mara counted the lights of Fernhollow, "
-                               "hyphenation and kerning; quick brown foxes jump over lazy dogs.";
+constexpr const char* kProse =
+    "The lantern swung above the ferry as Mara counted the lights of Fernhollow, "
+    "hyphenation and kerning; quick brown foxes jump over lazy dogs.";
 
 // The player's font: the default font's fields replaced by SDF glyphs of
 // codepoints 32..126 at size 32 and a bilinear atlas texture.
 class RevealTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
         int size = 0;
-        unsigned char *data = LoadFileData(PLATFORM_TEST_FONT, &size);
+        unsigned char* data = LoadFileData(PLATFORM_TEST_FONT, &size);
         ASSERT_NE(data, nullptr);
         font = GetFontDefault();
         font.baseSize = 32;
@@ -42,23 +42,20 @@ protected:
         UnloadFileData(data);
         shader = LoadShader(PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.vs", PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.fs");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UnloadFont(font);
         UnloadShader(shader);
         WindowTest::TearDown();
     }
 
-    void begin_section(int shown) const
-    {
+    void begin_section(int shown) const {
         SetShaderValue(shader, GetShaderLocation(shader, "shownCharacterCount"), &shown, SHADER_UNIFORM_INT);
         BeginShaderMode(shader);
     }
 
     // Draws the letters with `shown` of them revealed, a second section
     // revealing one glyph, and a fully shown paragraph of prose; reads it back.
-    Frame draw_frame(int shown) const
-    {
+    Frame draw_frame(int shown) const {
         const Color white{255, 255, 255, 255};
         BeginDrawing();
         ClearBackground({0, 0, 0, 255});
@@ -83,13 +80,12 @@ protected:
     // Screen-pixel box around the ink of each glyph of `text` drawn at `at`:
     // the glyph's atlas rectangle less its 4-pixel distance padding, shrunk
     // by one more pixel against anti-aliasing.
-    std::vector<std::array<int, 4>> ink_boxes(const char *text, Vector2 at) const
-    {
+    std::vector<std::array<int, 4>> ink_boxes(const char* text, Vector2 at) const {
         const float scale = kFontSize / 32.0f;
         std::vector<std::array<int, 4>> boxes;
         float pen = at.x;
-        for (const char *c = text; *c != '\0'; ++c) {
-            const GlyphInfo &g = font.glyphs[GetGlyphIndex(font, *c)];
+        for (const char* c = text; *c != '\0'; ++c) {
+            const GlyphInfo& g = font.glyphs[GetGlyphIndex(font, *c)];
             if (*c != ' ') {
                 const float left = (pen + (g.offsetX + 4) * scale) * kZoom + 1.0f;
                 const float right = (pen + (g.offsetX + g.image.width - 4) * scale) * kZoom - 1.0f;
@@ -105,10 +101,9 @@ protected:
 
     // Which glyphs of `text` have lit pixels; -1 for one that is neither
     // clearly lit nor clearly dark.
-    std::vector<int> lit_glyphs(const Frame &frame, const char *text, Vector2 at) const
-    {
+    std::vector<int> lit_glyphs(const Frame& frame, const char* text, Vector2 at) const {
         std::vector<int> lit;
-        for (const auto &box : ink_boxes(text, at)) {
+        for (const auto& box : ink_boxes(text, at)) {
             const int brightest = frame.brightest(box[0], box[1], box[2], box[3]);
             lit.push_back(brightest > 100 ? 1 : brightest < 8 ? 0 : -1);
         }
@@ -119,8 +114,7 @@ protected:
     Shader shader{0, nullptr};
 };
 
-TEST_F(RevealTest, FontIsThePlayersSdfFont)
-{
+TEST_F(RevealTest, FontIsThePlayersSdfFont) {
     EXPECT_EQ(font.baseSize, 32);
     EXPECT_EQ(font.glyphCount, 95);
     EXPECT_EQ(font.glyphPadding, 0);
@@ -136,8 +130,7 @@ TEST_F(RevealTest, FontIsThePlayersSdfFont)
     EXPECT_GE(GetShaderLocation(shader, "shownCharacterCount"), 0) << "the SDF shader pair did not load";
 }
 
-TEST_F(RevealTest, ExactlyTheFirstNGlyphsOfEachSectionShow)
-{
+TEST_F(RevealTest, ExactlyTheFirstNGlyphsOfEachSectionShow) {
     for (const int shown : {0, 1, 3, 7, 8, 100000}) {
         const Frame frame = draw_frame(shown);
         std::vector<int> expected;
@@ -148,8 +141,7 @@ TEST_F(RevealTest, ExactlyTheFirstNGlyphsOfEachSectionShow)
     }
 }
 
-TEST_F(RevealTest, TintColoursTheGlyphs)
-{
+TEST_F(RevealTest, TintColoursTheGlyphs) {
     BeginDrawing();
     ClearBackground({0, 0, 0, 255});
     BeginMode2D({{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, kZoom});
@@ -175,8 +167,7 @@ TEST_F(RevealTest, TintColoursTheGlyphs)
 // instead of drawing early, so the numbering does not start again. raylib
 // draws and empties its batch there and the numbering restarts, which the
 // player never meets (a passage that fits the panel is far smaller).
-TEST_F(RevealTest, NumberingRunsOnPastAFullBuffer)
-{
+TEST_F(RevealTest, NumberingRunsOnPastAFullBuffer) {
     constexpr int kQuads = 9000;
     constexpr int kShown = 8500;
     constexpr int kColumns = 100;  // one quad per 2 x 2 pixel cell, 100 cells a row

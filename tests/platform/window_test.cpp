@@ -14,8 +14,7 @@ namespace {
 
 using WindowBasics = WindowTest;
 
-TEST_F(WindowBasics, OpensTheAskedSizeWithAnOpenGl33CoreContext)
-{
+TEST_F(WindowBasics, OpensTheAskedSizeWithAnOpenGl33CoreContext) {
     EXPECT_EQ(GetScreenWidth(), kWidth);
     EXPECT_EQ(GetScreenHeight(), kHeight);
     GLint major = 0, minor = 0, profile = 0;
@@ -27,8 +26,7 @@ TEST_F(WindowBasics, OpensTheAskedSizeWithAnOpenGl33CoreContext)
     EXPECT_FALSE(WindowShouldClose());
 }
 
-TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace)
-{
+TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace) {
     const float zoom = static_cast<float>(kWidth) / 1080.0f;
     const float virtual_height = static_cast<float>(kHeight) / static_cast<float>(kWidth) * 1080.0f;
     BeginDrawing();
@@ -47,16 +45,14 @@ TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace)
     EXPECT_EQ(frame.at(kWidth - 1, kHeight - 1).r, 20) << "the panel reaches the bottom-right corner";
 }
 
-TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue)
-{
+TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue) {
     run_frames(3);  // let the window appear before typing into it
     xdotool("mousemove --sync 600 300");
     press_keys({"Escape"});
     EXPECT_TRUE(run_frames_until([] { return WindowShouldClose(); }, 300));
 }
 
-TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown)
-{
+TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown) {
     xdotool("mousemove --sync 200 150");
     ASSERT_TRUE(run_frames_until([] { return GetMousePosition().x == 200.0f; }, 300));
     EXPECT_EQ(GetMousePosition().y, 150.0f);
@@ -76,8 +72,7 @@ TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown)
     SetMouseCursor(MOUSE_CURSOR_DEFAULT);
 }
 
-TEST_F(WindowBasics, FramesArePacedToTheTargetRate)
-{
+TEST_F(WindowBasics, FramesArePacedToTheTargetRate) {
     SetTargetFPS(60);
     const double start = GetTime();
     run_frames(6);
@@ -85,8 +80,7 @@ TEST_F(WindowBasics, FramesArePacedToTheTargetRate)
     EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 0.003);
 }
 
-TEST_F(WindowBasics, F12SavesAScreenshotNamedFromTheCounter)
-{
+TEST_F(WindowBasics, F12SavesAScreenshotNamedFromTheCounter) {
     std::filesystem::remove("screenshot000.png");
     xdotool("mousemove --sync 600 300");
     press_keys({"F12"});
@@ -94,8 +88,7 @@ TEST_F(WindowBasics, F12SavesAScreenshotNamedFromTheCounter)
 }
 
 #ifdef PLATFORM_TEST_OWN_PLATFORM
-bool is_gif(const std::filesystem::path &path)
-{
+bool is_gif(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::string header(6, '\0');
     file.read(header.data(), 6);
@@ -104,9 +97,8 @@ bool is_gif(const std::filesystem::path &path)
 
 // raylib 6 dropped GIF recording (there Left Control + F12 takes a
 // screenshot); our platform layer keeps it.
-TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif)
-{
-    for (const char *name : {"screenshot000.png", "screenrec001.gif"}) std::filesystem::remove(name);
+TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif) {
+    for (const char* name : {"screenshot000.png", "screenrec001.gif"}) std::filesystem::remove(name);
     xdotool("mousemove --sync 600 300");
     press_keys({"F12"});
     ASSERT_TRUE(run_frames_until([] { return std::filesystem::exists("screenshot000.png"); }, 300));
@@ -121,8 +113,7 @@ TEST_F(WindowBasics, F12SavesAScreenshotAndControlF12RecordsAGif)
 #endif
 
 // The log reads the same whichever library wrote it.
-TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording)
-{
+TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording) {
     CloseWindow();
     SetTraceLogLevel(LOG_INFO);
     testing::internal::CaptureStdout();
@@ -131,7 +122,7 @@ TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording)
         LoadShader(PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.vs", PLATFORM_TEST_SHADER_DIR "/sdf_glsl330.fs");
     const unsigned char pixels[2 * 2 * 2] = {255, 0, 255, 64, 255, 128, 255, 255};
     const Texture2D texture =
-        LoadTextureFromImage(Image{const_cast<unsigned char *>(pixels), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
+        LoadTextureFromImage(Image{const_cast<unsigned char*>(pixels), 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA});
     const std::string log = testing::internal::GetCapturedStdout();
     SetTraceLogLevel(LOG_WARNING);
     ASSERT_TRUE(IsWindowReady()) << log;
@@ -144,12 +135,11 @@ TEST_F(WindowBasics, StartShaderAndTextureLogLinesUseRaylibsWording)
         R"(INFO: SHADER: \[ID [0-9]+\] Fragment shader compiled successfully\n)",
         R"(INFO: TEXTURE: \[ID [0-9]+\] Texture loaded successfully \(2x2 \| GRAY_ALPHA \| 1 mipmaps\)\n)",
     };
-    for (const std::string &line : expected)
+    for (const std::string& line : expected)
         EXPECT_TRUE(std::regex_search(log, std::regex(line))) << line << "\nin:\n" << log;
 }
 
-TEST_F(WindowBasics, MissingShaderFilesFallBackToTheDefaultShaderWithAWarning)
-{
+TEST_F(WindowBasics, MissingShaderFilesFallBackToTheDefaultShaderWithAWarning) {
     SetTraceLogLevel(LOG_INFO);
     testing::internal::CaptureStdout();
     const Shader shader = LoadShader("no/such/shader.vs", "no/such/shader.fs");

@@ -15,451 +15,453 @@ using runtime::internal::name_hash;
 
 // Caller: "Value: " then the function's result; the function returns 5.
 TEST(RunnerCalls, FunctionWithExplicitReturnValue) {
-  story_writer w;
-  auto f = w.make_label();
-  w.begin_container("root");
-  text(w, "Value: ");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::FUNCTION, f);
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::NEWLINE);
-  w.emit(Command::END);
-  w.end_container();
-  w.place(f);
-  w.begin_container("f");
-  push_int(w, 5);
-  w.emit(Command::FUNCTION_RETURN);
-  w.end_container();
-  EXPECT_EQ(play(w), "Value: 5\n");
+    story_writer w;
+    auto f = w.make_label();
+    w.begin_container("root");
+    text(w, "Value: ");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::FUNCTION, f);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    w.place(f);
+    w.begin_container("f");
+    push_int(w, 5);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
+    EXPECT_EQ(play(w), "Value: 5\n");
 }
 
 // A function whose content runs out returns a void result, and its final
 // newline does not break the caller's line.
 TEST(RunnerCalls, FunctionWithoutReturnGluesIntoTheLine) {
-  story_writer w;
-  auto g = w.make_label();
-  w.begin_container("root");
-  text(w, "A ");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::FUNCTION, g);
-  w.emit(Command::POP);
-  w.emit(Command::END_EVAL);
-  line(w, "B");
-  w.emit(Command::END);
-  w.end_container();
-  w.place(g);
-  w.begin_container("g");
-  line(w, "inside ");
-  w.end_container();
-  EXPECT_EQ(play(w), "A inside B\n");
+    story_writer w;
+    auto g = w.make_label();
+    w.begin_container("root");
+    text(w, "A ");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::FUNCTION, g);
+    w.emit(Command::POP);
+    w.emit(Command::END_EVAL);
+    line(w, "B");
+    w.emit(Command::END);
+    w.end_container();
+    w.place(g);
+    w.begin_container("g");
+    line(w, "inside ");
+    w.end_container();
+    EXPECT_EQ(play(w), "A inside B\n");
 }
 
 // inc(ref x): x = x + 1, called on a temporary and on a global.
 story_writer reference_parameters() {
-  story_writer w;
-  auto inc = w.make_label();
-  w.begin_container("root");
-  push_int(w, 1);
-  w.emit(Command::DEFINE_TEMP, name_hash("t"));
-  w.emit(Command::START_EVAL);
-  w.emit(Command::VALUE_POINTER, name_hash("t"), 0);  // flag 0: a temporary of the caller
-  w.emit(Command::FUNCTION, inc);
-  w.emit(Command::POP);
-  w.emit(Command::VALUE_POINTER, name_hash("g"), 1);  // flag 1: a global
-  w.emit(Command::FUNCTION, inc);
-  w.emit(Command::POP);
-  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("t"));
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  text(w, " ");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("g"));
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::NEWLINE);
-  w.emit(Command::END);
-  w.end_container();
+    story_writer w;
+    auto inc = w.make_label();
+    w.begin_container("root");
+    push_int(w, 1);
+    w.emit(Command::DEFINE_TEMP, name_hash("t"));
+    w.emit(Command::START_EVAL);
+    w.emit(Command::VALUE_POINTER, name_hash("t"), 0);  // flag 0: a temporary of the caller
+    w.emit(Command::FUNCTION, inc);
+    w.emit(Command::POP);
+    w.emit(Command::VALUE_POINTER, name_hash("g"), 1);  // flag 1: a global
+    w.emit(Command::FUNCTION, inc);
+    w.emit(Command::POP);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("t"));
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    text(w, " ");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("g"));
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
 
-  w.place(inc);
-  w.begin_container("inc");
-  w.emit(Command::DEFINE_TEMP, name_hash("x"));
-  w.emit(Command::START_EVAL);
-  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
-  w.emit_int(1);
-  w.emit(Command::ADD);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::SET_VARIABLE, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
-  w.emit(Command::START_EVAL);
-  w.emit(Command::VOID);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::FUNCTION_RETURN);
-  w.end_container();
+    w.place(inc);
+    w.begin_container("inc");
+    w.emit(Command::DEFINE_TEMP, name_hash("x"));
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::VOID);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
 
-  w.begin_container("global decl");
-  push_int(w, 10);
-  w.emit(Command::SET_VARIABLE, name_hash("g"));
-  w.emit(Command::END);
-  w.end_container();
-  return w;
+    w.begin_container("global decl");
+    push_int(w, 10);
+    w.emit(Command::SET_VARIABLE, name_hash("g"));
+    w.emit(Command::END);
+    w.end_container();
+    return w;
 }
 
-TEST(RunnerCalls, FunctionsWriteBackReferenceParameters) { EXPECT_EQ(play(reference_parameters()), "2 11\n"); }
+TEST(RunnerCalls, FunctionsWriteBackReferenceParameters) {
+    EXPECT_EQ(play(reference_parameters()), "2 11\n");
+}
 
 // t1 ends with "->-> t2": t1's frame is dropped (the caller's return
 // position is not used) and t2, entered as a new tunnel, returns behind
 // t1's tunnel return.
 TEST(RunnerCalls, TunnelOnwards) {
-  story_writer w;
-  auto t1 = w.make_label(), t2 = w.make_label();
-  w.begin_container("root");
-  w.emit(Command::TUNNEL, t1);
-  line(w, "back");
-  w.emit(Command::END);
-  w.end_container();
-  w.place(t1);
-  w.begin_container("t1");
-  line(w, "in t1");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::DIVERT_VAL, t2);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::TUNNEL_RETURN);
-  line(w, "after t2");
-  w.emit(Command::END);
-  w.end_container();
-  w.place(t2);
-  w.begin_container("t2");
-  line(w, "in t2");
-  w.emit(Command::TUNNEL_RETURN);
-  w.end_container();
-  EXPECT_EQ(play(w), "in t1\nin t2\nafter t2\n");
+    story_writer w;
+    auto t1 = w.make_label(), t2 = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::TUNNEL, t1);
+    line(w, "back");
+    w.emit(Command::END);
+    w.end_container();
+    w.place(t1);
+    w.begin_container("t1");
+    line(w, "in t1");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::DIVERT_VAL, t2);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::TUNNEL_RETURN);
+    line(w, "after t2");
+    w.emit(Command::END);
+    w.end_container();
+    w.place(t2);
+    w.begin_container("t2");
+    line(w, "in t2");
+    w.emit(Command::TUNNEL_RETURN);
+    w.end_container();
+    EXPECT_EQ(play(w), "in t1\nin t2\nafter t2\n");
 }
 
 // Thread content: a choice, then a fall-through to the end of the thread's
 // container, which finishes the thread and records its done position.
 void thread_content(story_writer& w, label start, label chosen, const char* choice_text) {
-  w.place(start);
-  w.begin_container();
-  auto end = w.make_label();
-  choice(w, choice_text, chosen);
-  w.emit(Command::DIVERT, end, CommandFlag::DIVERT_IS_FALLTHROUGH);
-  w.place(end);
-  w.end_container();
+    w.place(start);
+    w.begin_container();
+    auto end = w.make_label();
+    choice(w, choice_text, chosen);
+    w.emit(Command::DIVERT, end, CommandFlag::DIVERT_IS_FALLTHROUGH);
+    w.place(end);
+    w.end_container();
 }
 
 story_writer thread_and_main_choice() {
-  story_writer w;
-  auto thread = w.make_label(), in_thread = w.make_label(), in_main = w.make_label();
-  w.begin_container("root");
-  line(w, "Start");
-  w.emit(Command::THREAD);
-  w.emit(Command::DIVERT, thread);
-  choice(w, "Main choice", in_main);
-  w.emit(Command::DONE);
-  w.place(in_main);
-  line(w, "Took main choice");
-  w.emit(Command::END);
-  w.end_container();
-  thread_content(w, thread, in_thread, "Thread choice");
-  w.begin_container();
-  w.place(in_thread);
-  line(w, "Took thread choice");
-  w.emit(Command::END);
-  w.end_container();
-  return w;
+    story_writer w;
+    auto thread = w.make_label(), in_thread = w.make_label(), in_main = w.make_label();
+    w.begin_container("root");
+    line(w, "Start");
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+    choice(w, "Main choice", in_main);
+    w.emit(Command::DONE);
+    w.place(in_main);
+    line(w, "Took main choice");
+    w.emit(Command::END);
+    w.end_container();
+    thread_content(w, thread, in_thread, "Thread choice");
+    w.begin_container();
+    w.place(in_thread);
+    line(w, "Took thread choice");
+    w.emit(Command::END);
+    w.end_container();
+    return w;
 }
 
 TEST(RunnerCalls, ThreadsGatherChoices) {
-  EXPECT_EQ(play(thread_and_main_choice(), {1}),
-            "Start\n?\n1: Thread choice\n2: Main choice\n> 1\nTook thread choice\n");
-  EXPECT_EQ(play(thread_and_main_choice(), {2}),
-            "Start\n?\n1: Thread choice\n2: Main choice\n> 2\nTook main choice\n");
+    EXPECT_EQ(play(thread_and_main_choice(), {1}),
+              "Start\n?\n1: Thread choice\n2: Main choice\n> 1\nTook thread choice\n");
+    EXPECT_EQ(play(thread_and_main_choice(), {2}),
+              "Start\n?\n1: Thread choice\n2: Main choice\n> 2\nTook main choice\n");
 }
 
 TEST(RunnerCalls, ChoosingCollapsesTheCallStacks) {
-  played_story played = load_played(thread_and_main_choice());
-  auto& runner = *played.handle;
-  runner.getline();
-  ASSERT_EQ(runner.num_choices(), 2u);
-  EXPECT_EQ(runner.get_choice(0)->thread, 0u);
-  EXPECT_EQ(runner.get_choice(1)->thread, runtime::internal::runner_impl::none);
-  runner.choose(0);
-  EXPECT_TRUE(played.runner().evaluation_stack().empty());
-  // No thread region is left: a new thread starts again at id 0.
-  EXPECT_EQ(runner.getline(), "Took thread choice\n");
+    played_story played = load_played(thread_and_main_choice());
+    auto& runner = *played.handle;
+    runner.getline();
+    ASSERT_EQ(runner.num_choices(), 2u);
+    EXPECT_EQ(runner.get_choice(0)->thread, 0u);
+    EXPECT_EQ(runner.get_choice(1)->thread, runtime::internal::runner_impl::none);
+    runner.choose(0);
+    EXPECT_TRUE(played.runner().evaluation_stack().empty());
+    // No thread region is left: a new thread starts again at id 0.
+    EXPECT_EQ(runner.getline(), "Took thread choice\n");
 }
 
 // Eleven threads between two choices, never more than one running at once:
 // every thread id since the last choice has a done position.
 TEST(RunnerCalls, EleventhThreadBetweenTwoChoices) {
-  story_writer w;
-  auto thread = w.make_label(), chosen = w.make_label();
-  w.begin_container("root");
-  for (int i = 0; i < 11; ++i) {
-    w.emit(Command::THREAD);
-    w.emit(Command::DIVERT, thread);
-  }
-  w.emit(Command::DONE);
-  w.end_container();
-  thread_content(w, thread, chosen, "c");
-  w.begin_container();
-  w.place(chosen);
-  line(w, "chosen");
-  w.emit(Command::END);
-  w.end_container();
+    story_writer w;
+    auto thread = w.make_label(), chosen = w.make_label();
+    w.begin_container("root");
+    for (int i = 0; i < 11; ++i) {
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, thread);
+    }
+    w.emit(Command::DONE);
+    w.end_container();
+    thread_content(w, thread, chosen, "c");
+    w.begin_container();
+    w.place(chosen);
+    line(w, "chosen");
+    w.emit(Command::END);
+    w.end_container();
 
-  played_story played = load_played(w);
-  auto& runner = *played.handle;
-  runner.getline();
-  ASSERT_EQ(runner.num_choices(), 11u);
-  EXPECT_EQ(runner.get_choice(10)->thread, 10u);
-  runner.choose(10);
-  EXPECT_EQ(runner.getline(), "chosen\n");
+    played_story played = load_played(w);
+    auto& runner = *played.handle;
+    runner.getline();
+    ASSERT_EQ(runner.num_choices(), 11u);
+    EXPECT_EQ(runner.get_choice(10)->thread, 10u);
+    runner.choose(10);
+    EXPECT_EQ(runner.getline(), "chosen\n");
 }
 
 // Taking a choice drops what other threads left on the call stacks: a
 // passage of threads played many times does not grow them.
 TEST(RunnerCalls, CallStacksDoNotGrowFromChoiceToChoice) {
-  story_writer w;
-  auto start = w.make_label(), thread = w.make_label();
-  w.begin_container("root");
-  w.place(start);
-  line(w, "Again?");
-  for (int i = 0; i < 3; ++i) {
-    w.emit(Command::THREAD);
-    w.emit(Command::DIVERT, thread);
-  }
-  w.emit(Command::DONE);
-  w.end_container();
-  thread_content(w, thread, start, "yes");
+    story_writer w;
+    auto start = w.make_label(), thread = w.make_label();
+    w.begin_container("root");
+    w.place(start);
+    line(w, "Again?");
+    for (int i = 0; i < 3; ++i) {
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, thread);
+    }
+    w.emit(Command::DONE);
+    w.end_container();
+    thread_content(w, thread, start, "yes");
 
-  played_story played = load_played(w);
-  auto& runner = *played.handle;
-  for (int round = 0; round < 50; ++round) {
-    ASSERT_EQ(runner.getline(), "Again?\n");
-    ASSERT_EQ(runner.num_choices(), 3u);
-    runner.choose(round % 3);
-  }
-  EXPECT_LT(runner.statistics().stack.size, 10u);
-  EXPECT_LT(runner.statistics().reference_stack.size, 10u);
+    played_story played = load_played(w);
+    auto& runner = *played.handle;
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_EQ(runner.getline(), "Again?\n");
+        ASSERT_EQ(runner.num_choices(), 3u);
+        runner.choose(round % 3);
+    }
+    EXPECT_LT(runner.statistics().stack.size, 10u);
+    EXPECT_LT(runner.statistics().reference_stack.size, 10u);
 }
 
 // A thread entered by the story's last instruction would return past the
 // end of the story.
 TEST(RunnerCalls, ReturnOutsideTheStoryFails) {
-  story_writer w;
-  auto thread = w.make_label(), last = w.make_label();
-  w.begin_container("root");
-  w.emit(Command::DIVERT, last);
-  w.end_container();
-  w.place(thread);
-  w.begin_container("t");
-  w.emit(Command::DONE);
-  w.end_container();
-  w.place(last);
-  w.emit(Command::THREAD);
-  w.emit(Command::DIVERT, thread);
-  played_story played = load_played(w);
-  EXPECT_EQ(failure_of_getline(*played.handle), "Callstack return is outside bounds of story!");
+    story_writer w;
+    auto thread = w.make_label(), last = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::DIVERT, last);
+    w.end_container();
+    w.place(thread);
+    w.begin_container("t");
+    w.emit(Command::DONE);
+    w.end_container();
+    w.place(last);
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+    played_story played = load_played(w);
+    EXPECT_EQ(failure_of_getline(*played.handle), "Callstack return is outside bounds of story!");
 }
 
 story_writer external_call(std::uint32_t fallback_target_or_zero, bool with_fallback_function) {
-  story_writer w;
-  auto fallback = w.make_label();
-  w.begin_container("root");
-  w.emit(Command::START_EVAL);
-  w.emit_int(2);
-  w.emit_int(3);
-  w.emit(Command::CALL_EXTERNAL, name_hash("combine"), 2);
-  if (fallback_target_or_zero == 0)
-    w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
-  else
-    w.emit(Command::FUNCTION, fallback, CommandFlag::FALLBACK_FUNCTION);
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::NEWLINE);
-  w.emit(Command::END);
-  w.end_container();
-  w.place(fallback);
-  if (with_fallback_function) {
-    // fallback(a, b) = a - b
-    w.begin_container("fallback");
-    w.emit(Command::DEFINE_TEMP, name_hash("b"));
-    w.emit(Command::DEFINE_TEMP, name_hash("a"));
+    story_writer w;
+    auto fallback = w.make_label();
+    w.begin_container("root");
     w.emit(Command::START_EVAL);
-    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("a"));
-    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("b"));
-    w.emit(Command::SUBTRACT);
+    w.emit_int(2);
+    w.emit_int(3);
+    w.emit(Command::CALL_EXTERNAL, name_hash("combine"), 2);
+    if (fallback_target_or_zero == 0)
+        w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
+    else
+        w.emit(Command::FUNCTION, fallback, CommandFlag::FALLBACK_FUNCTION);
+    w.emit(Command::OUTPUT);
     w.emit(Command::END_EVAL);
-    w.emit(Command::FUNCTION_RETURN);
-    w.end_container();
-  } else {
+    w.emit(Command::NEWLINE);
     w.emit(Command::END);
-  }
-  return w;
+    w.end_container();
+    w.place(fallback);
+    if (with_fallback_function) {
+        // fallback(a, b) = a - b
+        w.begin_container("fallback");
+        w.emit(Command::DEFINE_TEMP, name_hash("b"));
+        w.emit(Command::DEFINE_TEMP, name_hash("a"));
+        w.emit(Command::START_EVAL);
+        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("a"));
+        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("b"));
+        w.emit(Command::SUBTRACT);
+        w.emit(Command::END_EVAL);
+        w.emit(Command::FUNCTION_RETURN);
+        w.end_container();
+    } else {
+        w.emit(Command::END);
+    }
+    return w;
 }
 
 TEST(RunnerCalls, ExternalFunctions) {
-  {
-    played_story played = load_played(external_call(0, false));
-    played.handle->bind("combine", [](int a, int b) { return a * 10 + b; }, lookahead::safe);
-    played.handle->bind("combine", [](int, int) { return 0; }, lookahead::safe);  // the first binding stays
-    EXPECT_EQ(played.handle->getline(), "23\n");
-  }
-  {
-    played_story played = load_played(external_call(1, true));
-    EXPECT_EQ(played.handle->getline(), "-1\n") << "unbound: the fallback runs with the arguments";
-  }
-  {
-    played_story played = load_played(external_call(0, false));
-    EXPECT_EQ(failure_of_getline(*played.handle),
-              "Exetrnal function was not binded, and no fallback function provided!");
-  }
-  {
-    played_story played = load_played(external_call(0, false));
-    played.handle->bind("combine", [](float a, std::string b) { return std::to_string(static_cast<int>(a)) + "+" + b; },
-                        lookahead::safe);
-    EXPECT_EQ(played.handle->getline(), "2+3\n") << "arguments and results are converted";
-  }
-  {
-    played_story played = load_played(external_call(0, false));
-    played.handle->bind("combine", [](int a) { return a; }, lookahead::safe);
-    EXPECT_EQ(failure_of_getline(*played.handle),
-              "External function called with a different number of arguments than it takes!");
-  }
+    {
+        played_story played = load_played(external_call(0, false));
+        played.handle->bind(
+            "combine", [](int a, int b) { return a * 10 + b; }, lookahead::safe);
+        played.handle->bind(
+            "combine", [](int, int) { return 0; }, lookahead::safe);  // the first binding stays
+        EXPECT_EQ(played.handle->getline(), "23\n");
+    }
+    {
+        played_story played = load_played(external_call(1, true));
+        EXPECT_EQ(played.handle->getline(), "-1\n") << "unbound: the fallback runs with the arguments";
+    }
+    {
+        played_story played = load_played(external_call(0, false));
+        EXPECT_EQ(failure_of_getline(*played.handle),
+                  "Exetrnal function was not binded, and no fallback function provided!");
+    }
+    {
+        played_story played = load_played(external_call(0, false));
+        played.handle->bind(
+            "combine", [](float a, std::string b) { return std::to_string(static_cast<int>(a)) + "+" + b; },
+            lookahead::safe);
+        EXPECT_EQ(played.handle->getline(), "2+3\n") << "arguments and results are converted";
+    }
+    {
+        played_story played = load_played(external_call(0, false));
+        played.handle->bind(
+            "combine", [](int a) { return a; }, lookahead::safe);
+        EXPECT_EQ(failure_of_getline(*played.handle),
+                  "External function called with a different number of arguments than it takes!");
+    }
 }
 
 // A function with outside effects is not called while the runner looks past
 // a line end: it runs once, when its own line is taken.
 TEST(RunnerCalls, ExternalNotLookaheadSafeRunsWithItsLine) {
-  story_writer w;
-  w.begin_container("root");
-  line(w, "A");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::CALL_EXTERNAL, name_hash("log"), 0);
-  w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
-  w.emit(Command::POP);
-  w.emit(Command::END_EVAL);
-  line(w, "B");
-  w.emit(Command::END);
-  w.end_container();
+    story_writer w;
+    w.begin_container("root");
+    line(w, "A");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::CALL_EXTERNAL, name_hash("log"), 0);
+    w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
+    w.emit(Command::POP);
+    w.emit(Command::END_EVAL);
+    line(w, "B");
+    w.emit(Command::END);
+    w.end_container();
 
-  for (lookahead mode : {lookahead::unsafe, lookahead::safe}) {
-    played_story played = load_played(w);
-    int calls = 0;
-    played.handle->bind("log", [&calls]() { ++calls; }, mode);
-    EXPECT_EQ(played.handle->getline(), "A\n");
-    EXPECT_EQ(calls, mode == lookahead::unsafe ? 0 : 1);
-    EXPECT_EQ(played.handle->getline(), "B\n");
-    EXPECT_EQ(calls, mode == lookahead::unsafe ? 1 : 2);
-  }
+    for (lookahead mode : {lookahead::unsafe, lookahead::safe}) {
+        played_story played = load_played(w);
+        int calls = 0;
+        played.handle->bind(
+            "log", [&calls]() { ++calls; }, mode);
+        EXPECT_EQ(played.handle->getline(), "A\n");
+        EXPECT_EQ(calls, mode == lookahead::unsafe ? 0 : 1);
+        EXPECT_EQ(played.handle->getline(), "B\n");
+        EXPECT_EQ(calls, mode == lookahead::unsafe ? 1 : 2);
+    }
 }
 
 TEST(RunnerCalls, CallFailures) {
-  struct example {
-    const char* expected;
-    story_writer story;
-  };
-  example examples[] = {
-      {"Varibale containing function could not be found!", story_of([](story_writer& w) {
-         w.emit(Command::FUNCTION, name_hash("nothing"), CommandFlag::FUNCTION_TO_VARIABLE);
-       })},
-      {"Variable containing tunnel target could not be found!", story_of([](story_writer& w) {
-         w.emit(Command::TUNNEL, name_hash("nothing"), CommandFlag::TUNNEL_TO_VARIABLE);
-       })},
-      {"fallback function but no function call before?", story_of([](story_writer& w) {
-         w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
-       })},
-      {"Diverting past end of story data!", story_of([](story_writer& w) {
-         w.emit(Command::TUNNEL, 100000u);
-       })},
-      {"Diverting past end of story data!", story_of([](story_writer& w) {
-         w.emit(Command::FUNCTION, 100000u);
-       })},
-      {"Attempting to pop_frame when no frames exist! Stack reset.", story_of([](story_writer& w) {
-         push_int(w, 1);
-         w.emit(Command::DEFINE_TEMP, name_hash("t"));
-         w.emit(Command::FUNCTION_RETURN);
-       })},
-  };
-  for (example& e : examples) {
-    played_story played = load_played(e.story);
-    EXPECT_EQ(failure_of_getline(*played.handle), e.expected);
-  }
+    struct example {
+        const char* expected;
+        story_writer story;
+    };
+    example examples[] = {
+        {"Varibale containing function could not be found!", story_of([](story_writer& w) {
+             w.emit(Command::FUNCTION, name_hash("nothing"), CommandFlag::FUNCTION_TO_VARIABLE);
+         })},
+        {"Variable containing tunnel target could not be found!", story_of([](story_writer& w) {
+             w.emit(Command::TUNNEL, name_hash("nothing"), CommandFlag::TUNNEL_TO_VARIABLE);
+         })},
+        {"fallback function but no function call before?",
+         story_of([](story_writer& w) { w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION); })},
+        {"Diverting past end of story data!", story_of([](story_writer& w) { w.emit(Command::TUNNEL, 100000u); })},
+        {"Diverting past end of story data!", story_of([](story_writer& w) { w.emit(Command::FUNCTION, 100000u); })},
+        {"Attempting to pop_frame when no frames exist! Stack reset.", story_of([](story_writer& w) {
+             push_int(w, 1);
+             w.emit(Command::DEFINE_TEMP, name_hash("t"));
+             w.emit(Command::FUNCTION_RETURN);
+         })},
+    };
+    for (example& e : examples) {
+        played_story played = load_played(e.story);
+        EXPECT_EQ(failure_of_getline(*played.handle), e.expected);
+    }
 }
 
 // A thread whose content ends with "done" records the thread's done
 // position there, as a fall-through would: its choice can be taken.
 TEST(RunnerCalls, DoneInAThreadRecordsItsDonePosition) {
-  story_writer w;
-  auto thread = w.make_label(), chosen = w.make_label();
-  w.begin_container("root");
-  w.emit(Command::THREAD);
-  w.emit(Command::DIVERT, thread);
-  w.emit(Command::DONE);
-  w.end_container();
-  w.place(thread);
-  w.begin_container("t");
-  choice(w, "c", chosen);
-  w.emit(Command::DONE);
-  w.place(chosen);
-  line(w, "Taken");
-  w.emit(Command::END);
-  w.end_container();
-  // The passage prints nothing before its choice: an empty first line.
-  EXPECT_EQ(play(w, {1}), "\n?\n1: c\n> 1\nTaken\n");
+    story_writer w;
+    auto thread = w.make_label(), chosen = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+    w.emit(Command::DONE);
+    w.end_container();
+    w.place(thread);
+    w.begin_container("t");
+    choice(w, "c", chosen);
+    w.emit(Command::DONE);
+    w.place(chosen);
+    line(w, "Taken");
+    w.emit(Command::END);
+    w.end_container();
+    // The passage prints nothing before its choice: an empty first line.
+    EXPECT_EQ(play(w, {1}), "\n?\n1: c\n> 1\nTaken\n");
 }
 
 // Temporaries defined before a thread are still there after it has run, in
 // the flow that started it (the thread's own are not: see the call stack's
 // tests).
 TEST(RunnerCalls, TemporariesSurviveAThread) {
-  story_writer w;
-  auto thread = w.make_label();
-  w.begin_container("root");
-  push_int(w, 7);
-  w.emit(Command::DEFINE_TEMP, name_hash("x"));
-  w.emit(Command::THREAD);
-  w.emit(Command::DIVERT, thread);
-  w.emit(Command::START_EVAL);
-  w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::NEWLINE);
-  w.emit(Command::END);
-  w.end_container();
-  w.place(thread);
-  w.begin_container("t");
-  push_int(w, 8);
-  w.emit(Command::DEFINE_TEMP, name_hash("y"));
-  text(w, "In thread. ");
-  w.emit(Command::DONE);
-  w.end_container();
-  EXPECT_EQ(play(w), "In thread. 7\n");
+    story_writer w;
+    auto thread = w.make_label();
+    w.begin_container("root");
+    push_int(w, 7);
+    w.emit(Command::DEFINE_TEMP, name_hash("x"));
+    w.emit(Command::THREAD);
+    w.emit(Command::DIVERT, thread);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    w.place(thread);
+    w.begin_container("t");
+    push_int(w, 8);
+    w.emit(Command::DEFINE_TEMP, name_hash("y"));
+    text(w, "In thread. ");
+    w.emit(Command::DONE);
+    w.end_container();
+    EXPECT_EQ(play(w), "In thread. 7\n");
 }
 
 // A function value held in a variable (a divert target) can be called.
 TEST(RunnerCalls, FunctionThroughAVariable) {
-  story_writer w;
-  auto f = w.make_label();
-  w.begin_container("root");
-  w.emit(Command::START_EVAL);
-  w.emit(Command::DIVERT_VAL, f);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::DEFINE_TEMP, name_hash("which"));
-  w.emit(Command::START_EVAL);
-  w.emit(Command::FUNCTION, name_hash("which"), CommandFlag::FUNCTION_TO_VARIABLE);
-  w.emit(Command::OUTPUT);
-  w.emit(Command::END_EVAL);
-  w.emit(Command::NEWLINE);
-  w.emit(Command::END);
-  w.end_container();
-  w.place(f);
-  w.begin_container("f");
-  push_int(w, 42);
-  w.emit(Command::FUNCTION_RETURN);
-  w.end_container();
-  EXPECT_EQ(play(w), "42\n");
+    story_writer w;
+    auto f = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::DIVERT_VAL, f);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DEFINE_TEMP, name_hash("which"));
+    w.emit(Command::START_EVAL);
+    w.emit(Command::FUNCTION, name_hash("which"), CommandFlag::FUNCTION_TO_VARIABLE);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+    w.end_container();
+    w.place(f);
+    w.begin_container("f");
+    push_int(w, 42);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
+    EXPECT_EQ(play(w), "42\n");
 }
 
 }  // namespace

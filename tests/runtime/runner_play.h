@@ -26,51 +26,51 @@ namespace ink::test {
 using ink::compiler::label;
 
 struct played_story {
-  std::unique_ptr<runtime::internal::story_impl> story;
-  runtime::globals store;
-  runtime::runner handle;
+    std::unique_ptr<runtime::internal::story_impl> story;
+    runtime::globals store;
+    runtime::runner handle;
 
-  runtime::internal::runner_impl& runner() const { return static_cast<runtime::internal::runner_impl&>(*handle); }
-  runtime::internal::globals_impl& globals() const { return static_cast<runtime::internal::globals_impl&>(*store); }
+    runtime::internal::runner_impl& runner() const { return static_cast<runtime::internal::runner_impl&>(*handle); }
+    runtime::internal::globals_impl& globals() const { return static_cast<runtime::internal::globals_impl&>(*store); }
 };
 
 inline played_story load_played(const story_writer& writer, std::uint32_t seed = 1) {
-  played_story result;
-  result.story = load_story(writer);
-  result.store = result.story->make_globals();
-  result.handle = result.story->make_runner(result.store);
-  result.handle->set_rng_seed(seed);
-  return result;
+    played_story result;
+    result.story = load_story(writer);
+    result.store = result.story->make_globals();
+    result.handle = result.story->make_runner(result.store);
+    result.handle->set_rng_seed(seed);
+    return result;
 }
 
 inline std::string tag_line(const runtime::runner_interface& runner) {
-  std::string line = "# tags: ";
-  for (std::uint32_t i = 0; i < runner.num_tags(); ++i) {
-    if (i > 0) line += ", ";
-    line += runner.get_tag(i);
-  }
-  return line + "\n";
+    std::string line = "# tags: ";
+    for (std::uint32_t i = 0; i < runner.num_tags(); ++i) {
+        if (i > 0) line += ", ";
+        line += runner.get_tag(i);
+    }
+    return line + "\n";
 }
 
 inline std::string transcript(runtime::runner_interface& runner, std::vector<std::uint32_t> choices = {}) {
-  std::string out;
-  std::size_t next_choice = 0;
-  for (;;) {
-    while (runner.can_continue()) {
-      std::string line = runner.getline();
-      if (line.empty() || line.back() != '\n') line += '\n';
-      out += line;
-      if (runner.has_tags()) out += tag_line(runner);
+    std::string out;
+    std::size_t next_choice = 0;
+    for (;;) {
+        while (runner.can_continue()) {
+            std::string line = runner.getline();
+            if (line.empty() || line.back() != '\n') line += '\n';
+            out += line;
+            if (runner.has_tags()) out += tag_line(runner);
+        }
+        if (runner.num_choices() == 0) return out;
+        out += "?\n";
+        for (std::uint32_t i = 0; i < runner.num_choices(); ++i)
+            out += std::to_string(i + 1) + ": " + runner.get_choice(i)->text + "\n";
+        if (next_choice == choices.size()) return out;
+        const std::uint32_t taken = choices[next_choice++];
+        out += "> " + std::to_string(taken) + "\n";
+        runner.choose(taken - 1);
     }
-    if (runner.num_choices() == 0) return out;
-    out += "?\n";
-    for (std::uint32_t i = 0; i < runner.num_choices(); ++i)
-      out += std::to_string(i + 1) + ": " + runner.get_choice(i)->text + "\n";
-    if (next_choice == choices.size()) return out;
-    const std::uint32_t taken = choices[next_choice++];
-    out += "> " + std::to_string(taken) + "\n";
-    runner.choose(taken - 1);
-  }
 }
 
 // ---- Writing fixtures ----
@@ -81,53 +81,57 @@ using runtime::internal::CommandFlag;
 // A story whose instructions `body` writes inside a root container.
 template <typename Body>
 story_writer story_of(Body body) {
-  story_writer w;
-  w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-  body(w);
-  w.end_container();
-  return w;
+    story_writer w;
+    w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
+    body(w);
+    w.end_container();
+    return w;
 }
 
-inline void text(story_writer& w, const char* s) { w.emit(Command::STR, w.add_string(s)); }
-inline void line(story_writer& w, const char* s) {
-  text(w, s);
-  w.emit(Command::NEWLINE);
+inline void text(story_writer& w, const char* s) {
+    w.emit(Command::STR, w.add_string(s));
 }
-inline void tag(story_writer& w, const char* s) { w.emit(Command::TAG, w.add_string(s)); }
+inline void line(story_writer& w, const char* s) {
+    text(w, s);
+    w.emit(Command::NEWLINE);
+}
+inline void tag(story_writer& w, const char* s) {
+    w.emit(Command::TAG, w.add_string(s));
+}
 // Pushes a string evaluated in string mode, as a choice's content.
 inline void push_text(story_writer& w, const char* s) {
-  w.emit(Command::START_EVAL);
-  w.emit(Command::START_STR);
-  text(w, s);
-  w.emit(Command::END_STR);
-  w.emit(Command::END_EVAL);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::START_STR);
+    text(w, s);
+    w.emit(Command::END_STR);
+    w.emit(Command::END_EVAL);
 }
 // A choice showing `s` that continues at `target`.
 inline void choice(story_writer& w, const char* s, label target, std::uint8_t flags = 0) {
-  push_text(w, s);
-  w.emit(Command::CHOICE, target, flags | CommandFlag::CHOICE_HAS_START_CONTENT);
+    push_text(w, s);
+    w.emit(Command::CHOICE, target, flags | CommandFlag::CHOICE_HAS_START_CONTENT);
 }
 inline void push_int(story_writer& w, std::int32_t n) {
-  w.emit(Command::START_EVAL);
-  w.emit_int(n);
-  w.emit(Command::END_EVAL);
+    w.emit(Command::START_EVAL);
+    w.emit_int(n);
+    w.emit(Command::END_EVAL);
 }
 
 // The message of the error that taking the next line raises, or "" when it
 // raises none; a failed step must also leave the runner without a position.
 inline std::string failure_of_getline(runtime::runner_interface& runner) {
-  try {
-    runner.getline();
-  } catch (const std::runtime_error& e) {
-    if (runner.can_continue()) return std::string("runner not reset after: ") + e.what();
-    return e.what();
-  }
-  return "";
+    try {
+        runner.getline();
+    } catch (const std::runtime_error& e) {
+        if (runner.can_continue()) return std::string("runner not reset after: ") + e.what();
+        return e.what();
+    }
+    return "";
 }
 
 inline std::string play(const story_writer& writer, std::vector<std::uint32_t> choices = {}) {
-  played_story played = load_played(writer);
-  return transcript(*played.handle, std::move(choices));
+    played_story played = load_played(writer);
+    return transcript(*played.handle, std::move(choices));
 }
 
 }  // namespace ink::test

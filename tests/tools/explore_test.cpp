@@ -31,12 +31,13 @@ using ink::runtime::internal::CommandFlag;
 using tools_test::choice;
 using tools_test::line;
 
-constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
+constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
+                                    CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
                                     static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
-constexpr std::uint8_t stitch_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
+constexpr std::uint8_t stitch_flags =
+    CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
 
-void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text)
-{
+void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text) {
     w.place(start);
     w.begin_container(name, knot_flags);
     line(w, text);
@@ -45,8 +46,7 @@ void ending_knot(story_writer& w, label start, std::string_view name, std::strin
 }
 
 // The name a story file only knows by hash, as the report shows it.
-std::string hashed(const char* name)
-{
+std::string hashed(const char* name) {
     char text[16];
     std::snprintf(text, sizeof text, "#%08x", static_cast<unsigned>(ink::runtime::runner_interface::hash_of(name)));
     return text;
@@ -56,8 +56,7 @@ std::string hashed(const char* name)
 // crossroads whose two choices both reach the sea) and Down (a line, then a
 // division by zero). The knot "cellar" and its stitch "stair" are never
 // diverted to.
-std::vector<unsigned char> fork_story()
-{
+std::vector<unsigned char> fork_story() {
     story_writer w;
     const label left = w.make_label();
     const label right = w.make_label();
@@ -103,8 +102,7 @@ std::vector<unsigned char> fork_story()
 }
 
 // "Where now?" offers Stay (back to the same knot) and Leave (an ending).
-std::vector<unsigned char> loop_story()
-{
+std::vector<unsigned char> loop_story() {
     story_writer w;
     const label hub = w.make_label();
     const label leave = w.make_label();
@@ -122,23 +120,20 @@ std::vector<unsigned char> loop_story()
 }
 
 // `count` words of four letters.
-std::string words(int count)
-{
+std::string words(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += i == 0 ? "aaaa" : " aaaa";
     return text;
 }
 
 // A word of `length` letters.
-std::string long_word(int length)
-{
+std::string long_word(int length) {
     return std::string(static_cast<std::size_t>(length), 'a');
 }
 
 // A line of one word wider than the column, then the choice "Go", which
 // ends the story.
-std::vector<unsigned char> wide_story()
-{
+std::vector<unsigned char> wide_story() {
     story_writer w;
     const label end = w.make_label();
     w.begin_container("root");
@@ -152,8 +147,7 @@ std::vector<unsigned char> wide_story()
 
 // One passage: a line of 30 words, a choice of 26 words and the choice "Go",
 // both to the knot "end".
-std::vector<unsigned char> tall_story()
-{
+std::vector<unsigned char> tall_story() {
     story_writer w;
     const label end = w.make_label();
     w.begin_container("root");
@@ -166,36 +160,38 @@ std::vector<unsigned char> tall_story()
     return w.bytes();
 }
 
-program_result explore(const std::vector<unsigned char>& story, std::vector<std::string> options)
-{
+program_result explore(const std::vector<unsigned char>& story, std::vector<std::string> options) {
     const temporary_file file(story);
     options.insert(options.begin(), {"--explore", file.path()});
     return run_program(FERNHOLLOW_PLAY_PROGRAM, options, "");
 }
 
-TEST(Explore, ReportsEndingsErrorsAndPlacesNeverReached)
-{
+TEST(Explore, ReportsEndingsErrorsAndPlacesNeverReached) {
     // Runs, first choices first: Left; Right, Swim; Right, Wade; Down.
     const program_result result = explore(fork_story(), {});
-    EXPECT_EQ(result.output, "runs: 4 (depth limit 200, run limit 100000)\n"
-                             "endings: 2\n"
-                             "  \"The mill.\", 1 path:\n"
-                             "    Left\n"
-                             "  \"The sea.\", 2 paths, the first:\n"
-                             "    Right\n"
-                             "    Swim\n"
-                             "never reached: 2\n"
-                             "  knot " + hashed("cellar") + "\n"
-                             "  stitch " + hashed("cellar.stair") + "\n"
-                             "runtime errors: 1\n"
-                             "  \"Division by zero\", 1 path:\n"
-                             "    Down\n");
+    EXPECT_EQ(result.output,
+              "runs: 4 (depth limit 200, run limit 100000)\n"
+              "endings: 2\n"
+              "  \"The mill.\", 1 path:\n"
+              "    Left\n"
+              "  \"The sea.\", 2 paths, the first:\n"
+              "    Right\n"
+              "    Swim\n"
+              "never reached: 2\n"
+              "  knot " +
+                  hashed("cellar") +
+                  "\n"
+                  "  stitch " +
+                  hashed("cellar.stair") +
+                  "\n"
+                  "runtime errors: 1\n"
+                  "  \"Division by zero\", 1 path:\n"
+                  "    Down\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(Explore, AnEndingWithoutTextIsShownAsSuch)
-{
+TEST(Explore, AnEndingWithoutTextIsShownAsSuch) {
     // "Stop" ends the story at once; "Go on" prints a line first.
     story_writer w;
     const label stop = w.make_label();
@@ -212,19 +208,19 @@ TEST(Explore, AnEndingWithoutTextIsShownAsSuch)
     w.end_container();
 
     const program_result result = explore(w.bytes(), {});
-    EXPECT_EQ(result.output, "runs: 2 (depth limit 200, run limit 100000)\n"
-                             "endings: 2\n"
-                             "  (no text), 1 path:\n"
-                             "    Stop\n"
-                             "  \"Onward.\", 1 path:\n"
-                             "    Go on\n"
-                             "never reached: 0\n"
-                             "runtime errors: 0\n");
+    EXPECT_EQ(result.output,
+              "runs: 2 (depth limit 200, run limit 100000)\n"
+              "endings: 2\n"
+              "  (no text), 1 path:\n"
+              "    Stop\n"
+              "  \"Onward.\", 1 path:\n"
+              "    Go on\n"
+              "never reached: 0\n"
+              "runtime errors: 0\n");
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(Explore, StartsAtTheKnotGiven)
-{
+TEST(Explore, StartsAtTheKnotGiven) {
     const program_result result = explore(fork_story(), {"--knot", "right"});
     EXPECT_EQ(result.output.substr(0, result.output.find("never reached")),
               "runs: 2 (depth limit 200, run limit 100000)\n"
@@ -234,8 +230,7 @@ TEST(Explore, StartsAtTheKnotGiven)
     EXPECT_EQ(explore(fork_story(), {"--knot", "nowhere"}).errors, "error: the story has no knot named \"nowhere\"\n");
 }
 
-TEST(Explore, ReportsTheLimitsItStoppedAt)
-{
+TEST(Explore, ReportsTheLimitsItStoppedAt) {
     const std::string leave = hashed("leave");
     struct Case {
         std::vector<std::string> options;
@@ -269,8 +264,10 @@ TEST(Explore, ReportsTheLimitsItStoppedAt)
          "run limit reached: not every path was played\n"
          "endings: 0\n"
          "never reached: 1\n"
-         "  knot " + leave + "\n"
-         "runtime errors: 0\n"},
+         "  knot " +
+             leave +
+             "\n"
+             "runtime errors: 0\n"},
     };
     for (const Case& c : cases) {
         const program_result result = explore(loop_story(), c.options);
@@ -279,22 +276,26 @@ TEST(Explore, ReportsTheLimitsItStoppedAt)
     }
 }
 
-TEST(Explore, ReportsPassagesTallerThanTheLineLimit)
-{
+TEST(Explore, ReportsPassagesTallerThanTheLineLimit) {
     // With even glyphs only lines of exactly 13 four-letter words are
     // feasible: the 30-word line takes 2 lines, its 4-word rest and one
     // empty line (3); the 26-word choice 2 lines; "Go" 1. The ending's
     // passage takes 2 and is within both limits.
     const program_result over = explore(tall_story(), {"--max-lines", "5"});
-    EXPECT_EQ(over.output, "runs: 2 (depth limit 200, run limit 100000)\n"
-                           "endings: 1\n"
-                           "  \"The end.\", 2 paths, the first:\n"
-                           "    " + words(26) + "\n"
-                           "never reached: 0\n"
-                           "runtime errors: 0\n"
-                           "passages that do not fit in 5 lines: 1\n"
-                           "  6 lines, \"" + words(30).substr(0, 57) + "...\", first after:\n"
-                           "    (no choice)\n");
+    EXPECT_EQ(over.output,
+              "runs: 2 (depth limit 200, run limit 100000)\n"
+              "endings: 1\n"
+              "  \"The end.\", 2 paths, the first:\n"
+              "    " +
+                  words(26) +
+                  "\n"
+                  "never reached: 0\n"
+                  "runtime errors: 0\n"
+                  "passages that do not fit in 5 lines: 1\n"
+                  "  6 lines, \"" +
+                  words(30).substr(0, 57) +
+                  "...\", first after:\n"
+                  "    (no choice)\n");
     EXPECT_EQ(over.status, 1);
 
     const program_result within = explore(tall_story(), {"--max-lines", "6"});
@@ -302,25 +303,26 @@ TEST(Explore, ReportsPassagesTallerThanTheLineLimit)
     EXPECT_EQ(within.status, 0);
 }
 
-TEST(Explore, ReportsPassagesWithALineTooWide)
-{
+TEST(Explore, ReportsPassagesWithALineTooWide) {
     // 70 letters are 459.375 units wide: no break can make them fit the
     // 400 of the column.
     const program_result result = explore(wide_story(), {"--max-lines", "29"});
-    EXPECT_EQ(result.output, "runs: 1 (depth limit 200, run limit 100000)\n"
-                             "endings: 1\n"
-                             "  \"The end.\", 1 path:\n"
-                             "    Go\n"
-                             "never reached: 0\n"
-                             "runtime errors: 0\n"
-                             "passages that do not fit in 29 lines: 1\n"
-                             "  3 lines with a line too wide, \"" + long_word(57) + "...\", first after:\n"
-                             "    (no choice)\n");
+    EXPECT_EQ(result.output,
+              "runs: 1 (depth limit 200, run limit 100000)\n"
+              "endings: 1\n"
+              "  \"The end.\", 1 path:\n"
+              "    Go\n"
+              "never reached: 0\n"
+              "runtime errors: 0\n"
+              "passages that do not fit in 29 lines: 1\n"
+              "  3 lines with a line too wide, \"" +
+                  long_word(57) +
+                  "...\", first after:\n"
+                  "    (no choice)\n");
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(Explore, BadExploreOptionsGetAMessage)
-{
+TEST(Explore, BadExploreOptionsGetAMessage) {
     struct BadLine {
         std::vector<std::string> arguments;
         std::string message;
@@ -340,8 +342,7 @@ TEST(Explore, BadExploreOptionsGetAMessage)
     }
 }
 
-TEST(Explore, UnreadableFontOrDictionaryIsAnError)
-{
+TEST(Explore, UnreadableFontOrDictionaryIsAnError) {
     EXPECT_EQ(explore(tall_story(), {"--max-lines", "5", "--font", "/nonexistent/font.ttf"}).errors,
               "error: cannot read font file /nonexistent/font.ttf\n");
     const temporary_file not_a_font(std::string("just text, not a font"));
@@ -351,8 +352,7 @@ TEST(Explore, UnreadableFontOrDictionaryIsAnError)
               "error: cannot read the hyphenation dictionary /nonexistent/hyph.dic\n");
 }
 
-TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout)
-{
+TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout) {
     // Even glyphs, no dictionary: only 13 four-letter words make a line.
     // A letter is 6.5625 units wide, so 60 letters (393.75) fit the 400 of
     // the column and 70 (459.375) do not.
@@ -364,13 +364,13 @@ TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout)
     };
     const Case cases[] = {
         {{}, {}, 0, false},
-        {{""}, {}, 2, false},                        // an empty line still takes a line and its gap
-        {{"Short."}, {}, 2, false},                  // no recorded line: one line and the gap
-        {{words(26)}, {}, 3, false},                 // two recorded lines, then the gap
-        {{words(30)}, {}, 3, false},                 // the short last line sits in the gap
+        {{""}, {}, 2, false},         // an empty line still takes a line and its gap
+        {{"Short."}, {}, 2, false},   // no recorded line: one line and the gap
+        {{words(26)}, {}, 3, false},  // two recorded lines, then the gap
+        {{words(30)}, {}, 3, false},  // the short last line sits in the gap
         {{}, {"Go"}, 1, false},
         {{}, {words(26)}, 2, false},
-        {{}, {words(30)}, 3, false},                 // a choice's short last line is its own
+        {{}, {words(30)}, 3, false},  // a choice's short last line is its own
         {{words(30), "Short."}, {words(30), "Go"}, 3 + 2 + 3 + 1, false},
         {{long_word(60)}, {}, 2, false},
         {{long_word(70)}, {}, 2, true},
@@ -388,8 +388,7 @@ TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout)
 // A fresh folder of our own, removed with everything in it.
 class temporary_folder {
 public:
-    temporary_folder()
-    {
+    temporary_folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "fernhollow-names-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
         _path = pattern;
@@ -398,8 +397,7 @@ public:
     temporary_folder(const temporary_folder&) = delete;
     temporary_folder& operator=(const temporary_folder&) = delete;
 
-    std::filesystem::path write(const std::string& name, const std::string& text) const
-    {
+    std::filesystem::path write(const std::string& name, const std::string& text) const {
         const std::filesystem::path file = _path / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
@@ -410,26 +408,27 @@ private:
     std::filesystem::path _path;
 };
 
-TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes)
-{
+TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes) {
     const temporary_folder folder;
-    folder.write("parts/rooms.ink", "=== cellar\n"
-                                    "= stair\n"
-                                    "Steps.\n"
-                                    "INCLUDE ../story.ink\n");  // already read: adds nothing and does not loop
-    const std::filesystem::path main = folder.write("story.ink", "INCLUDE parts/rooms.ink\n"
-                                                                 "-> Fall\n"
-                                                                 "  ==  Fall  ==\n"
-                                                                 "= before(x)\n"
-                                                                 "/* == not_a_knot\n"
-                                                                 "   = not_a_stitch */\n"
-                                                                 "=== function weigh(a) ===\n"
-                                                                 "~ return a\n"
-                                                                 "== end_of_things(-> back)\n"
-                                                                 "=after\n");
+    folder.write("parts/rooms.ink",
+                 "=== cellar\n"
+                 "= stair\n"
+                 "Steps.\n"
+                 "INCLUDE ../story.ink\n");  // already read: adds nothing and does not loop
+    const std::filesystem::path main = folder.write("story.ink",
+                                                    "INCLUDE parts/rooms.ink\n"
+                                                    "-> Fall\n"
+                                                    "  ==  Fall  ==\n"
+                                                    "= before(x)\n"
+                                                    "/* == not_a_knot\n"
+                                                    "   = not_a_stitch */\n"
+                                                    "=== function weigh(a) ===\n"
+                                                    "~ return a\n"
+                                                    "== end_of_things(-> back)\n"
+                                                    "=after\n");
     const auto names = tools::read_story_names(main.string());
-    const std::vector<std::string> expected = {"cellar", "cellar.stair", "Fall", "Fall.before", "end_of_things",
-                                               "end_of_things.after"};
+    const std::vector<std::string> expected = {"cellar",      "cellar.stair",  "Fall",
+                                               "Fall.before", "end_of_things", "end_of_things.after"};
     EXPECT_EQ(names.size(), expected.size());
     for (const std::string& name : expected) {
         const auto found = names.find(ink::runtime::runner_interface::hash_of(name.c_str()));
@@ -440,49 +439,50 @@ TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes)
                  std::runtime_error);
 }
 
-TEST(Explore, NamesKnotsAndStitchesOfAnInkStory)
-{
+TEST(Explore, NamesKnotsAndStitchesOfAnInkStory) {
     // Opening the gate and climbing it end the story; waiting divides by
     // zero. Nothing leads to the cellar or the attic.
     const temporary_folder folder;
-    const std::filesystem::path story = folder.write("gate.ink", "VAR zero = 0\n"
-                                                                 "-> gate\n"
-                                                                 "=== gate ===\n"
-                                                                 "A gate.\n"
-                                                                 "* [Open it] -> yard\n"
-                                                                 "* [Climb it] -> wall\n"
-                                                                 "* [Wait] -> wait\n"
-                                                                 "=== yard ===\n"
-                                                                 "A yard.\n"
-                                                                 "-> END\n"
-                                                                 "=== wall ===\n"
-                                                                 "= top\n"
-                                                                 "You fall.\n"
-                                                                 "-> END\n"
-                                                                 "=== wait ===\n"
-                                                                 "~ temp x = 1 / zero\n"
-                                                                 "-> END\n"
-                                                                 "=== cellar ===\n"
-                                                                 "Dark.\n"
-                                                                 "-> END\n"
-                                                                 "=== attic ===\n"
-                                                                 "= stairs\n"
-                                                                 "Dust.\n"
-                                                                 "-> END\n");
+    const std::filesystem::path story = folder.write("gate.ink",
+                                                     "VAR zero = 0\n"
+                                                     "-> gate\n"
+                                                     "=== gate ===\n"
+                                                     "A gate.\n"
+                                                     "* [Open it] -> yard\n"
+                                                     "* [Climb it] -> wall\n"
+                                                     "* [Wait] -> wait\n"
+                                                     "=== yard ===\n"
+                                                     "A yard.\n"
+                                                     "-> END\n"
+                                                     "=== wall ===\n"
+                                                     "= top\n"
+                                                     "You fall.\n"
+                                                     "-> END\n"
+                                                     "=== wait ===\n"
+                                                     "~ temp x = 1 / zero\n"
+                                                     "-> END\n"
+                                                     "=== cellar ===\n"
+                                                     "Dark.\n"
+                                                     "-> END\n"
+                                                     "=== attic ===\n"
+                                                     "= stairs\n"
+                                                     "Dust.\n"
+                                                     "-> END\n");
     const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--explore", story.string()}, "");
-    EXPECT_EQ(result.output, "runs: 3 (depth limit 200, run limit 100000)\n"
-                             "endings: 2\n"
-                             "  \"A yard.\", 1 path:\n"
-                             "    Open it\n"
-                             "  \"You fall.\", 1 path:\n"
-                             "    Climb it\n"
-                             "never reached: 3\n"
-                             "  knot cellar\n"
-                             "  knot attic\n"
-                             "  stitch attic.stairs\n"
-                             "runtime errors: 1\n"
-                             "  \"Division by zero\", 1 path:\n"
-                             "    Wait\n");
+    EXPECT_EQ(result.output,
+              "runs: 3 (depth limit 200, run limit 100000)\n"
+              "endings: 2\n"
+              "  \"A yard.\", 1 path:\n"
+              "    Open it\n"
+              "  \"You fall.\", 1 path:\n"
+              "    Climb it\n"
+              "never reached: 3\n"
+              "  knot cellar\n"
+              "  knot attic\n"
+              "  stitch attic.stairs\n"
+              "runtime errors: 1\n"
+              "  \"Division by zero\", 1 path:\n"
+              "    Wait\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 1);
 }

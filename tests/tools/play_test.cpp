@@ -30,8 +30,7 @@ constexpr const char* usage =
     "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]\n";
 
 // A knot that prints one line and ends the story.
-void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text)
-{
+void ending_knot(story_writer& w, label start, std::string_view name, std::string_view text) {
     w.place(start);
     w.begin_container(name, CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
     line(w, text);
@@ -40,8 +39,7 @@ void ending_knot(story_writer& w, label start, std::string_view name, std::strin
 }
 
 // Two lines, the second with two tags, then a choice between two knots.
-std::vector<unsigned char> crossroads_story()
-{
+std::vector<unsigned char> crossroads_story() {
     story_writer w;
     const label left = w.make_label();
     const label right = w.make_label();
@@ -62,8 +60,7 @@ std::vector<unsigned char> crossroads_story()
 // A knot that asks "Where now?" (with no newline before its choices) and
 // offers to stay, which comes back to it, or to leave, which prints one line
 // made of two pieces joined by glue and ends.
-std::vector<unsigned char> loop_story()
-{
+std::vector<unsigned char> loop_story() {
     story_writer w;
     const label hub = w.make_label();
     const label leave = w.make_label();
@@ -90,8 +87,7 @@ std::vector<unsigned char> loop_story()
 // thread offers one door and records where it was left with a fall-through
 // divert to the end of the story. Doors 0 and 1 lead back to the hall,
 // door 2 ends the story.
-std::vector<unsigned char> threaded_story()
-{
+std::vector<unsigned char> threaded_story() {
     story_writer w;
     const label hall = w.make_label();
     const label out = w.make_label();
@@ -122,8 +118,7 @@ std::vector<unsigned char> threaded_story()
 }
 
 // One line computed with the story's random numbers: RANDOM(1, 6).
-std::vector<unsigned char> dice_story()
-{
+std::vector<unsigned char> dice_story() {
     story_writer w;
     w.begin_container("root");
     w.emit(Command::START_EVAL);
@@ -139,8 +134,7 @@ std::vector<unsigned char> dice_story()
 }
 
 // A line, then an integer division by zero.
-std::vector<unsigned char> failing_story()
-{
+std::vector<unsigned char> failing_story() {
     story_writer w;
     w.begin_container("root");
     line(w, "Before the fault.");
@@ -156,8 +150,8 @@ std::vector<unsigned char> failing_story()
     return w.bytes();
 }
 
-program_result play(const std::vector<unsigned char>& story, std::vector<std::string> options, const std::string& input)
-{
+program_result play(const std::vector<unsigned char>& story, std::vector<std::string> options,
+                    const std::string& input) {
     const temporary_file file(story);
     options.insert(options.begin(), file.path());
     return run_program(FERNHOLLOW_PLAY_PROGRAM, options, input);
@@ -172,16 +166,14 @@ constexpr const char* crossroads_opening =
     "2: Go right\n"
     "?> ";
 
-TEST(FernhollowPlay, PrintsLinesTagsAndChoicesAndFollowsTheChosenOne)
-{
+TEST(FernhollowPlay, PrintsLinesTagsAndChoicesAndFollowsTheChosenOne) {
     const program_result result = play(crossroads_story(), {}, "2\n");
     EXPECT_EQ(result.output, std::string(crossroads_opening) + "The right road ends at the sea.\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(FernhollowPlay, OffersChoicesAgainAfterEachTurnAndEndsLinesThatLackANewline)
-{
+TEST(FernhollowPlay, OffersChoicesAgainAfterEachTurnAndEndsLinesThatLackANewline) {
     const std::string round = "Where now?\n\n1: Stay\n2: Leave\n?> ";
     const program_result result = play(loop_story(), {}, "1\n1\n2\n");
     EXPECT_EQ(result.output, round + round + round + "You leave at dawn.\n");
@@ -189,8 +181,7 @@ TEST(FernhollowPlay, OffersChoicesAgainAfterEachTurnAndEndsLinesThatLackANewline
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(FernhollowPlay, ChoicesGatheredFromThreadsAreListedInThreadOrder)
-{
+TEST(FernhollowPlay, ChoicesGatheredFromThreadsAreListedInThreadOrder) {
     const std::string round = "A hall with three doors.\n\n1: Door 0\n2: Door 1\n3: Door 2\n?> ";
     const program_result result = play(threaded_story(), {}, "2\n1\n3\n");
     EXPECT_EQ(result.output, round + round + round + "Outside at last.\n");
@@ -198,28 +189,25 @@ TEST(FernhollowPlay, ChoicesGatheredFromThreadsAreListedInThreadOrder)
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(FernhollowPlay, AsksAgainUntilTheInputNamesAnOfferedChoice)
-{
+TEST(FernhollowPlay, AsksAgainUntilTheInputNamesAnOfferedChoice) {
     const program_result result = play(crossroads_story(), {}, "left\n0\n3\n\n 1 \n");
     EXPECT_EQ(result.output, std::string(crossroads_opening) + "?> ?> ?> ?> The left road ends at a mill.\n");
     EXPECT_EQ(result.errors,
-        "Please choose a number from 1 to 2.\n"
-        "Please choose a number from 1 to 2.\n"
-        "Please choose a number from 1 to 2.\n"
-        "Please choose a number from 1 to 2.\n");
+              "Please choose a number from 1 to 2.\n"
+              "Please choose a number from 1 to 2.\n"
+              "Please choose a number from 1 to 2.\n"
+              "Please choose a number from 1 to 2.\n");
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(FernhollowPlay, StopsQuietlyWhenTheInputRunsOut)
-{
+TEST(FernhollowPlay, StopsQuietlyWhenTheInputRunsOut) {
     const program_result result = play(crossroads_story(), {}, "");
     EXPECT_EQ(result.output, crossroads_opening);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(FernhollowPlay, StartsAtTheKnotNamedOnTheCommandLine)
-{
+TEST(FernhollowPlay, StartsAtTheKnotNamedOnTheCommandLine) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{"--knot", "left"}, {"--knot=left"}}) {
         const program_result result = play(crossroads_story(), options, "");
         EXPECT_EQ(result.output, "The left road ends at a mill.\n");
@@ -227,16 +215,14 @@ TEST(FernhollowPlay, StartsAtTheKnotNamedOnTheCommandLine)
     }
 }
 
-TEST(FernhollowPlay, UnknownKnotIsAnError)
-{
+TEST(FernhollowPlay, UnknownKnotIsAnError) {
     const program_result result = play(crossroads_story(), {"--knot", "nowhere"}, "");
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "error: the story has no knot named \"nowhere\"\n");
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(FernhollowPlay, SeedMakesRandomNumbersReplay)
-{
+TEST(FernhollowPlay, SeedMakesRandomNumbersReplay) {
     // From state 1 the generator's next state is 1103527590, which picks 4 of 1 to 6.
     const program_result result = play(dice_story(), {"--seed", "1"}, "");
     EXPECT_EQ(result.output, "4\n");
@@ -244,15 +230,13 @@ TEST(FernhollowPlay, SeedMakesRandomNumbersReplay)
     EXPECT_EQ(play(dice_story(), {"--seed=1"}, "").output, "4\n");
 }
 
-TEST(FernhollowPlay, RuntimeErrorsEndThePlayWithStatusOne)
-{
+TEST(FernhollowPlay, RuntimeErrorsEndThePlayWithStatusOne) {
     const program_result result = play(failing_story(), {}, "");
     EXPECT_EQ(result.errors, "error: Division by zero\n");
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(FernhollowPlay, UnreadableStoryFilesAreReported)
-{
+TEST(FernhollowPlay, UnreadableStoryFilesAreReported) {
     const program_result missing = run_program(FERNHOLLOW_PLAY_PROGRAM, {"/nonexistent/story.bin"}, "");
     EXPECT_EQ(missing.errors, "error: Failed to open file: /nonexistent/story.bin\n");
     EXPECT_EQ(missing.status, 1);
@@ -264,8 +248,7 @@ TEST(FernhollowPlay, UnreadableStoryFilesAreReported)
     EXPECT_EQ(corrupt.status, 1);
 }
 
-TEST(FernhollowPlay, BadCommandLinesGetAMessageAndTheUsageLine)
-{
+TEST(FernhollowPlay, BadCommandLinesGetAMessageAndTheUsageLine) {
     struct BadLine {
         std::vector<std::string> arguments;
         std::string message;
@@ -288,12 +271,11 @@ TEST(FernhollowPlay, BadCommandLinesGetAMessageAndTheUsageLine)
     }
 }
 
-TEST(FernhollowPlay, HelpPrintsTheUsageLine)
-{
+TEST(FernhollowPlay, HelpPrintsTheUsageLine) {
     const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--help"}, "");
     EXPECT_EQ(result.output, usage);
     EXPECT_EQ(result.status, 0);
 }
 
-} // namespace
-} // namespace fernhollow::test
+}  // namespace
+}  // namespace fernhollow::test

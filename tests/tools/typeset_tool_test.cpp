@@ -18,15 +18,13 @@ constexpr const char* usage = "usage: fernhollow-typeset --font F --dictionary D
 const std::string font = FERNHOLLOW_FONT_FILE;
 const std::string dictionary = FERNHOLLOW_HYPHEN_DICTIONARY;
 
-program_result typeset(const std::vector<std::string>& extra, const std::string& input)
-{
+program_result typeset(const std::vector<std::string>& extra, const std::string& input) {
     std::vector<std::string> arguments = {"--font", font, "--dictionary", dictionary};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return run_program(FERNHOLLOW_TYPESET_PROGRAM, arguments, input);
 }
 
-TEST(TypesetTool, CommandLineMistakes)
-{
+TEST(TypesetTool, CommandLineMistakes) {
     const struct {
         std::vector<std::string> arguments;
         std::string problem;
@@ -51,8 +49,7 @@ TEST(TypesetTool, CommandLineMistakes)
     }
 }
 
-TEST(TypesetTool, FilesThatCannotBeLoaded)
-{
+TEST(TypesetTool, FilesThatCannotBeLoaded) {
     const temporary_file not_a_font(std::string(64, 'x'));
     const struct {
         std::string font;
@@ -65,16 +62,15 @@ TEST(TypesetTool, FilesThatCannotBeLoaded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const auto result = run_program(FERNHOLLOW_TYPESET_PROGRAM,
-                                        {"--font", c.font, "--dictionary", c.dictionary}, "Some words.\n");
+        const auto result =
+            run_program(FERNHOLLOW_TYPESET_PROGRAM, {"--font", c.font, "--dictionary", c.dictionary}, "Some words.\n");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, c.error);
     }
 }
 
-TEST(TypesetTool, ParagraphsWithNothingToDrawGiveTheBlankLineAlone)
-{
+TEST(TypesetTool, ParagraphsWithNothingToDrawGiveTheBlankLineAlone) {
     const auto result = typeset({}, "\n   \n\t\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "\n\n\n");
@@ -87,8 +83,7 @@ struct DrawnLine {
 };
 
 // The output split into paragraphs of "width  text" lines.
-std::vector<std::vector<DrawnLine>> paragraphs_of(const std::string& output)
-{
+std::vector<std::vector<DrawnLine>> paragraphs_of(const std::string& output) {
     std::vector<std::vector<DrawnLine>> paragraphs(1);
     std::istringstream lines(output);
     std::string line;
@@ -108,8 +103,7 @@ std::vector<std::vector<DrawnLine>> paragraphs_of(const std::string& output)
 
 // The letters and punctuation of a text, without the spaces and hyphens
 // that a layout may add, move or keep.
-std::string bare(const std::string& text)
-{
+std::string bare(const std::string& text) {
     std::string letters;
     for (const char byte : text) {
         if (byte != ' ' && byte != '-') letters += byte;
@@ -117,8 +111,7 @@ std::string bare(const std::string& text)
     return letters;
 }
 
-TEST(TypesetTool, EveryLineFitsItsColumn)
-{
+TEST(TypesetTool, EveryLineFitsItsColumn) {
     // Paragraphs that used to be set on a line far past the column, or with
     // a last record overrunning it: compound words, a paragraph in capitals,
     // and plain words at narrow widths.
@@ -172,5 +165,5 @@ TEST(TypesetTool, EveryLineFitsItsColumn)
     }
 }
 
-} // namespace
-} // namespace fernhollow::test
+}  // namespace
+}  // namespace fernhollow::test

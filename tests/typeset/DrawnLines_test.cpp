@@ -21,8 +21,8 @@ TEST(DrawnLines, RecordsFollowedByTextAreJustifiedAndTheLastLineIsNot) {
     layout.fragments = {{0, 0, 20.0f, false, false}, {0, 0, 30.0f, true, false}, {0, 0, 10.0f, false, false},
                         {0, 0, 25.0f, false, false}, {0, 0, 15.0f, true, true},  {0, 0, 20.0f, false, false},
                         {0, 0, 10.0f, false, false}};
-    layout.lines = {{1, 1, 53.0f},  // 20 + 30 + the added hyphen: one gap of 47
-                    {4, 2, 50.0f}}; // 10 + 25 + 15, the hyphen its own: two gaps of 25
+    layout.lines = {{1, 1, 53.0f},   // 20 + 30 + the added hyphen: one gap of 47
+                    {4, 2, 50.0f}};  // 10 + 25 + 15, the hyphen its own: two gaps of 25
     const auto lines = drawn_lines(layout, width, size, hyphen);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].pieces, (Pieces{{0, 0.0f, false}, {1, 67.0f, true}}));
@@ -65,9 +65,9 @@ TEST(DrawnLines, ARecordThatIsTheLastLineIsJustifiedOnlyWhenItMustBe) {
         float second_x;
         float drawn_width;
     } cases[] = {
-        {100.0f, false, 44.0f, 84.0f}, // fits at natural spacing
-        {84.0f, false, 44.0f, 84.0f},  // exactly
-        {82.0f, true, 42.0f, 82.0f},   // only shrunk: justified to the column
+        {100.0f, false, 44.0f, 84.0f},  // fits at natural spacing
+        {84.0f, false, 44.0f, 84.0f},   // exactly
+        {82.0f, true, 42.0f, 82.0f},    // only shrunk: justified to the column
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_width);
@@ -84,7 +84,7 @@ TEST(DrawnLines, ARecordThatIsTheLastLineIsJustifiedOnlyWhenItMustBe) {
 TEST(DrawnLines, CountsOfDrawnLines) {
     ParagraphLayout empty;
     EXPECT_TRUE(drawn_lines(empty, width, size, hyphen).empty());
-    EXPECT_EQ(empty.drawn_line_count(), 1u); // an empty paragraph still takes its line
+    EXPECT_EQ(empty.drawn_line_count(), 1u);  // an empty paragraph still takes its line
 
     ParagraphLayout unrecorded;
     unrecorded.fragments = {{0, 0, 20.0f, false, false}, {0, 0, 20.0f, false, false}};
@@ -100,5 +100,5 @@ TEST(DrawnLines, CountsOfDrawnLines) {
     EXPECT_EQ(two.drawn_line_count(), 2u);
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

@@ -21,7 +21,7 @@ Points points_of(Source& source, std::string_view word) {
 }
 
 const std::vector<std::string> words = {
-    "hyphenation", "paragraph", "lantern", "mother-in-law", "HYPHENATION", "a", "",
+    "hyphenation",   "paragraph",    "lantern",       "mother-in-law",         "HYPHENATION", "a", "",
     "extraordinary", "apothecary's", "nevertheless,", "r\xC3\xA9sum\xC3\xA9s", "Fernhollow",
 };
 
@@ -29,7 +29,7 @@ TEST(HyphenationCache, AnswersAsTheDictionaryDoesWhileItForgets) {
     const auto dictionary = testing::real_dictionary();
     ASSERT_NE(dictionary, nullptr);
     Hyphenator fresh(dictionary.get());
-    HyphenationCache cache(dictionary.get(), 3); // generations of three words: forgets all the time
+    HyphenationCache cache(dictionary.get(), 3);  // generations of three words: forgets all the time
     for (int round = 0; round < 3; ++round) {
         for (std::size_t i = 0; i < words.size(); ++i) {
             // Each round in another order, so that words come back from
@@ -53,5 +53,5 @@ TEST(HyphenationCache, KeepsRepeatedWordsOnceAndLongWordsNever) {
     EXPECT_EQ(cache.size(), 1u);
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

@@ -32,10 +32,10 @@ TEST(Hyphenator, RealEnglishWords) {
         std::string word;
         Points points;
     } cases[] = {
-        {"hyphenation", {1, 5}},    // hy-phen-ation
-        {"hyphenation,", {1, 5}},   // punctuation is part of the word
-        {"Hyphenation", {5}},       // no case folding: the capital matches fewer patterns
-        {"paragraph", {3}},         // para-graph
+        {"hyphenation", {1, 5}},   // hy-phen-ation
+        {"hyphenation,", {1, 5}},  // punctuation is part of the word
+        {"Hyphenation", {5}},      // no case folding: the capital matches fewer patterns
+        {"paragraph", {3}},        // para-graph
         {"a", {}},
         {"an", {}},
         // UTF-8: the dictionary marks characters; r|é|sumés breaks after é's last byte.
@@ -53,19 +53,19 @@ TEST(Hyphenator, WithoutDictionaryNoWordBreaks) {
 }
 
 TEST(Hyphenator, AWordBreaksAfterItsOwnHyphens) {
-    Hyphenator hyphenator(nullptr); // no dictionary: only the hyphens in the text
+    Hyphenator hyphenator(nullptr);  // no dictionary: only the hyphens in the text
     const struct {
         std::string word;
         Points points;
     } cases[] = {
         {"mother-in-law", {6, 9}},
         {"well-known,", {4}},
-        {"x-", {}},                      // the hyphen ends the word: nothing follows to break from
-        {"-5", {}},                      // a leading sign, not a hyphen between parts
+        {"x-", {}},  // the hyphen ends the word: nothing follows to break from
+        {"-5", {}},  // a leading sign, not a hyphen between parts
         {"--x", {}},
-        {"x--y", {2}},                   // a double dash breaks after its second dash only
+        {"x--y", {2}},  // a double dash breaks after its second dash only
         {"x---y", {3}},
-        {"caf\xC3\xA9-au-lait", {5, 8}}, // after the hyphen, never inside the é
+        {"caf\xC3\xA9-au-lait", {5, 8}},  // after the hyphen, never inside the é
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -80,8 +80,8 @@ TEST(Hyphenator, CompoundsMergeTheirHyphensWithTheDictionarysPoints) {
     const auto dictionary = testing::real_dictionary();
     ASSERT_NE(dictionary, nullptr);
     Hyphenator hyphenator(dictionary.get());
-    for (const std::string word : {"computer-generated", "twenty-first-century", "re-entered",
-                                   "seventy-three-year-old", "hyphenation-hyphenation"}) {
+    for (const std::string word : {"computer-generated", "twenty-first-century", "re-entered", "seventy-three-year-old",
+                                   "hyphenation-hyphenation"}) {
         SCOPED_TRACE(word);
         const Points points = points_of(hyphenator, word);
         for (std::size_t i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1], points[i]);
@@ -128,12 +128,18 @@ TEST(Hyphenator, WordsInCapitalsUseTheLowerCasePatterns) {
 TEST(Hyphenator, NeverSplitsAMultiByteCharacter) {
     // Patterns that allow a break after every character; the word mixes one-,
     // two- and three-byte characters.
-    const auto dictionary = testing::pattern_dictionary("a1\n\xC3\xA9" "1\n\xE2\x82\xAC" "1\nb1");
+    const auto dictionary = testing::pattern_dictionary(
+        "a1\n\xC3\xA9"
+        "1\n\xE2\x82\xAC"
+        "1\nb1");
     ASSERT_NE(dictionary, nullptr);
     Hyphenator hyphenator(dictionary.get());
     // a é € b: bytes 0 | 1 2 | 3 4 5 | 6; breaks after the last byte of each
     // character but the last.
-    EXPECT_EQ(points_of(hyphenator, "a\xC3\xA9\xE2\x82\xAC" "b"), (Points{0, 2, 5}));
+    EXPECT_EQ(points_of(hyphenator,
+                        "a\xC3\xA9\xE2\x82\xAC"
+                        "b"),
+              (Points{0, 2, 5}));
 }
 
 TEST(Hyphenator, BuffersAreReusedAcrossWordsOfAnyLength) {
@@ -146,5 +152,5 @@ TEST(Hyphenator, BuffersAreReusedAcrossWordsOfAnyLength) {
     EXPECT_TRUE(points_of(hyphenator, "").empty());
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

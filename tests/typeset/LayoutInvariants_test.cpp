@@ -84,7 +84,9 @@ std::vector<Setting> settings() {
 class LayoutCheck {
 public:
     LayoutCheck(const Setting& setting, std::string_view text, const ParagraphLayout& layout)
-        : setting_(setting), text_(trim_paragraph(text)), layout_(layout),
+        : setting_(setting),
+          text_(trim_paragraph(text)),
+          layout_(layout),
           scale_(setting.font_size / static_cast<float>(testing::test_base_size)),
           metrics_(LineMetrics::for_font_size(setting.line_width, setting.font_size,
                                               static_cast<float>(setting.advance('-')) * scale_)) {}
@@ -93,7 +95,10 @@ public:
         std::size_t fragment = 0;
         std::size_t k = 0;
         while (k < text_.size()) {
-            if (is_separator(text_[k])) { ++k; continue; }
+            if (is_separator(text_[k])) {
+                ++k;
+                continue;
+            }
             std::size_t end = k;
             while (end < text_.size() && !is_separator(text_[end])) ++end;
             fragment = covers_word(fragment, k, end);
@@ -144,13 +149,13 @@ public:
     void drawn_lines_fit() const {
         const auto& fragments = layout_.fragments;
         const auto& lines = layout_.lines;
-        const float tolerance = 1e-4f * setting_.line_width; // rounding of the summed gaps
+        const float tolerance = 1e-4f * setting_.line_width;  // rounding of the summed gaps
         std::size_t k = 0;
         float x = 0.0f;
         std::size_t on_line = 0;
         float extent = 0.0f;
         auto check_line = [&](std::size_t last) {
-            if (on_line == 1 && extent > setting_.line_width) return; // one fragment, too wide alone
+            if (on_line == 1 && extent > setting_.line_width) return;  // one fragment, too wide alone
             EXPECT_LE(extent, setting_.line_width + tolerance) << "line ending at fragment " << last;
         };
         for (std::size_t j = 0; j < fragments.size(); ++j) {
@@ -191,7 +196,8 @@ public:
             Node best{std::numeric_limits<float>::max(), -2};
             for (std::int32_t a = -1; a < c; ++a) {
                 if (a >= 0 && !nodes[static_cast<std::size_t>(a)]) continue;
-                const float demerits = line_demerits(a, c, a >= 0 ? nodes[static_cast<std::size_t>(a)]->demerits : 0.0f);
+                const float demerits =
+                    line_demerits(a, c, a >= 0 ? nodes[static_cast<std::size_t>(a)]->demerits : 0.0f);
                 if (demerits < best.demerits) best = Node{demerits, a};
             }
             if (best.previous == -2) continue;
@@ -213,7 +219,7 @@ private:
     };
     struct Node {
         float demerits;
-        std::int32_t previous; // -1: the paragraph start
+        std::int32_t previous;  // -1: the paragraph start
     };
 
     // Record k spreads its glue when text follows it, or when it is the last
@@ -327,9 +333,30 @@ TEST(LayoutInvariants, RealParagraphs) {
 // Words of letters, punctuation and multi-byte characters, between runs of
 // every kind of separator, from a fixed seed.
 std::string random_paragraph(std::mt19937& random) {
-    static const std::vector<std::string> characters = {
-        "a", "e", "i", "o", "u", "n", "t", "r", "s", "l", "h", "p", "g", "y", "T", "Q",
-        ",", ".", "'", "-", "\xC3\xA9", "\xE2\x80\x94", "\xE2\x80\x99", "\xF0\x9F\x8C\xBF"};
+    static const std::vector<std::string> characters = {"a",
+                                                        "e",
+                                                        "i",
+                                                        "o",
+                                                        "u",
+                                                        "n",
+                                                        "t",
+                                                        "r",
+                                                        "s",
+                                                        "l",
+                                                        "h",
+                                                        "p",
+                                                        "g",
+                                                        "y",
+                                                        "T",
+                                                        "Q",
+                                                        ",",
+                                                        ".",
+                                                        "'",
+                                                        "-",
+                                                        "\xC3\xA9",
+                                                        "\xE2\x80\x94",
+                                                        "\xE2\x80\x99",
+                                                        "\xF0\x9F\x8C\xBF"};
     static const std::vector<std::string> separators = {" ", " ", " ", "  ", "\t", "\n", "\v", "\f", " \r\n"};
     std::uniform_int_distribution<std::size_t> word_count(1, 80);
     std::uniform_int_distribution<std::size_t> word_length(1, 16);
@@ -357,7 +384,7 @@ TEST(LayoutInvariants, RandomParagraphs) {
         const std::string text = random_paragraph(random);
         SCOPED_TRACE("round " + std::to_string(round) + ": \"" + text + "\"");
         check_layout(setting, Typesetter(setting.font, dictionary), text, tally);
-        if (HasFailure()) break; // one failing text is enough to read
+        if (HasFailure()) break;  // one failing text is enough to read
     }
     // Random words of up to 16 characters often leave no feasible break;
     // enough texts of both kinds still break into lines.
@@ -384,5 +411,5 @@ TEST(LayoutInvariants, TheProseReallyBreaksIntoLines) {
     EXPECT_GE(hyphenated_line_ends, 1u);
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

@@ -70,13 +70,13 @@ TEST(LineBreaker, TooTightALineRemovesItsStart) {
     Paragraph paragraph(player_metrics());
     paragraph.words(3, 100.0f).word({95.0f});
     EXPECT_EQ(paragraph.breaker().active_count(), 0u);
-    paragraph.words(10, 10.0f); // nothing can be reached any more
+    paragraph.words(10, 10.0f);  // nothing can be reached any more
     EXPECT_EQ(paragraph.breaker().last_node().position, -1);
     EXPECT_TRUE(paragraph.breaker().feasible_lines().empty());
 }
 
 TEST(LineBreaker, LinesWithoutGlueAreNeverFeasible) {
-    for (const float width : {399.0f, 400.0f, 401.0f}) { // loose, exact (NaN ratio), tight
+    for (const float width : {399.0f, 400.0f, 401.0f}) {  // loose, exact (NaN ratio), tight
         Paragraph paragraph(player_metrics());
         paragraph.word({width});
         EXPECT_EQ(paragraph.breaker().last_node().position, -1) << width;
@@ -108,7 +108,7 @@ TEST(LineBreaker, SecondLineGlueAfterEachKindOfBreak) {
         EXPECT_EQ(paragraph.breaker().finish(), (Lines{{4, 4, 380.0f}, {9, 4, 380.0f}}));
         // The second line starts with the rest of a split word: 300000 more.
         const float second_line = paragraph.breaker().last_node().demerits - 1e10f;
-        EXPECT_NEAR(second_line, 300000.0f + 105.916f, 1024.0f); // float spacing near 1e10
+        EXPECT_NEAR(second_line, 300000.0f + 105.916f, 1024.0f);  // float spacing near 1e10
     }
 }
 
@@ -152,9 +152,7 @@ TEST(LineBreaker, UnfinishedParagraphsAreBrokenAgain) {
          {{4, 4, 380.0f}, {5, 0, 390.0f}}},
         // The last word alone is wider than the line: it stands alone and
         // overruns, the only place it can.
-        {"a last word wider than the line",
-         [](Paragraph& p) { p.words(5, 76.0f).word({450.0f}); },
-         {{4, 4, 380.0f}}},
+        {"a last word wider than the line", [](Paragraph& p) { p.words(5, 76.0f).word({450.0f}); }, {{4, 4, 380.0f}}},
         // The first line may end inside word 5 (380 px with the hyphen,
         // within its glue, 1e10 demerits) or after word 4 (318 px at natural
         // spacing: loose). The rest of word 5 (50 px) and the 390 px word
@@ -162,7 +160,9 @@ TEST(LineBreaker, UnfinishedParagraphsAreBrokenAgain) {
         // the whole of word 5 (122.5 px) would need one more: the hyphen
         // costs far less than a loose line, so it wins.
         {"a hyphen before another loose line",
-         [](Paragraph& p) { p.words(4, 76.0f).word({72.5f, 50.0f}).word({390.0f}).word({10.0f}); },
+         [](Paragraph& p) {
+             p.words(4, 76.0f).word({72.5f, 50.0f}).word({390.0f}).word({10.0f});
+         },
          {{4, 4, 380.0f}, {5, 0, 50.0f}, {6, 0, 390.0f}}},
     };
     for (const auto& c : cases) {
@@ -185,5 +185,5 @@ TEST(LineBreaker, DeepChainsAreReleasedWithoutRecursion) {
     SUCCEED();
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

@@ -47,17 +47,23 @@ TEST(Typesetter, CutsWordsFromTheTrimmedText) {
         {"empty", "", {}},
         {"only trimmable white space", "  \t\r\n ", {}},
         {"only a vertical tab", "\v", {}},
-        {"leading spaces and a trailing line feed", "  ab cd\n",
+        {"leading spaces and a trailing line feed",
+         "  ab cd\n",
          {{0, 1, 2 * letter, false}, {3, 4, 2 * letter, false}}},
         {"a run of separators", "ab \t  cd", {{0, 1, 2 * letter, false}, {6, 7, 2 * letter, false}}},
-        {"vertical tab and form feed separate", "ab\vcd\fe",
+        {"vertical tab and form feed separate",
+         "ab\vcd\fe",
          {{0, 1, 2 * letter, false}, {3, 4, 2 * letter, false}, {6, 6, letter, false}}},
         {"a vertical tab is not trimmed", "\vab\f", {{1, 2, 2 * letter, false}}},
         {"a one-byte word", "x", {{0, 0, letter, false}}},
         {"punctuation stays with its word", "yes, no.", {{0, 3, 4 * letter, false}, {5, 7, 3 * letter, false}}},
-        {"each byte of a UTF-8 character measures as the fallback", "caf\xC3\xA9",
+        {"each byte of a UTF-8 character measures as the fallback",
+         "caf\xC3\xA9",
          {{0, 4, 3 * letter + 2 * fallback, false}}},
-        {"a control byte is part of a word", "a\x01" "b", {{0, 2, 2 * letter + fallback, false}}},
+        {"a control byte is part of a word",
+         "a\x01"
+         "b",
+         {{0, 2, 2 * letter + fallback, false}}},
     };
     const auto typesetter = plain_typesetter();
     for (const auto& c : cases) {
@@ -74,7 +80,7 @@ TEST(Typesetter, TrimsOnlySpacesTabsAndLineEnds) {
         {"  ab \r\n", "ab"},
         {"\tab\tcd\t", "ab\tcd"},
         {"\vab\f", "\vab\f"},
-        {" \n ", " \n "}, // nothing else: kept whole
+        {" \n ", " \n "},  // nothing else: kept whole
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(trim_paragraph(c.text), c.trimmed);
@@ -82,8 +88,7 @@ TEST(Typesetter, TrimsOnlySpacesTabsAndLineEnds) {
 
 TEST(Typesetter, HyphenationPointsCutAWordIntoFragments) {
     const auto layout = plain_typesetter(testing::real_dictionary()).typeset("hyphenation", 400.0f, size);
-    const Fragments expected{
-        {0, 1, 2 * letter, true}, {2, 5, 4 * letter, true}, {6, 10, 5 * letter, false}};
+    const Fragments expected{{0, 1, 2 * letter, true}, {2, 5, 4 * letter, true}, {6, 10, 5 * letter, false}};
     EXPECT_EQ(layout.fragments, expected);
 }
 
@@ -98,7 +103,10 @@ TEST(Typesetter, OddBytesStillCoverEachWord) {
     } cases[] = {
         {"an embedded zero byte", "hyphen\0ation typesetting"s, {{0, 11}, {13, 23}}},
         {"a lone continuation byte first", "\x80hyphenation"s, {{0, 11}}},
-        {"invalid lead bytes", "hyph\xFF\xFE" "enation"s, {{0, 12}}},
+        {"invalid lead bytes",
+         "hyph\xFF\xFE"
+         "enation"s,
+         {{0, 12}}},
         {"a truncated character last", "hyphenation\xC3"s, {{0, 11}}},
         {"a word longer than any pattern", std::string(500, 'q') + " end", {{0, 499}, {501, 503}}},
     };
@@ -173,7 +181,7 @@ TEST(Typesetter, FullLinesAreRecordedAndAShortLastLineIsNot) {
     const auto layout = plain_typesetter().typeset(text, 95.0f, size);
     ASSERT_EQ(layout.fragments.size(), 10u);
     const Lines expected{{2, 2, 12 * letter}, {5, 2, 12 * letter}, {8, 2, 12 * letter}};
-    EXPECT_EQ(layout.lines, expected); // "jjjj" stays on the unrecorded last line
+    EXPECT_EQ(layout.lines, expected);  // "jjjj" stays on the unrecorded last line
 }
 
 TEST(Typesetter, AWordWiderThanTheLineStandsAloneOnItsLine) {
@@ -194,7 +202,10 @@ TEST(Typesetter, ALineEndingInsideAWordCountsItsHyphen) {
     // ends after the first x, with the hyphen (3.5 px) in its width; the next
     // line starts with the rest of the word and keeps all its glue.
     const auto typesetter = plain_typesetter(testing::pattern_dictionary("x1x"));
-    const std::string text = "aaaa bbbb cc" "xx" "dd eeee ffff gggg";
+    const std::string text =
+        "aaaa bbbb cc"
+        "xx"
+        "dd eeee ffff gggg";
     const auto layout = typesetter.typeset(text, 90.0f, size);
     ASSERT_EQ(layout.fragments.size(), 7u);
     EXPECT_TRUE(layout.fragments[2].hyphenated);
@@ -224,15 +235,18 @@ TEST(Typesetter, WordsInCapitalsAreHyphenatedLikeLowerCase) {
     // looked up in lower case, words with a lower-case letter as written.
     const auto typesetter = plain_typesetter(testing::pattern_dictionary("x1y"));
     const auto layout = typesetter.typeset("AAXYBB aaxybb AaXYBB", 400.0f, size);
-    const Fragments expected{{0, 2, 3 * letter, true},   {3, 5, 3 * letter, false}, {7, 9, 3 * letter, true},
-                             {10, 12, 3 * letter, false}, {14, 19, 6 * letter, false}};
+    const Fragments expected{{0, 2, 3 * letter, true},
+                             {3, 5, 3 * letter, false},
+                             {7, 9, 3 * letter, true},
+                             {10, 12, 3 * letter, false},
+                             {14, 19, 6 * letter, false}};
     EXPECT_EQ(layout.fragments, expected);
 }
 
 TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
     // Without atlas rectangles the window library would measure every glyph
     // as the first one (the space, 40); the typesetter reads the table.
-    const auto complete = testing::make_plain_font(); // owns the glyphs the bare copy points at
+    const auto complete = testing::make_plain_font();  // owns the glyphs the bare copy points at
     auto bare = std::make_shared<Font>(*complete);
     bare->recs = nullptr;
     const Typesetter typesetter(bare, {});
@@ -245,9 +259,9 @@ TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
 }
 
 TEST(Typesetter, FontsThatFailedToLoadMeasureNothing) {
-    const auto loaded = testing::make_plain_font(); // owns the glyphs `unloaded` points at
+    const auto loaded = testing::make_plain_font();  // owns the glyphs `unloaded` points at
     auto unloaded = std::make_shared<Font>(*loaded);
-    unloaded->baseSize = 0; // glyph data left behind, but no size to scale it by
+    unloaded->baseSize = 0;  // glyph data left behind, but no size to scale it by
     const std::shared_ptr<const Font> fonts[] = {std::make_shared<const Font>(), unloaded, nullptr};
     for (const auto& font : fonts) {
         const Typesetter typesetter(font, {});
@@ -267,5 +281,5 @@ TEST(Typesetter, CallsAreIndependent) {
     EXPECT_EQ(first.lines, again.lines);
 }
 
-} // namespace
-} // namespace typeset
+}  // namespace
+}  // namespace typeset

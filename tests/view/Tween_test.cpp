@@ -58,11 +58,10 @@ TEST(TweenChoice, HoldThenRamp) {
         float value;
     };
     const Case cases[] = {
-        {2, 250, 0.5f, 0, 0.0f},   // still in the 300 ms hold
-        {2, 400, 0.8f, 1, 0.5f},   // 100 ms into the ramp
-        {2, 500, 1.0f, 1, 1.0f},
-        {2, 9000, 1.0f, 1, 1.0f},
-        {0, 1, 0.005f, 1, 0.005f}, // no hold: the ramp starts at once
+        {2, 250, 0.5f, 0, 0.0f},  // still in the 300 ms hold
+        {2, 400, 0.8f, 1, 0.5f},  // 100 ms into the ramp
+        {2, 500, 1.0f, 1, 1.0f},   {2, 9000, 1.0f, 1, 1.0f},
+        {0, 1, 0.005f, 1, 0.005f},  // no hold: the ramp starts at once
         {0, 100, 0.5f, 1, 0.5f},
     };
     for (const Case& c : cases) {
@@ -125,9 +124,9 @@ TEST(TweenZeroTotal, StepOfZeroRestartsAndAnyOtherStepEnds) {
     tween.step(17);
     EXPECT_EQ(tween.progress(), 1.0f);
     EXPECT_EQ(tween.value(), 9);
-    tween.step(0); // 0 / 0 is not a number, which seeks to the start
+    tween.step(0);  // 0 / 0 is not a number, which seeks to the start
     EXPECT_EQ(tween.progress(), 0.0f);
-    EXPECT_EQ(tween.value(), 9); // the only segment has no duration: complete
+    EXPECT_EQ(tween.value(), 9);  // the only segment has no duration: complete
 }
 
 TEST(TweenSeek, ClampsIntoTheUnitRange) {
@@ -140,7 +139,7 @@ TEST(TweenSeek, ClampsIntoTheUnitRange) {
         {-0.25f, 0.0f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0},
         {std::numeric_limits<float>::infinity(), 1.0f, 37},
-        {0.25f, 0.25f, 9}, // 300 ms: roundf(9.25)
+        {0.25f, 0.25f, 9},  // 300 ms: roundf(9.25)
     };
     for (const auto& c : cases) {
         auto tween = reveal(37, 1200);
@@ -183,7 +182,7 @@ TEST(TweenNotifications, StepAndSeekCallbacksRunAndLeaveWhenTheyAsk) {
     tween.seek(1.0f, TweenNotify::yes);
     EXPECT_EQ(seeks, 1);
     EXPECT_EQ(seen_by_step, (std::vector<std::int32_t>{5, 7, 8}));
-    EXPECT_EQ(one_shot_calls, 2); // removed after answering true on the second step
+    EXPECT_EQ(one_shot_calls, 2);  // removed after answering true on the second step
 }
 
-} // namespace
+}  // namespace

@@ -1,21 +1,20 @@
 #include "support/child_process.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <signal.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
 
-void redirect(const std::filesystem::path& file, int target)
-{
+void redirect(const std::filesystem::path& file, int target) {
     const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (descriptor < 0 || dup2(descriptor, target) < 0) {
         _exit(126);
@@ -25,8 +24,7 @@ void redirect(const std::filesystem::path& file, int target)
 
 // Runs in the forked child. The test program has a single thread, so the
 // child may still use the C library freely before exec.
-[[noreturn]] void exec_child(std::vector<char*>& argv, const ChildOptions& options)
-{
+[[noreturn]] void exec_child(std::vector<char*>& argv, const ChildOptions& options) {
     for (const std::string& name : options.unset_environment) {
         unsetenv(name.c_str());
     }
@@ -41,8 +39,7 @@ void redirect(const std::filesystem::path& file, int target)
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildOptions& options)
-{
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildOptions& options) {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
     for (std::string& argument : copies) {
@@ -58,16 +55,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Chil
     }
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     if (!reaped_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout)
-{
+std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!reaped_) {
         int status = 0;
@@ -87,14 +82,12 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
     return std::nullopt;
 }
 
-int run_command(const std::string& command)
-{
+int run_command(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string command_output(const std::string& command)
-{
+std::string command_output(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -108,8 +101,7 @@ std::string command_output(const std::string& command)
     return output;
 }
 
-std::string read_file(const std::filesystem::path& path)
-{
+std::string read_file(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
     contents << file.rdbuf();

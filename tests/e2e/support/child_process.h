@@ -4,12 +4,12 @@
 // a failing test never leaves a player window behind.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace e2e {
 

@@ -5,8 +5,7 @@
 
 namespace e2e {
 
-std::optional<CursorImage> current_cursor()
-{
+std::optional<CursorImage> current_cursor() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return std::nullopt;

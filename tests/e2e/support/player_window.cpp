@@ -19,18 +19,15 @@ constexpr auto kHold = 150ms;
 
 }  // namespace
 
-int WindowPlace::screen_x(float camera_x) const
-{
+int WindowPlace::screen_x(float camera_x) const {
     return x + static_cast<int>(std::lround(camera_x * kPixelsPerUnit));
 }
 
-int WindowPlace::screen_y(float camera_y) const
-{
+int WindowPlace::screen_y(float camera_y) const {
     return y + static_cast<int>(std::lround(camera_y * kPixelsPerUnit));
 }
 
-std::optional<WindowPlace> find_player_window()
-{
+std::optional<WindowPlace> find_player_window() {
     std::istringstream ids(command_output("timeout 20 xdotool search --sync --name '^window$' 2>/dev/null"));
     WindowPlace place;
     if (!(ids >> place.id)) {
@@ -44,8 +41,7 @@ std::optional<WindowPlace> find_player_window()
     return place;
 }
 
-void move_pointer(const WindowPlace& window, float camera_x, float camera_y)
-{
+void move_pointer(const WindowPlace& window, float camera_x, float camera_y) {
     // Not `mousemove --sync`: it waits for motion, and a move to where the
     // pointer already is makes none, so it would stall for its whole timeout.
     const std::string x = std::to_string(window.screen_x(camera_x));
@@ -59,16 +55,14 @@ void move_pointer(const WindowPlace& window, float camera_x, float camera_y)
     }
 }
 
-void click(const WindowPlace& window, float camera_x, float camera_y)
-{
+void click(const WindowPlace& window, float camera_x, float camera_y) {
     move_pointer(window, camera_x, camera_y);
     run_command("xdotool mousedown 1");
     std::this_thread::sleep_for(kHold);
     run_command("xdotool mouseup 1");
 }
 
-std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& window)
-{
+std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& window) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         run_command("xdotool windowfocus --sync " + window.id + " 2>/dev/null");
         run_command("xdotool keydown Escape");
@@ -81,8 +75,7 @@ std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& wi
     return std::nullopt;
 }
 
-fs::path copy_of_stage(const fs::path& stage, const fs::path& output, const std::string& name)
-{
+fs::path copy_of_stage(const fs::path& stage, const fs::path& output, const std::string& name) {
     const fs::path copy = output / ("stage_" + name);
     fs::remove_all(copy);
     fs::create_directories(copy);
@@ -92,15 +85,13 @@ fs::path copy_of_stage(const fs::path& stage, const fs::path& output, const std:
 }
 
 // Writes `bytes` as the story the player loads.
-static void write_story_file(const fs::path& assets, const std::vector<std::uint8_t>& bytes)
-{
+static void write_story_file(const fs::path& assets, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(assets / "ink");
     std::ofstream out(assets / "ink/Fernhollow.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void write_test_story(const fs::path& assets)
-{
+void write_test_story(const fs::path& assets) {
     using view_test::Passage;
     const std::vector<Passage> passages{
         {{"The ferns were already turning brown.", "Wind came down from the old quarry.",
@@ -114,8 +105,7 @@ void write_test_story(const fs::path& assets)
     write_story_file(assets, view_test::story_bytes(passages));
 }
 
-void write_failing_story(const fs::path& assets, StoryFault fault)
-{
+void write_failing_story(const fs::path& assets, StoryFault fault) {
     using ink::compiler::Command;
     using ink::compiler::CommandFlag;
     const std::uint8_t no_command[] = {0xFF, 0x00};  // an instruction header naming no command

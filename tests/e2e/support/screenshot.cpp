@@ -6,19 +6,16 @@
 
 namespace e2e {
 
-std::ostream& operator<<(std::ostream& out, const Rgb& colour)
-{
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
     return out << '(' << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ')';
 }
 
-Rgb Screenshot::at(int x, int y) const
-{
+Rgb Screenshot::at(int x, int y) const {
     const std::size_t offset = (static_cast<std::size_t>(y) * width + x) * 3;
     return Rgb{pixels[offset], pixels[offset + 1], pixels[offset + 2]};
 }
 
-std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy)
-{
+std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy) {
     std::filesystem::path ppm = png_copy;
     ppm.replace_extension(".ppm");
     if (run_command("import -window root -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null") != 0) {
@@ -28,8 +25,7 @@ std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy)
     return read_ppm(ppm);
 }
 
-std::optional<Screenshot> read_ppm(const std::filesystem::path& path)
-{
+std::optional<Screenshot> read_ppm(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::string magic;
     Screenshot shot;

@@ -18,8 +18,8 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
 
 struct Screenshot {
-    int width = 0;   // pixels
-    int height = 0;  // pixels
+    int width = 0;                     // pixels
+    int height = 0;                    // pixels
     std::vector<std::uint8_t> pixels;  // rows top to bottom, 3 bytes per pixel
 
     Rgb at(int x, int y) const;

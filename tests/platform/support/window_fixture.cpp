@@ -7,26 +7,23 @@
 
 namespace platform_test {
 
-int Frame::brightest(int x0, int y0, int x1, int y1) const
-{
+int Frame::brightest(int x0, int y0, int x1, int y1) const {
     int best = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
             const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-            best = std::max({best, static_cast<int>(rgba[at]), static_cast<int>(rgba[at + 1]),
-                             static_cast<int>(rgba[at + 2])});
+            best = std::max(
+                {best, static_cast<int>(rgba[at]), static_cast<int>(rgba[at + 1]), static_cast<int>(rgba[at + 2])});
         }
     return best;
 }
 
-Color Frame::at(int x, int y) const
-{
+Color Frame::at(int x, int y) const {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return Color{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
-void WindowTest::SetUp()
-{
+void WindowTest::SetUp() {
     SetTraceLogLevel(LOG_WARNING);
     InitWindow(kWidth, kHeight, kTitle);
     ASSERT_TRUE(IsWindowReady()) << "no window: is the test running under xvfb-run?";
@@ -35,13 +32,11 @@ void WindowTest::SetUp()
     SetTargetFPS(60);
 }
 
-void WindowTest::TearDown()
-{
+void WindowTest::TearDown() {
     CloseWindow();
 }
 
-bool WindowTest::run_frames_until(const std::function<bool()> &done, int limit)
-{
+bool WindowTest::run_frames_until(const std::function<bool()>& done, int limit) {
     for (int frame = 0; frame < limit; ++frame) {
         BeginDrawing();
         ClearBackground({0, 0, 0, 255});
@@ -51,13 +46,11 @@ bool WindowTest::run_frames_until(const std::function<bool()> &done, int limit)
     return false;
 }
 
-void WindowTest::run_frames(int count)
-{
+void WindowTest::run_frames(int count) {
     run_frames_until([] { return false; }, count);
 }
 
-Frame WindowTest::read_frame()
-{
+Frame WindowTest::read_frame() {
     Frame frame;
     frame.width = GetScreenWidth();
     frame.height = GetScreenHeight();
@@ -72,16 +65,14 @@ Frame WindowTest::read_frame()
     return frame;
 }
 
-void WindowTest::xdotool(const std::string &arguments)
-{
+void WindowTest::xdotool(const std::string& arguments) {
     const std::string command = std::string(PLATFORM_TEST_XDOTOOL) + " " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-void WindowTest::press_keys(const std::vector<std::string> &keys)
-{
+void WindowTest::press_keys(const std::vector<std::string>& keys) {
     constexpr double kHeldSeconds = 0.1;
-    for (const std::string &key : keys) xdotool("keydown " + key);
+    for (const std::string& key : keys) xdotool("keydown " + key);
     const double start = GetTime();
     while (GetTime() - start < kHeldSeconds) run_frames(1);
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) xdotool("keyup " + *key);

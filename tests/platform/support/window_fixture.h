@@ -16,7 +16,7 @@ namespace platform_test {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr const char *kTitle = "platform window test";
+constexpr const char* kTitle = "platform window test";
 
 // An RGBA copy of the window's framebuffer, top row first.
 struct Frame {
@@ -36,17 +36,17 @@ protected:
 
     // Runs empty frames until `done` answers true or `limit` frames have passed;
     // answers whether `done` did.
-    static bool run_frames_until(const std::function<bool()> &done, int limit);
+    static bool run_frames_until(const std::function<bool()>& done, int limit);
     static void run_frames(int count);
     // Everything drawn so far in this frame, read back now.
     static Frame read_frame();
     // Runs xdotool with `arguments`; fails the test when it does not succeed.
-    static void xdotool(const std::string &arguments);
+    static void xdotool(const std::string& arguments);
     // Presses `keys` (xdotool key names, held down in that order and let go
     // in reverse), running frames while they are held for at least 100 ms, as
     // a person's press lasts. raylib misses a press and release that arrive
     // within one frame.
-    static void press_keys(const std::vector<std::string> &keys);
+    static void press_keys(const std::vector<std::string>& keys);
 };
 
 }  // namespace platform_test

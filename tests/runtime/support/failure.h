@@ -7,12 +7,11 @@
 #include <string>
 
 template <typename Function>
-std::string failure_of(Function&& function)
-{
-	try {
-		function();
-	} catch (const std::runtime_error& error) {
-		return error.what();
-	}
-	return "no failure";
+std::string failure_of(Function&& function) {
+    try {
+        function();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no failure";
 }

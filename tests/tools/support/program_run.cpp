@@ -17,8 +17,7 @@ namespace fernhollow::test {
 namespace {
 
 // A fresh, empty file name of our own under the temporary folder.
-std::string make_temporary_path()
-{
+std::string make_temporary_path() {
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = std::string(folder != nullptr ? folder : "/tmp") + "/fernhollow-tools-XXXXXX";
     const int descriptor = mkstemp(pattern.data());
@@ -27,8 +26,7 @@ std::string make_temporary_path()
     return pattern;
 }
 
-std::string read_whole(const std::string& path)
-{
+std::string read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -43,8 +41,7 @@ public:
     file_actions(const file_actions&) = delete;
     file_actions& operator=(const file_actions&) = delete;
 
-    void open(int descriptor, const std::string& path, int flags)
-    {
+    void open(int descriptor, const std::string& path, int flags) {
         posix_spawn_file_actions_addopen(&_actions, descriptor, path.c_str(), flags, 0600);
     }
     const posix_spawn_file_actions_t* get() const { return &_actions; }
@@ -53,26 +50,23 @@ private:
     posix_spawn_file_actions_t _actions;
 };
 
-} // namespace
+}  // namespace
 
-temporary_file::temporary_file(const std::vector<unsigned char>& bytes) : _path(make_temporary_path())
-{
+temporary_file::temporary_file(const std::vector<unsigned char>& bytes) : _path(make_temporary_path()) {
     std::ofstream out(_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-temporary_file::temporary_file(const std::string& text) : temporary_file(std::vector<unsigned char>(text.begin(), text.end()))
-{
+temporary_file::temporary_file(const std::string& text)
+    : temporary_file(std::vector<unsigned char>(text.begin(), text.end())) {
 }
 
-temporary_file::~temporary_file()
-{
+temporary_file::~temporary_file() {
     std::remove(_path.c_str());
 }
 
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
-    const std::string& input)
-{
+                           const std::string& input) {
     const temporary_file in(input);
     const temporary_file out(std::string{});
     const temporary_file err(std::string{});
@@ -100,4 +94,4 @@ program_result run_program(const std::string& program, const std::vector<std::st
     return result;
 }
 
-} // namespace fernhollow::test
+}  // namespace fernhollow::test

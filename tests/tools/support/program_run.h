@@ -20,7 +20,7 @@ struct program_result {
 // `input` as its whole standard input. Throws std::runtime_error when the
 // program cannot be started.
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
-    const std::string& input);
+                           const std::string& input);
 
 // A file under the system's temporary folder holding `bytes`, removed when
 // the object goes.
@@ -38,4 +38,4 @@ private:
     std::string _path;
 };
 
-} // namespace fernhollow::test
+}  // namespace fernhollow::test

@@ -9,16 +9,14 @@
 
 namespace tools_test {
 
-inline void line(ink::compiler::story_writer& w, std::string_view text)
-{
+inline void line(ink::compiler::story_writer& w, std::string_view text) {
     using ink::runtime::internal::Command;
     w.emit(Command::STR, w.add_string(text));
     w.emit(Command::NEWLINE);
 }
 
 // A choice whose text is `text`, continuing at `target`.
-inline void choice(ink::compiler::story_writer& w, std::string_view text, ink::compiler::label target)
-{
+inline void choice(ink::compiler::story_writer& w, std::string_view text, ink::compiler::label target) {
     using ink::runtime::internal::Command;
     using ink::runtime::internal::CommandFlag;
     w.emit(Command::START_EVAL);
@@ -29,4 +27,4 @@ inline void choice(ink::compiler::story_writer& w, std::string_view text, ink::c
     w.emit(Command::CHOICE, target, CommandFlag::CHOICE_HAS_START_CONTENT);
 }
 
-} // namespace tools_test
+}  // namespace tools_test

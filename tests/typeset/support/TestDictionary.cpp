@@ -15,8 +15,8 @@ SharedHyphenDictionary real_dictionary() {
 }
 
 SharedHyphenDictionary pattern_dictionary(const std::string& patterns) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("fernhollow-patterns-" + std::to_string(::getpid()) + ".dic");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("fernhollow-patterns-" + std::to_string(::getpid()) + ".dic");
     {
         std::ofstream file(path);
         file << "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\n" << patterns << "\n";
@@ -27,4 +27,4 @@ SharedHyphenDictionary pattern_dictionary(const std::string& patterns) {
     return dictionary;
 }
 
-} // namespace typeset::testing
+}  // namespace typeset::testing

@@ -16,4 +16,4 @@ SharedHyphenDictionary real_dictionary();
 // left and right minimum lengths of 1.
 SharedHyphenDictionary pattern_dictionary(const std::string& patterns);
 
-} // namespace typeset::testing
+}  // namespace typeset::testing

@@ -13,7 +13,7 @@ struct OwnedFont {
     Font font{};
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
     auto owned = std::make_shared<OwnedFont>();
@@ -24,8 +24,8 @@ std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
         owned->glyphs.push_back(glyph);
         // An atlas cell as wide as the advance: the font is complete, as the
         // window library requires of a font it measures, though nothing draws it.
-        owned->rectangles.push_back(Rectangle{0.0f, 0.0f, static_cast<float>(glyph.advanceX),
-                                              static_cast<float>(test_base_size)});
+        owned->rectangles.push_back(
+            Rectangle{0.0f, 0.0f, static_cast<float>(glyph.advanceX), static_cast<float>(test_base_size)});
     }
     owned->font.baseSize = test_base_size;
     owned->font.glyphCount = static_cast<int>(owned->glyphs.size());
@@ -36,10 +36,14 @@ std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
 
 int plain_advance(int codepoint) {
     switch (codepoint) {
-    case '-': return 8;
-    case '?': return 24;
-    case ' ': return 40;
-    default: return 16;
+        case '-':
+            return 8;
+        case '?':
+            return 24;
+        case ' ':
+            return 40;
+        default:
+            return 16;
     }
 }
 
@@ -51,4 +55,4 @@ std::shared_ptr<const Font> make_varied_font() {
     return make_font([](int codepoint) { return 10 + (codepoint * 7) % 21; });
 }
 
-} // namespace typeset::testing
+}  // namespace typeset::testing

@@ -24,4 +24,4 @@ std::shared_ptr<const Font> make_plain_font();
 // Varied advances, 10 to 30, so that real prose produces uneven lines.
 std::shared_ptr<const Font> make_varied_font();
 
-} // namespace typeset::testing
+}  // namespace typeset::testing

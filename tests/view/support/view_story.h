@@ -80,7 +80,7 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
 }
 
 inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std::vector<Passage>& passages,
-                                                                     const std::string& first_knot = "Fall") {
+                                                                      const std::string& first_knot = "Fall") {
     return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
 }
 
