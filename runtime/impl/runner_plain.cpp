@@ -360,10 +360,7 @@ void runner_impl::run_plain() {
                 // Any other jump goes through the one jump the step makes. Only
                 // entering a knot changes what the line checks see (its tags), and
                 // an unconditional divert onto a knot's start would enter it.
-                if (knot == track_knot::yes && _end - destination >= long_instruction &&
-                    *destination == static_cast<std::uint8_t>(Command::START_CONTAINER) &&
-                    has_flag(destination[1], CommandFlag::CONTAINER_MARKER_IS_KNOT))
-                    goto stop;
+                if (knot == track_knot::yes && enters_knot(destination)) goto stop;
                 if (conditional) --eval.top;
                 FERNHOLLOW_CALL(next, jump(destination, record_visits::yes, knot));
                 FERNHOLLOW_DISPATCH();

@@ -416,6 +416,28 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
             w.emit(Command::END);
         });
     };
+    // Line "A", the tunnel t (n += 1), [glue,] then "B", n and t's count.
+    auto tunnel_after_a_line = [counted](bool glue) {
+        return with_tunnel(
+            counted,
+            [glue](story_writer& w, label t) {
+                line(w, "A");
+                w.emit(Command::TUNNEL, t);
+                if (glue) w.emit(Command::GLUE);
+                text(w, "B");
+                print_global_n(w);
+                text(w, " ");
+                print_count(w, t_id);
+                w.emit(Command::NEWLINE);
+                w.emit(Command::END);
+            },
+            [](story_writer& w) {
+                w.emit(Command::START_EVAL);
+                count_n(w);
+                w.emit(Command::END_EVAL);
+                w.emit(Command::TUNNEL_RETURN);
+            });
+    };
     const std::vector<plain_case> cases = {
         // The divert back onto the start counts a visit only for a container
         // counted at its start: 1 + 2 visits; otherwise the container counts
@@ -460,49 +482,10 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
         // After "A" the runner looks ahead: the tunnel runs, then "B" shows
         // that the line ended, so the look-ahead is undone (n and t's count
         // with it) and the tunnel runs once more for the next line.
-        {"a tunnel while looking past a line's end, which then ends",
-         with_tunnel(
-             counted,
-             [](story_writer& w, label t) {
-                 line(w, "A");
-                 w.emit(Command::TUNNEL, t);
-                 text(w, "B");
-                 print_global_n(w);
-                 text(w, " ");
-                 print_count(w, t_id);
-                 w.emit(Command::NEWLINE);
-                 w.emit(Command::END);
-             },
-             [](story_writer& w) {
-                 w.emit(Command::START_EVAL);
-                 count_n(w);
-                 w.emit(Command::END_EVAL);
-                 w.emit(Command::TUNNEL_RETURN);
-             }),
-         "A\nB1 1\n"},
+        {"a tunnel while looking past a line's end, which then ends", tunnel_after_a_line(false), "A\nB1 1\n"},
         // The same with glue after the tunnel: the line goes on, and what the
         // tunnel did during the look-ahead stands.
-        {"a tunnel while looking past a line's end, then glue",
-         with_tunnel(
-             counted,
-             [](story_writer& w, label t) {
-                 line(w, "A");
-                 w.emit(Command::TUNNEL, t);
-                 w.emit(Command::GLUE);
-                 text(w, "B");
-                 print_global_n(w);
-                 text(w, " ");
-                 print_count(w, t_id);
-                 w.emit(Command::NEWLINE);
-                 w.emit(Command::END);
-             },
-             [](story_writer& w) {
-                 w.emit(Command::START_EVAL);
-                 count_n(w);
-                 w.emit(Command::END_EVAL);
-                 w.emit(Command::TUNNEL_RETURN);
-             }),
-         "AB1 1\n"},
+        {"a tunnel while looking past a line's end, then glue", tunnel_after_a_line(true), "AB1 1\n"},
     };
     for (const plain_case& c : cases) {
         const played_both_ways played = play_both_ways(c.story);
