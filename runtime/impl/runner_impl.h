@@ -275,6 +275,10 @@ private:
         bool counts_visit = false;   // with record_visits::yes, a visit of `id` is counted...
         bool at_start = false;       // ...at its start or not
         bool reenters_knot = false;  // with track_knot::yes, `id` becomes the current knot
+        // False for a jump known not to be one of those (it leaves or enters a
+        // container), so that a loop's other jumps are not examined again at
+        // every turn.
+        bool inner = true;
     };
     // The jump's memo when it is one of those, otherwise null. Loops ask at
     // every turn, so the memo is looked up here; an interpreter loop may take
@@ -287,7 +291,8 @@ private:
         const std::uint64_t ends = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from)) ^
                                    (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(to)) << 17);
         inner_jump& known = _inner_jumps[(ends * 0x9E3779B97F4A7C15ull) >> (64 - inner_jump_bits)];
-        if (known.from == from && known.to == to && known.container_offset == innermost) return &known;
+        if (known.from == from && known.to == to && known.container_offset == innermost)
+            return known.inner ? &known : nullptr;
         return learn_inner_jump(known, from, to, innermost);
     }
     const inner_jump* learn_inner_jump(inner_jump& memo, ip_t from, ip_t to, std::uint64_t innermost);

@@ -109,8 +109,17 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
     const ip_t start = _story.instructions() + innermost;
     const container_map map = _story.map();
     const std::uint32_t id = _container_stack.top().id;
+    // Whatever is not an inner jump is remembered as such.
+    auto not_inner = [&]() -> const inner_jump* {
+        memo = {};
+        memo.from = from;
+        memo.to = to;
+        memo.container_offset = innermost;
+        memo.inner = false;
+        return nullptr;
+    };
     const std::uint16_t flags_by_id = _story.tree().flags_of(id);
-    if (flags_by_id > 0xFF) return nullptr;
+    if (flags_by_id > 0xFF) return not_inner();
     const bool only_first_by_id =
         has_flag(static_cast<std::uint8_t>(flags_by_id), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
     const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
@@ -118,7 +127,7 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
         const ip_t low = std::min(from, to, std::less<>{});
         const ip_t high = std::max(from, to, std::less<>{});
         const std::uint32_t next = map.first_at_or_after(low);
-        if (next < map.count() && !std::less<>{}(high, map.address(next))) return nullptr;
+        if (next < map.count() && !std::less<>{}(high, map.address(next))) return not_inner();
         // Staying in a container that was open: a visit is recorded only for a
         // container counted at its start, and counts only when `to` is there.
         const bool at_start = to - start <= container_instruction_size;
@@ -127,9 +136,9 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
         return &memo;
     }
     if (to != start || !std::less<>{}(to, from) || *to != static_cast<std::uint8_t>(Command::START_CONTAINER))
-        return nullptr;
+        return not_inner();
     const std::uint32_t at = map.first_at_or_after(to);
-    if (at == map.count() || map.address(at) != to || map.id(at) != id) return nullptr;
+    if (at == map.count() || map.address(at) != to || map.id(at) != id) return not_inner();
     // Reentered at its start: counted as open before, so only a container
     // counted at its start records the visit, which then counts.
     const bool knot = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT);
