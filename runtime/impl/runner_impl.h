@@ -62,6 +62,15 @@ class story_impl;
 // A tag's text: a story string or a string-table string (not owned).
 using snap_tag = const char*;
 
+// A jump's two ends mixed for the jump memos, which take the top bits
+// (Fibonacci hashing): the diverts of one loop lie a few bytes apart, and
+// the product's top bits depend on all of both addresses.
+inline std::uint64_t mixed_ends(const std::uint8_t* from, const std::uint8_t* to) {
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from));
+    const auto b = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(to));
+    return (a ^ (b << 17)) * 0x9E3779B97F4A7C15ull;
+}
+
 enum class tag_level : std::uint32_t {
     global = 0,   // tags of the story's first line
     knot = 1,     // tags of the first line of the knot last entered
@@ -286,11 +295,7 @@ private:
     const inner_jump* find_inner_jump(ip_t from, ip_t to) {
         if (_container_stack.empty()) return nullptr;
         const std::uint64_t innermost = _container_stack.top().offset;
-        // Fibonacci hashing of both ends: the diverts of one loop lie a few
-        // bytes apart, and the top bits of the product mix all of them.
-        const std::uint64_t ends = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from)) ^
-                                   (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(to)) << 17);
-        inner_jump& known = _inner_jumps[(ends * 0x9E3779B97F4A7C15ull) >> (64 - inner_jump_bits)];
+        inner_jump& known = _inner_jumps[mixed_ends(from, to) >> (64 - inner_jump_bits)];
         if (known.from == from && known.to == to && known.container_offset == innermost)
             return known.inner ? &known : nullptr;
         return learn_inner_jump(known, from, to, innermost);

@@ -29,13 +29,9 @@ namespace ink::runtime::internal {
 namespace {
 
 // The first of the two slots where the jump from `from` to `to` may be
-// noted: Fibonacci hashing of both ends spreads neighbouring jumps.
+// noted.
 std::size_t pair_of(ip_t from, ip_t to, std::size_t slots) {
-    const auto a = reinterpret_cast<std::uintptr_t>(from);
-    const auto b = reinterpret_cast<std::uintptr_t>(to);
-    const std::uint64_t mixed =
-        (static_cast<std::uint64_t>(a) ^ (static_cast<std::uint64_t>(b) << 21)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> 40) % (slots / 2) * 2;
+    return static_cast<std::size_t>(mixed_ends(from, to) >> 40) % (slots / 2) * 2;
 }
 
 // The START_CONTAINER at `at`, when one fits there.
