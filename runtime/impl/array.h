@@ -1,13 +1,13 @@
 #pragma once
 // Growable arrays of the story runtime.
 //
-// `managed_array` is a contiguous heap array of `capacity` slots of which the
-// first `size` are in use. Every slot always holds a constructed element:
-// slots at and beyond `size` keep whatever they last held (default-constructed
-// at first), so `resize` can bring old elements back. Growth replaces the
-// storage by one 1.5 times larger (computed in single-precision float,
-// truncated, never fewer than 5 slots) and copies the slots over, which keeps
-// appends amortised constant.
+// `managed_array` is a contiguous heap array of `capacity` slots, starting on
+// a cache line (see aligned_array.h), of which the first `size` are in use.
+// Every slot always holds a constructed element: slots at and beyond `size`
+// keep whatever they last held (default-constructed at first), so `resize`
+// can bring old elements back. Growth replaces the storage by one 1.5 times
+// larger (computed in single-precision float, truncated, never fewer than 5
+// slots) and copies the slots over, which keeps appends amortised constant.
 //
 // `managed_restorable_array` adds one save point, `saved_size`: while it is set
 // the owner only appends, so restoring is cutting the size back. Inserting or
@@ -16,9 +16,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "runtime/impl/aligned_array.h"
 
 namespace ink::runtime::internal {
 
@@ -37,9 +38,9 @@ constexpr std::uint32_t grown_capacity(std::uint32_t capacity, std::uint32_t min
 template <typename T, std::uint32_t initial_capacity>
 class managed_array {
 public:
-    managed_array() : _data(std::make_unique<T[]>(initial_capacity)), _capacity(initial_capacity) {}
+    managed_array() : _data(make_aligned_array<T>(initial_capacity)), _capacity(initial_capacity) {}
     managed_array(const managed_array& other)
-        : _data(std::make_unique<T[]>(other._capacity)),
+        : _data(make_aligned_array<T>(other._capacity)),
           _capacity(other._capacity),
           _size(other._size) {
         std::copy(other._data.get(), other._data.get() + other._capacity, _data.get());
@@ -77,7 +78,7 @@ public:
     // Grows the storage (see grown_capacity); existing slots keep their order.
     void extend(std::uint32_t minimum = 0) {
         std::uint32_t capacity = grown_capacity(_capacity, minimum);
-        auto storage = std::make_unique<T[]>(capacity);
+        auto storage = make_aligned_array<T>(capacity);
         std::move(_data.get(), _data.get() + _capacity, storage.get());
         _data = std::move(storage);
         _capacity = capacity;
@@ -117,7 +118,7 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> _data;
+    aligned_array<T> _data;
     std::uint32_t _capacity;  // slots allocated
     std::uint32_t _size = 0;  // slots in use, from the first
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "runtime/impl/aligned_array.h"
 #include "runtime/impl/snapshot_record.h"
 
 namespace ink::runtime::internal {
@@ -155,7 +156,7 @@ public:
     // size keep both halves; new ones start committed to the initial value
     // and unchanged.
     void resize(std::uint32_t size) {
-        auto buffer = std::make_unique<T[]>(2 * static_cast<std::size_t>(size));
+        auto buffer = make_aligned_array<T>(2 * static_cast<std::size_t>(size));
         std::uint32_t kept = std::min(size, this->size());
         for (std::uint32_t i = 0; i < kept; ++i) {
             buffer[i] = this->committed(i);
@@ -176,7 +177,7 @@ protected:
 private:
     T _initial;                    // committed value of every new element
     T _null;                       // copy of the null value for new pending elements
-    std::unique_ptr<T[]> _buffer;  // 2 x size elements: committed half first
+    aligned_array<T> _buffer;      // 2 x size elements: committed half first
 };
 
 }  // namespace ink::runtime::internal

@@ -9,6 +9,7 @@
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/restorable_array.h"
+#include "runtime/impl/value.h"
 #include "support/failure.h"
 
 namespace {
@@ -97,6 +98,97 @@ TEST(ManagedArrayTest, CopyIsDeep) {
     copy[0] = 8;
     EXPECT_EQ(array[0], 7);
     EXPECT_EQ(copy.size(), 1u);
+}
+
+bool on_cache_line(const void* address) {
+    return reinterpret_cast<std::uintptr_t>(address) % 64 == 0;
+}
+
+// Every way an array gets new storage keeps it on a cache line, for the
+// elements of the runtime's stacks (20 bytes) and for small ones.
+TEST(ManagedArrayTest, StorageStartsOnACacheLineWhateverReplacesIt) {
+    managed_array<value, 20> values;
+    EXPECT_TRUE(on_cache_line(values.data()));
+    for (std::int32_t n = 0; n < 21; ++n) values.push_back(value{n});  // grows once
+    EXPECT_EQ(values.capacity(), 30u);
+    EXPECT_TRUE(on_cache_line(values.data()));
+    EXPECT_EQ(values[20].get_int32(), 20);
+    values.resize(100);
+    EXPECT_TRUE(on_cache_line(values.data()));
+    managed_array<value, 20> copy = values;
+    EXPECT_TRUE(on_cache_line(copy.data()));
+    managed_array<value, 20> assigned;
+    assigned = values;
+    EXPECT_TRUE(on_cache_line(assigned.data()));
+    EXPECT_EQ(assigned[20].get_int32(), 20);
+
+    managed_array<char, 3> bytes;
+    EXPECT_TRUE(on_cache_line(bytes.data()));
+    bytes.extend();
+    EXPECT_TRUE(on_cache_line(bytes.data()));
+
+    allocated_restorable_array<std::uint64_t> halves(0, ~std::uint64_t{0});
+    halves.resize(7);
+    EXPECT_TRUE(on_cache_line(&halves.committed(0)));
+}
+
+// Fresh slots are zero, as the visit counts and positions expect of a new
+// array, including the slots growth adds.
+TEST(ManagedArrayTest, FreshSlotsAreValueInitialised) {
+    managed_array<int, 3> array;
+    array.resize(3);
+    EXPECT_EQ(contents(array), (std::vector<int>{0, 0, 0}));
+    array[0] = 5;
+    array.resize(40);
+    EXPECT_EQ(array[0], 5);
+    for (std::uint32_t i = 1; i < 40; ++i) EXPECT_EQ(array[i], 0) << i;
+}
+
+// Elements that own memory (observer callbacks) are moved over on growth,
+// copied deep, and destroyed with the storage; under the sanitizer build a
+// lost or doubly freed string fails the test.
+TEST(ManagedArrayTest, ElementsOwningMemorySurviveGrowthAndCopy) {
+    const std::string long_text(100, 'q');  // too long for the string's own buffer
+    managed_array<std::string, 2> array;
+    for (int i = 0; i < 6; ++i) array.push_back(long_text + std::to_string(i));
+    EXPECT_EQ(array.capacity(), 7u);  // 2 -> 5 -> 7
+    managed_array<std::string, 2> copy = array;
+    copy[5] = "changed";
+    EXPECT_EQ(array[5], long_text + "5");
+    EXPECT_EQ(array[0], long_text + "0");
+    EXPECT_EQ(copy[0], long_text + "0");
+}
+
+// An element that counts its live instances and whose default constructor
+// fails once `constructions_left` runs out.
+struct counted {
+    static inline int alive = 0;
+    static inline int constructions_left = 0;
+    counted() {
+        if (constructions_left-- == 0) throw std::runtime_error("no more");
+        ++alive;
+    }
+    counted(const counted&) { ++alive; }
+    counted& operator=(const counted&) = default;
+    ~counted() { --alive; }
+};
+
+// When an element's constructor throws while the storage is filled, the
+// elements already built are destroyed and the storage is given back.
+TEST(ManagedArrayTest, FailingElementConstructionLeavesNothingBehind) {
+    counted::constructions_left = 3;
+    EXPECT_EQ(failure_of([] { managed_array<counted, 5> array; }), "no more");
+    EXPECT_EQ(counted::alive, 0);
+
+    counted::constructions_left = 5;
+    {
+        managed_array<counted, 5> array;
+        EXPECT_EQ(counted::alive, 5);
+        EXPECT_EQ(failure_of([&] { array.extend(); }), "no more");  // the 7 new slots fail at the first
+        EXPECT_EQ(counted::alive, 5);                                // the old storage is untouched
+        EXPECT_EQ(array.capacity(), 5u);
+    }
+    EXPECT_EQ(counted::alive, 0);
 }
 
 TEST(ManagedRestorableArrayTest, SavePointGuardsInsertRemoveAndRestoreCutsBack) {

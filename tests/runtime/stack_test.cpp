@@ -70,6 +70,25 @@ TEST(EvalStackTest, EmptyStackFailuresAndGrowth) {
     EXPECT_EQ(stack.top().get_int32(), 20);
 }
 
+// The step loop's pushes and pops keep the same slots on the same cache
+// lines in every run only while both stacks' storage starts on a line, also
+// after it has grown.
+TEST(EvalStackTest, BothStacksKeepTheirSlotsOnCacheLinesThroughGrowth) {
+    auto on_cache_line = [](const void* address) { return reinterpret_cast<std::uintptr_t>(address) % 64 == 0; };
+    eval_stack<4> values;
+    stack<4> entries;
+    for (std::int32_t n = 0; n < 5; ++n) {
+        values.push(number(n));
+        entries.set(name_hash(std::to_string(n)), number(n));
+        EXPECT_TRUE(on_cache_line(&values.slot(0))) << n;
+        EXPECT_TRUE(on_cache_line(&entries.slot(0))) << n;
+    }
+    EXPECT_EQ(values.capacity(), 6u);  // grew once, from 4
+    EXPECT_EQ(entries.capacity(), 6u);
+    EXPECT_EQ(values.slot(0).get_int32(), 0);
+    EXPECT_EQ(visible(entries.find(name_hash("0"))), 0);
+}
+
 // ---- temporaries and frames ----
 
 TEST(CallStackTest, TemporariesAreVisibleOnlyInTheirFrame) {
