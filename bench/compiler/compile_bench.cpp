@@ -6,7 +6,7 @@
 // Goals: at least 5 MB of source per second (counter bytes_per_second), and
 // a peak heap use below 20 times the source size (counter
 // peak_memory_per_source_byte). Heap use is measured by replacing the
-// global operator new and delete.
+// global operator new and delete, plain and aligned.
 
 // The replaced operator delete frees what the replaced operator new got from
 // malloc; GCC cannot see that pairing across the replacement.
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -46,6 +47,25 @@ void operator delete(void* block) noexcept {
 }
 
 void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+// Storage asked for with an alignment (as the runtime's arrays do) counts as well.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    const auto bytes = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (std::max<std::size_t>(size, 1) + bytes - 1) / bytes * bytes;
+    void* block = std::aligned_alloc(bytes, rounded);
+    if (!block) throw std::bad_alloc();
+    heap_in_use += malloc_usable_size(block);
+    if (heap_in_use > heap_peak) heap_peak = heap_in_use;
+    return block;
+}
+
+void operator delete(void* block, std::align_val_t) noexcept {
+    operator delete(block);
+}
+
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
     operator delete(block);
 }
 

@@ -10,7 +10,8 @@
 //   the one allocation of the string returned) and into a stream (goal: none);
 // - one `choose` and the advance to the next choices, on a passage whose 10
 //   choices come from 10 threads.
-// Heap allocations are counted by replacing the global operator new.
+// Heap allocations are counted by replacing the global operator new, plain
+// and aligned.
 
 // The replaced operator delete frees what the replaced operator new got from
 // malloc; GCC cannot see that pairing across the replacement and warns at
@@ -19,6 +20,7 @@
 
 #include "compiler/story_writer.h"
 #include "runtime/globals_interface.h"
+#include "runtime/impl/array.h"
 #include "runtime/impl/command.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -59,6 +62,24 @@ void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 
+// The runtime's stacks and arrays start on a cache line and so come from the
+// aligned overloads (the array forms forward to these): they count as well.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    ++heap_allocations;
+    const auto bytes = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (std::max<std::size_t>(size, 1) + bytes - 1) / bytes * bytes;
+    if (void* block = std::aligned_alloc(bytes, rounded)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block, std::align_val_t) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    std::free(block);
+}
+
 namespace {
 
 using ink::compiler::label;
@@ -73,6 +94,17 @@ constexpr std::int32_t loop_iterations = 10000;
 constexpr int passage_groups = 500;  // each gives two lines: one with a tag, one glued
 constexpr int thread_choices = 10;
 
+// The allocation counters mean something only if the runtime's own storage
+// reaches the replaced operators; a stack's storage must show in the count.
+void require_runtime_storage_counted() {
+    const std::uint64_t before = heap_allocations;
+    {
+        ink::runtime::internal::managed_array<ink::runtime::internal::value, 4> probe;
+        benchmark::DoNotOptimize(probe.data());
+    }
+    if (heap_allocations == before) throw std::logic_error("the runtime's stack storage escapes the allocation count");
+}
+
 // A story and one runner on it, as the story view holds them.
 struct Played {
     story_impl story;
@@ -83,6 +115,7 @@ struct Played {
         : story(std::move(bytes)),
           handle(story.make_runner()),
           runner(static_cast<runner_impl&>(*handle)) {
+        require_runtime_storage_counted();
         runner.set_rng_seed(1);
     }
 };
