@@ -4,9 +4,10 @@
 // offered; every failure must be a std::runtime_error.
 //
 // Each story is played twice, once with the instruction trace attached.
-// Tracing makes every instruction go through the full step, so the two plays
-// tell whether the runner's fast loop for plain instructions ever does
-// something the full step would not: their transcripts must be equal.
+// Tracing makes every instruction go one at a time to its command's complete
+// handling, so the two plays tell whether the interpreter loop's shortcuts
+// (in a step and in the plain run between line checks) ever do something
+// the complete handling would not: their transcripts must be equal.
 
 #include <cstddef>
 #include <cstdint>

@@ -60,23 +60,12 @@ public:
     // "Operation for value not supported!"; the reserved command "~" and any
     // number outside the operator range fail with
     // "requested command was not found!".
-    // Inline, with the two-operand case first: it runs in the runner's step
-    // loop.
-    [[gnu::always_inline]] void execute(Command command, basic_eval_stack& stack) {
+    // The runner's interpreter loop works out two int32 operands itself
+    // (int32_operation); everything else comes here.
+    void execute(Command command, basic_eval_stack& stack) {
         if (command < Command::ADD || command > Command::LIST_INT) {
             execute_other(command, stack);
             return;
-        }
-        // Two int32 operands on top: the result takes the left one's slot,
-        // as popping both and pushing it would leave the stack.
-        if (value* operands = stack.unsaved_top(2)) {
-            value& left = operands[0];
-            const value& right = operands[1];
-            if (left.type() == value_type::int32 && right.type() == value_type::int32 &&
-                int32_operation(command, left.get_int32(), right.get_int32(), left)) {
-                stack.drop_unsaved(1);
-                return;
-            }
         }
         const value right = stack.pop();
         const value left = stack.pop();

@@ -74,15 +74,25 @@ public:
         return _storage[slot];
     }
 
-    // The `count` topmost slots, lowest first, when all of them lie above
-    // the save point (so that rewriting them keeps what a restore brings
-    // back); null otherwise. The slots may hold null elements.
-    T* unsaved_top(std::uint32_t count) {
+    // The top of the stack as an interpreter's shortcut works on it, by the
+    // rules of the window below, on the stack itself: whether the `count`
+    // topmost slots lie above the save point (so that rewriting them keeps
+    // what a restore brings back; they may hold null elements), the slot
+    // `depth` places down from the top (1: the top), and whether a push has
+    // room above the save point without growing or jumping a hole.
+    [[gnu::always_inline]] bool holds_unsaved(std::uint32_t count) const {
         const std::uint32_t floor = is_saved() ? _saved_pos : 0;
-        return _pos >= floor && _pos - floor >= count ? _storage + (_pos - count) : nullptr;
+        return _pos >= floor && _pos - floor >= count;
     }
-    // Drops the `count` topmost slots, which unsaved_top has given.
+    [[gnu::always_inline]] T& from_top(std::uint32_t depth) { return _storage[_pos - depth]; }
+    // Drops the `count` topmost slots, which must lie above the save point.
     void drop_unsaved(std::uint32_t count) { _pos -= count; }
+    [[gnu::always_inline]] bool has_unsaved_room() const {
+        const std::uint32_t floor = is_saved() ? _saved_pos : 0;
+        return _pos >= floor && _pos < _capacity;
+    }
+    // A push that has_unsaved_room allowed.
+    [[gnu::always_inline]] void push_unsaved(const T& element) { _storage[_pos++] = element; }
 
     // The top of the stack seen through local pointers, for a loop that
     // pushes and pops many times and writes the position back once: `top`
@@ -97,14 +107,19 @@ public:
         T* limit;
     };
     // False when the top lies below the save point (a push there must jump
-    // over the hole).
-    bool open_window(window& view) {
+    // over the hole); the window then has no room to pop or push, and
+    // closing it changes nothing. Forced inline, as the window's pointers
+    // must stay in the loop's registers.
+    [[gnu::always_inline]] bool open_window(window& view) {
         const std::uint32_t floor = is_saved() ? _saved_pos : 0;
-        if (_pos < floor) return false;
+        if (_pos < floor) {
+            view = {_storage + _pos, _storage + _pos, _storage + _pos};
+            return false;
+        }
         view = {_storage + floor, _storage + _pos, _storage + _capacity};
         return true;
     }
-    void close_window(const window& view) { _pos = static_cast<std::uint32_t>(view.top - _storage); }
+    [[gnu::always_inline]] void close_window(const window& view) { _pos = static_cast<std::uint32_t>(view.top - _storage); }
 
     // The logical size counts null elements.
     std::uint32_t capacity() const { return _capacity; }

@@ -23,12 +23,14 @@
 // `_tag_bounds[5]` is the number of tags.
 //
 // The code is split by concept: runner_impl.cpp (construction, reset, the
-// host's getters, marking), runner_step.cpp (the instruction dispatch and the
-// commands' own work), runner_plain.cpp (the fast run of instructions that
-// cannot change the line checks, between two of them), runner_lines.cpp (lines,
-// look-ahead, save and restore, tags, choosing), runner_calls.cpp (tunnels,
-// functions, threads, done, externals), runner_jump.cpp (containers and
-// jumps) and runner_known_jumps.cpp (the memo of jumps already made).
+// host's getters, marking), runner_loop.h (the interpreter loop: decoding,
+// dispatch and the commands' shortcuts, for a step and for the plain run
+// between two line checks; made in runner_loop_step.cpp and
+// runner_loop_plain.cpp), runner_step.cpp (the commands' complete
+// handling), runner_lines.cpp (lines, look-ahead, save and restore, tags,
+// choosing), runner_calls.cpp (tunnels, functions, threads, done,
+// externals), runner_jump.cpp (containers and jumps) and
+// runner_known_jumps.cpp (the memo of jumps already made).
 
 #include <array>
 #include <cstdint>
@@ -159,14 +161,19 @@ public:
     const snap_choice* fallback_choice() const { return _fallback_choice_set ? &_fallback_choice : nullptr; }
 
 private:
-    // ---- runner_step.cpp ----
-    template <bool traced>
-    void execute();
-    void traced_step();
+    // ---- runner_loop.h, runner_loop_step.cpp, runner_loop_plain.cpp ----
+    // The interpreter loop, in the three forms that `step` and `run_plain`
+    // run (see runner_loop.h).
+    enum class loop_mode : std::uint8_t { step, traced_step, plain_run };
+    template <loop_mode mode>
+    void interpret();
+    // Runs on from a checked line for as long as nothing could change what
+    // the line checks find.
+    void run_plain();
     void end_falling(Command command, std::uint8_t flags);
-    void dispatch(Command command, std::uint8_t flags, std::uint32_t parameter, ip_t instruction);
-    void binary_operator(Command command);
-    static std::uint32_t read_parameter(ip_t at);
+
+    // ---- runner_step.cpp ----
+    void execute_other(Command command, std::uint8_t flags, std::uint32_t parameter);
     void produce(const value& literal);
     void print_list(std::uint32_t id);
     void append_newline();
@@ -292,7 +299,7 @@ private:
     // The jump's memo when it is one of those, otherwise null. Loops ask at
     // every turn, so the memo is looked up here; an interpreter loop may take
     // a memo with `follow_inner_jump` instead of calling `jump`.
-    const inner_jump* find_inner_jump(ip_t from, ip_t to) {
+    [[gnu::always_inline]] const inner_jump* find_inner_jump(ip_t from, ip_t to) {
         if (_container_stack.empty()) return nullptr;
         const std::uint64_t innermost = _container_stack.top().offset;
         inner_jump& known = _inner_jumps[mixed_ends(from, to) >> (64 - inner_jump_bits)];
@@ -311,9 +318,8 @@ private:
         if (record == record_visits::yes && known.counts_visit) count_visit(known.id, known.at_start);
     }
     void count_visit(std::uint32_t id, bool at_start);
-
-    // ---- runner_plain.cpp ----
-    void run_plain();
+    // follow_inner_jump out of line, for the interpreter loop (runner_loop.h).
+    [[gnu::noinline]] ip_t take_inner_jump(const inner_jump& known, track_knot knot);
 
     // ---- runner_known_jumps.cpp ----
     // Moves to `destination` as walk_to does, from the memo when the same jump

@@ -1,6 +1,7 @@
-// The step: decoding one instruction and the work of the commands that the
-// step itself executes (operators go to `_operations`; calls and threads are
-// in runner_calls.cpp, containers in runner_jump.cpp).
+// The work of the commands: the complete handling that the interpreter loop
+// (runner_loop.h) calls when a handler has no shortcut, or its shortcut
+// does not apply (operators go to `_operations`; calls and threads are in
+// runner_calls.cpp, containers in runner_jump.cpp).
 
 #include <array>
 #include <bit>
@@ -37,121 +38,13 @@ const value marker_value{value_type::marker};
 
 }  // namespace
 
-// The little-endian parameter at `at`; the caller has checked that its four
-// bytes lie in the story.
-[[gnu::always_inline]] inline std::uint32_t runner_impl::read_parameter(ip_t at) {
-    return load_word(at);
-}
-
-// Decoding is kept in one function with the dispatch (inlined into it):
-// this is the interpreter's hot path. The instruction is decoded from a
-// local copy of its address and `_ip` is written once, past it. The function
-// comes in two copies, with and without the trace, so that an untraced step
-// neither tests for the trace at every stage nor keeps the command in memory
-// across the trace's calls.
-template <bool traced>
-[[gnu::always_inline]] inline void runner_impl::execute() {
-    const ip_t instruction = _ip;
-    if (instruction == nullptr) fail("Can not step! Do not have a valid pointer");
-    if (_steps_left == 0) fail("Step limit reached!");
-    --_steps_left;
-    if (_end - instruction < instruction_header_size) fail("Unexpected EOF in Ink execution");
-    const std::uint8_t byte = instruction[0];
-    const std::uint8_t flags = instruction[1];
-    if (!is_command(byte)) fail("Unrecognized command!");
-    const auto command = static_cast<Command>(byte);
-    if constexpr (traced) trace_command(command, flags);
-    if (_is_falling) end_falling(command, flags);
-    ip_t next = instruction + instruction_header_size;
-    std::uint32_t parameter = 0;
-    if (has_parameter(command)) {
-        if (_end - next < parameter_size) fail("Unexpected EOF in Ink execution");
-        parameter = read_parameter(next);
-        next += parameter_size;
-    }
-    _ip = next;
-    if constexpr (traced) {
-        if (has_parameter(command)) trace_parameter(command, flags, parameter);
-    }
-    dispatch(command, flags, parameter, instruction);
-    // A host function called during the step may have attached a trace.
-    if (_trace) *_trace << '\n';
-}
-
-void runner_impl::step() {
-    try {
-        if (_trace == nullptr)
-            execute<false>();
-        else
-            traced_step();
-    } catch (...) {
-        reset();
-        throw;
-    }
-}
-
-void runner_impl::traced_step() {
-    execute<true>();
-}
-
-// A run of fall-through diverts (and the container ends between them) keeps
-// the done position they set; anything else ends the run.
-void runner_impl::end_falling(Command command, std::uint8_t flags) {
-    if (command == Command::DIVERT && has_flag(flags, CommandFlag::DIVERT_IS_FALLTHROUGH)) return;
-    if (command == Command::END_CONTAINER) return;
-    _is_falling = false;
-    set_done_position(nullptr);
-}
-
-[[gnu::always_inline]] inline void runner_impl::dispatch(Command command, std::uint8_t flags, std::uint32_t parameter,
-                                                         ip_t instruction) {
+// The complete handling of the commands whose handler in the interpreter
+// loop (runner_loop.h) has no shortcut; `_ip` is already past the
+// instruction.
+void runner_impl::execute_other(Command command, std::uint8_t flags, std::uint32_t parameter) {
     switch (command) {
-        // The operators with an int32 fast path get their own cases, where the
-        // operation is known when the code is made.
-        case Command::ADD:
-            binary_operator(Command::ADD);
-            break;
-        case Command::SUBTRACT:
-            binary_operator(Command::SUBTRACT);
-            break;
-        case Command::MULTIPLY:
-            binary_operator(Command::MULTIPLY);
-            break;
-        case Command::DIVIDE:
-            binary_operator(Command::DIVIDE);
-            break;
-        case Command::MOD:
-            binary_operator(Command::MOD);
-            break;
-        case Command::IS_EQUAL:
-            binary_operator(Command::IS_EQUAL);
-            break;
-        case Command::NOT_EQUAL:
-            binary_operator(Command::NOT_EQUAL);
-            break;
-        case Command::GREATER_THAN:
-            binary_operator(Command::GREATER_THAN);
-            break;
-        case Command::LESS_THAN:
-            binary_operator(Command::LESS_THAN);
-            break;
-        case Command::GREATER_THAN_OR_EQUALS:
-            binary_operator(Command::GREATER_THAN_OR_EQUALS);
-            break;
-        case Command::LESS_THAN_OR_EQUALS:
-            binary_operator(Command::LESS_THAN_OR_EQUALS);
-            break;
         case Command::STR:
             produce(value{_story.string_at(parameter), string_origin::story});
-            break;
-        case Command::INT:
-            if (_evaluation_mode) _eval_stack.push(value{static_cast<std::int32_t>(parameter)});
-            break;
-        case Command::BOOL:
-            produce(value{parameter != 0});
-            break;
-        case Command::FLOAT:
-            if (_evaluation_mode) _eval_stack.push(value{std::bit_cast<float>(parameter)});
             break;
         case Command::VALUE_POINTER:
             if (!_evaluation_mode) fail("never conciderd what should happend here! (value pointer print)");
@@ -176,14 +69,8 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
         case Command::TAG:
             add_tag(tag_level::pending, _story.string_at(parameter));
             break;
-        case Command::DIVERT:
-            divert(parameter, flags);
-            break;
         case Command::DIVERT_TO_VARIABLE:
             divert_to_variable(parameter, flags);
-            break;
-        case Command::TUNNEL:
-            tunnel(parameter, flags);
             break;
         case Command::FUNCTION:
             call_function(parameter, flags);
@@ -194,33 +81,11 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
         case Command::END:
             end_story();
             break;
-        case Command::TUNNEL_RETURN:
         case Command::FUNCTION_RETURN:
             execute_return();
             break;
-        case Command::DEFINE_TEMP:
-            define_temporary(parameter, flags);
-            break;
-        case Command::SET_VARIABLE:
-            set_variable(parameter, flags);
-            break;
-        case Command::START_EVAL:
-            _evaluation_mode = true;
-            break;
-        case Command::END_EVAL:
-            _evaluation_mode = false;
-            break;
         case Command::OUTPUT:
             _output.append(_eval_stack.pop());
-            break;
-        case Command::POP:
-            _eval_stack.pop();
-            break;
-        case Command::DUPLICATE:
-            _eval_stack.push(value{_eval_stack.top()});
-            break;
-        case Command::PUSH_VARIABLE_VALUE:
-            push_variable(parameter);
             break;
         case Command::VISIT:
             push_count(store().visits_of(_container_stack.top().id) - 1);
@@ -256,23 +121,14 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
         case Command::THREAD:
             start_thread();
             break;
-        case Command::START_CONTAINER:
-            enter_container(parameter, flags, instruction);
-            break;
-        case Command::END_CONTAINER:
-            leave_container(parameter);
-            break;
         case Command::CALL_EXTERNAL:
             call_external(parameter, flags);
             break;
         default:
+            // Every operator the loop has no handler for.
             if (!is_operator(command)) fail("Unrecognized command!");
             _operations.execute(command, _eval_stack);
     }
-}
-
-[[gnu::always_inline]] inline void runner_impl::binary_operator(Command command) {
-    _operations.execute(command, _eval_stack);
 }
 
 // The story is over: nothing stays to choose, and the save that the last
@@ -562,16 +418,14 @@ const value* runner_impl::variable_behind(std::uint32_t name, const value* tempo
     return store().find_variable(reference.name);
 }
 
-// Inline in the step, like define_temporary: a plain temporary of the
-// current frame is the common case.
-[[gnu::always_inline]] inline void runner_impl::push_variable(std::uint32_t name) {
+void runner_impl::push_variable(std::uint32_t name) {
     const value* held = _stack.find(name);
     if (held == nullptr || held->type() == value_type::value_pointer) held = variable_behind(name, held);
     if (held == nullptr) fail("Could not find variable!");
     _eval_stack.push(*held);  // held lies in the call stack or the globals, not in the evaluation stack
 }
 
-[[gnu::always_inline]] inline void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
+void runner_impl::define_temporary(std::uint32_t name, std::uint8_t flags) {
     const value data = _eval_stack.pop();
     const bool redefine = has_flag(flags, CommandFlag::ASSIGNMENT_IS_REDEFINE);
     if (!redefine && data.type() != value_type::value_pointer)

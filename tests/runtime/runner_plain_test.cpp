@@ -1,7 +1,9 @@
-// The plain run: stretches of instructions that only compute run in a fast
-// loop between the full steps of a line. Attaching the trace sends every
-// instruction through the full step instead, so each story here is played
-// both ways: the two plays must show the same, and what they show is checked.
+// The plain run: stretches of instructions that only compute run on in the
+// interpreter loop between the checked steps of a line, by the commands'
+// shortcuts. Attaching the trace sends every instruction, one step at a
+// time, to its command's complete handling instead, so each story here is
+// played both ways: the two plays must show the same, and what they show is
+// checked.
 
 #include <gtest/gtest.h>
 
