@@ -73,76 +73,6 @@ constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_
     throw std::runtime_error(message);
 }
 
-// Where the variables the plain run reads and sets lie, so that a loop looks
-// each name up once. A temporary stays in its call-stack slot until an entry
-// is pushed or the frame changes. A global stays in its slot while it is
-// overwritten in place, and no temporary of its name appears until an entry
-// is pushed or the frame changes. Anything else clears what is known.
-// (`temporaries` is the call stack, `store` the globals.)
-class variable_memo {
-public:
-    [[gnu::always_inline]] value* temporary(basic_stack& temporaries, std::uint32_t name) {
-        known_slot& known = _temporaries[slot_of(name)];
-        if (known.name == name && known.slot != nullptr) return known.slot;
-        value* slot = temporaries.find(name);
-        if (slot != nullptr) known = {name, slot};
-        return slot;
-    }
-    // The variable a name means (a reference too, which the caller checks).
-    [[gnu::always_inline]] const value* variable(basic_stack& temporaries, globals_impl& store, std::uint32_t name) {
-        const known_slot& known = _temporaries[slot_of(name)];
-        return known.name == name && known.slot != nullptr ? known.slot : unknown_variable(temporaries, store, name);
-    }
-    void forget_globals() { _globals = {}; }
-    // A frame entered or left: the temporaries in sight change.
-    void forget_temporaries() { _temporaries = {}; }
-    void forget_frame() {
-        forget_temporaries();
-        forget_globals();
-    }
-
-private:
-    struct known_slot {
-        std::uint32_t name = 0;
-        value* slot = nullptr;  // null: nothing known
-    };
-    // Fibonacci hashing: the top bits of the product mix all of the name's.
-    static std::uint32_t slot_of(std::uint32_t name) { return (name * 0x9E3779B1u) >> 30; }
-
-    // A global, or a temporary not yet looked up. Out of line, so that
-    // reading a known temporary stays short.
-    [[gnu::noinline]] const value* unknown_variable(basic_stack& temporaries, globals_impl& store,
-                                                    std::uint32_t name) {
-        const value* held = global(temporaries, store, name);
-        return held != nullptr ? held : temporary(temporaries, name);
-    }
-    value* global(basic_stack& temporaries, globals_impl& store, std::uint32_t name) {
-        known_slot& known = _globals[slot_of(name)];
-        if (known.name == name && known.slot != nullptr) return known.slot;
-        if (temporary(temporaries, name) != nullptr) return nullptr;
-        // The store is the runner's to change; only its lookup is const.
-        value* slot = const_cast<value*>(store.find_variable(name));
-        if (slot != nullptr) known = {name, slot};
-        return slot;
-    }
-
-    std::array<known_slot, 4> _temporaries{};
-    std::array<known_slot, 4> _globals{};
-};
-
-// A step's: it runs one instruction, so it looks each name up where it is.
-class no_memo {
-public:
-    value* temporary(basic_stack& temporaries, std::uint32_t name) { return temporaries.find(name); }
-    const value* variable(basic_stack& temporaries, globals_impl& store, std::uint32_t name) {
-        const value* held = temporaries.find(name);
-        return held != nullptr ? held : store.find_variable(name);
-    }
-    void forget_globals() {}
-    void forget_temporaries() {}
-    void forget_frame() {}
-};
-
 // The evaluation stack's top as a shortcut works on it. The plain run keeps
 // it in locals (a window), written back when the run stops or calls out; a
 // step, which runs one instruction, works on the stack where it is. Forced
@@ -280,7 +210,7 @@ void runner_impl::interpret() {
     // A literal pushed in evaluation; outside it a step prints it, or nothing.
 #define FERNHOLLOW_LITERAL(literal, complete)                     \
     do {                                                          \
-        if (shortcuts && _evaluation_mode && eval.has_room()) {   \
+        if (shortcuts && _evaluation_mode && eval.has_room()) [[likely]] {   \
             eval.push(literal);                                   \
             ip += long_instruction;                               \
             FERNHOLLOW_NEXT();                                    \
@@ -293,7 +223,7 @@ void runner_impl::interpret() {
     do {                                                                                             \
         if (shortcuts && eval.holds(2) && eval.top(2).type() == value_type::int32 &&                 \
             eval.top(1).type() == value_type::int32 &&                                               \
-            int32_operation(operation, eval.top(2).get_int32(), eval.top(1).get_int32(), eval.top(2))) { \
+            int32_operation(operation, eval.top(2).get_int32(), eval.top(1).get_int32(), eval.top(2))) [[likely]] { \
             eval.drop(1);                                                                            \
             ip += instruction_header_size;                                                           \
             FERNHOLLOW_NEXT();                                                                       \
@@ -332,7 +262,66 @@ void runner_impl::interpret() {
         };
         static const std::array<const void*, 256> handlers = handler_table(named, &&other);
 
-        std::conditional_t<single, no_memo, variable_memo> variables;
+        // Where the variables the plain run reads and sets lie, so that a loop
+        // looks each name up once. A temporary stays in its call-stack slot
+        // until an entry is pushed or the frame changes. A global stays in its
+        // slot while it is overwritten in place, and no temporary of its name
+        // appears until an entry is pushed or the frame changes. Anything else
+        // clears what is known. A step looks each name up where it is. (Kept
+        // in lambdas on the loop's own locals: the loop's registers came out
+        // worse with the memo as an object.)
+        struct known_slot {
+            std::uint32_t name = 0;
+            value* slot = nullptr;  // null: nothing known
+        };
+        std::array<known_slot, 4> temporaries{};
+        std::array<known_slot, 4> globals_seen{};
+        // Fibonacci hashing: the top bits of the product mix all of the name's.
+        auto slot_of = [](std::uint32_t name) { return (name * 0x9E3779B1u) >> 30; };
+        // The current frame's temporary of that name, or null.
+        auto temporary = [&](std::uint32_t name) -> value* {
+            if constexpr (single) {
+                return _stack.find(name);
+            } else {
+                known_slot& known = temporaries[slot_of(name)];
+                if (known.name == name && known.slot != nullptr) return known.slot;
+                value* slot = _stack.find(name);
+                if (slot != nullptr) known = {name, slot};
+                return slot;
+            }
+        };
+        auto global = [&](std::uint32_t name) -> value* {
+            known_slot& known = globals_seen[slot_of(name)];
+            if (known.name == name && known.slot != nullptr) return known.slot;
+            if (temporary(name) != nullptr) return nullptr;
+            // The store is the runner's to change; only its lookup is const.
+            value* slot = const_cast<value*>(store().find_variable(name));
+            if (slot != nullptr) known = {name, slot};
+            return slot;
+        };
+        // A global, or a temporary not yet looked up. Out of line, so that
+        // reading a known temporary stays short.
+        auto unknown_variable = [&](std::uint32_t name) __attribute__((noinline))->const value* {
+            const value* held = global(name);
+            return held != nullptr ? held : temporary(name);
+        };
+        // The variable a name means (a reference too, which the caller checks).
+        auto variable = [&](std::uint32_t name) -> const value* {
+            if constexpr (single) {
+                const value* held = _stack.find(name);
+                return held != nullptr ? held : store().find_variable(name);
+            } else {
+                const known_slot& known = temporaries[slot_of(name)];
+                return known.name == name && known.slot != nullptr ? known.slot : unknown_variable(name);
+            }
+        };
+        // A frame entered: the caller's temporaries go out of sight.
+        auto forget_temporaries = [&] { temporaries = {}; };
+        // An entry pushed, or a frame left: slots may have moved.
+        auto forget_frame = [&] {
+            temporaries = {};
+            globals_seen = {};
+        };
         if constexpr (single) {
             // A step decodes its instruction whole and counts it before its
             // work, so that a failure leaves the count as it was spent.
@@ -384,7 +373,7 @@ void runner_impl::interpret() {
         FERNHOLLOW_NEXT();
 
     pop:
-        if (shortcuts && eval.holds(1) && eval.top(1).type() != value_type::none) {
+        if (shortcuts && eval.holds(1) && eval.top(1).type() != value_type::none) [[likely]] {
             eval.drop(1);
             ip += instruction_header_size;
             FERNHOLLOW_NEXT();
@@ -392,7 +381,7 @@ void runner_impl::interpret() {
         FERNHOLLOW_COMPLETE(_eval_stack.pop());
 
     duplicate:
-        if (shortcuts && eval.holds(1) && eval.has_room() && eval.top(1).type() != value_type::none) {
+        if (shortcuts && eval.holds(1) && eval.has_room() && eval.top(1).type() != value_type::none) [[likely]] {
             eval.push(eval.top(1));
             ip += instruction_header_size;
             FERNHOLLOW_NEXT();
@@ -400,8 +389,8 @@ void runner_impl::interpret() {
         FERNHOLLOW_COMPLETE(_eval_stack.push(value{_eval_stack.top()}));
 
     push_variable:
-        if (shortcuts && eval.has_room()) {
-            const value* held = variables.variable(_stack, store(), parameter_at(ip));
+        if (shortcuts && eval.has_room()) [[likely]] {
+            const value* held = variable(parameter_at(ip));
             if (held != nullptr && held->type() != value_type::value_pointer) {
                 eval.push(*held);
                 ip += long_instruction;
@@ -411,10 +400,10 @@ void runner_impl::interpret() {
         FERNHOLLOW_COMPLETE(push_variable(parameter));
 
     define_temporary:
-        if (shortcuts && eval.holds(1) && is_plain(eval.top(1))) {
+        if (shortcuts && eval.holds(1) && is_plain(eval.top(1))) [[likely]] {
             const value& data = eval.top(1);
             const std::uint32_t name = parameter_at(ip);
-            value* existing = variables.temporary(_stack, name);
+            value* existing = temporary(name);
             // Redefining a plain temporary with a value of its own kind is a
             // plain overwrite; the rest has rules of its own.
             if (!has_flag(ip[1], CommandFlag::ASSIGNMENT_IS_REDEFINE) ||
@@ -425,7 +414,7 @@ void runner_impl::interpret() {
                     // A new entry (a saved stack keeps the old one for its
                     // restore): slots may move.
                     _stack.set(name, data);
-                    variables.forget_frame();
+                    forget_frame();
                 }
                 eval.drop(1);
                 ip += long_instruction;
@@ -437,13 +426,13 @@ void runner_impl::interpret() {
     set_variable:
         // Observers are host code, which may call back into the runner: an
         // observed assignment takes the complete handling.
-        if (shortcuts && eval.holds(1) && is_plain(eval.top(1)) && !store().observed()) {
+        if (shortcuts && eval.holds(1) && is_plain(eval.top(1)) && !store().observed()) [[likely]] {
             const value& data = eval.top(1);
             const std::uint32_t name = parameter_at(ip);
             bool plain = true;
             if (has_flag(ip[1], CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
                 // A redefinition reaches a temporary of that name first.
-                const value* existing = variables.temporary(_stack, name) == nullptr ? store().find_variable(name) : nullptr;
+                const value* existing = temporary(name) == nullptr ? store().find_variable(name) : nullptr;
                 plain = existing != nullptr && existing->type() == data.type();
             }
             if (plain) {
@@ -453,7 +442,7 @@ void runner_impl::interpret() {
                     // A new entry (the first, or one a restore needs the old
                     // value of): slots may move.
                     store().assign_variable(name, data);
-                    variables.forget_globals();
+                    globals_seen = {};
                 }
                 eval.drop(1);
                 ip += long_instruction;
@@ -519,7 +508,7 @@ void runner_impl::interpret() {
     // the line checks attach) nor the outermost container (leaving it ends
     // the thread, the function or the story).
     start_container:
-        if (shortcuts && !has_flag(ip[1], CommandFlag::CONTAINER_MARKER_IS_KNOT)) {
+        if (shortcuts && !has_flag(ip[1], CommandFlag::CONTAINER_MARKER_IS_KNOT)) [[likely]] {
             const ip_t start = ip;
             FERNHOLLOW_CALL(ip + long_instruction, enter_container(parameter_at(start), start[1], start));
             FERNHOLLOW_DISPATCH();
@@ -527,7 +516,7 @@ void runner_impl::interpret() {
         FERNHOLLOW_COMPLETE(enter_container(parameter, flags, ip));
 
     end_container:
-        if (shortcuts && _container_stack.size() >= 2 && _container_stack.top().id == parameter_at(ip)) {
+        if (shortcuts && _container_stack.size() >= 2 && _container_stack.top().id == parameter_at(ip)) [[likely]] {
             _container_stack.pop();
             ip += long_instruction;
             FERNHOLLOW_NEXT();
@@ -537,12 +526,12 @@ void runner_impl::interpret() {
     // A tunnel prints nothing and enters its target with evaluation off.
     tunnel:
         if (shortcuts && !has_flag(ip[1], CommandFlag::TUNNEL_TO_VARIABLE) &&
-            parameter_at(ip) < static_cast<std::uint32_t>(_end - _story.instructions())) {
+            parameter_at(ip) < static_cast<std::uint32_t>(_end - _story.instructions())) [[likely]] {
             const std::uint32_t target = parameter_at(ip);
             FERNHOLLOW_CALL(ip + long_instruction, start_tunnel(target));
             // A new frame has no temporaries yet: the globals read keep their
             // meaning, only the caller's temporaries go out of sight.
-            variables.forget_temporaries();
+            forget_temporaries();
             FERNHOLLOW_DISPATCH();
         }
         FERNHOLLOW_COMPLETE(tunnel(parameter, flags));
@@ -550,9 +539,9 @@ void runner_impl::interpret() {
     // Only a tunnel's return: a function's return ends the text it printed in
     // the output.
     tunnel_return:
-        if (shortcuts && _stack.has_frame() == frame_type::tunnel) {
+        if (shortcuts && _stack.has_frame() == frame_type::tunnel) [[likely]] {
             FERNHOLLOW_CALL(ip + instruction_header_size, execute_return());
-            variables.forget_frame();
+            forget_frame();
             FERNHOLLOW_DISPATCH();
         }
         FERNHOLLOW_COMPLETE(execute_return());
