@@ -195,12 +195,14 @@ void runner_impl::interpret() {
             if (ip == nullptr || ip == _story.instructions()) goto stop; \
         }                                                                \
     } while (false)
-    // No shortcut: a step does the command's complete handling, the plain
-    // run leaves the instruction to the next step.
-#define FERNHOLLOW_COMPLETE(call)               \
+    // No shortcut: a step does the command's complete handling (with `_ip`
+    // past the instruction, `size` bytes long), the plain run leaves the
+    // instruction to the next step.
+#define FERNHOLLOW_COMPLETE(size, call)         \
     do {                                        \
         if constexpr (single) {                 \
             eval.close();                       \
+            _ip = ip + (size);                  \
             call;                               \
             goto called;                        \
         } else {                                \
@@ -215,7 +217,7 @@ void runner_impl::interpret() {
             ip += long_instruction;                               \
             FERNHOLLOW_NEXT();                                    \
         }                                                         \
-        FERNHOLLOW_COMPLETE(complete);                            \
+        FERNHOLLOW_COMPLETE(long_instruction, complete);          \
     } while (false)
     // A binary operator: with two int32 operands the result takes the left
     // one's slot; anything else goes to the operator dispatcher.
@@ -228,7 +230,7 @@ void runner_impl::interpret() {
             ip += instruction_header_size;                                                           \
             FERNHOLLOW_NEXT();                                                                       \
         }                                                                                            \
-        FERNHOLLOW_COMPLETE(_operations.execute(operation, _eval_stack));                            \
+        FERNHOLLOW_COMPLETE(instruction_header_size, _operations.execute(operation, _eval_stack));   \
     } while (false)
 
     try {
@@ -315,16 +317,22 @@ void runner_impl::interpret() {
                 return known.name == name && known.slot != nullptr ? known.slot : unknown_variable(name);
             }
         };
+        // Only the slot pointers are cleared (a null slot is nothing known):
+        // four plain stores, where clearing the whole array became a string
+        // instruction slow to start, paid at every tunnel's return.
+        auto forget = [](std::array<known_slot, 4>& memo) {
+            for (known_slot& known : memo) known.slot = nullptr;
+        };
         // A frame entered: the caller's temporaries go out of sight.
-        auto forget_temporaries = [&] { temporaries = {}; };
+        auto forget_temporaries = [&] { forget(temporaries); };
         // An entry pushed, or a frame left: slots may have moved.
         auto forget_frame = [&] {
-            temporaries = {};
-            globals_seen = {};
+            forget(temporaries);
+            forget(globals_seen);
         };
         if constexpr (single) {
-            // A step decodes its instruction whole and counts it before its
-            // work, so that a failure leaves the count as it was spent.
+            // A step checks its instruction and counts it before its work,
+            // so that a failure leaves the count as it was spent.
             if (ip == nullptr) fail("Can not step! Do not have a valid pointer");
             if (_steps_left == 0) fail("Step limit reached!");
             --_steps_left;
@@ -334,13 +342,14 @@ void runner_impl::interpret() {
             flags = ip[1];
             if constexpr (traced) trace_command(command, flags);
             if (_is_falling) end_falling(command, flags);
-            ip_t after = ip + instruction_header_size;
-            if (has_parameter(command)) {
-                if (_end - after < parameter_size) fail("Unexpected EOF in Ink execution");
-                parameter = load_word(after);
-                after += parameter_size;
-            }
-            _ip = after;
+            // Where a parameter would fit, it is read whatever the command:
+            // a short instruction's "parameter" is the next one's bytes,
+            // which its handler never uses. `_ip` moves past the instruction
+            // when its handler calls out, or when the step is done.
+            if (_end - ip >= long_instruction) [[likely]]
+                parameter = parameter_at(ip);
+            else if (has_parameter(command))
+                fail("Unexpected EOF in Ink execution");
             if constexpr (traced) {
                 if (has_parameter(command)) trace_parameter(command, flags, parameter);
             }
@@ -378,7 +387,7 @@ void runner_impl::interpret() {
             ip += instruction_header_size;
             FERNHOLLOW_NEXT();
         }
-        FERNHOLLOW_COMPLETE(_eval_stack.pop());
+        FERNHOLLOW_COMPLETE(instruction_header_size, _eval_stack.pop());
 
     duplicate:
         if (shortcuts && eval.holds(1) && eval.has_room() && eval.top(1).type() != value_type::none) [[likely]] {
@@ -386,7 +395,7 @@ void runner_impl::interpret() {
             ip += instruction_header_size;
             FERNHOLLOW_NEXT();
         }
-        FERNHOLLOW_COMPLETE(_eval_stack.push(value{_eval_stack.top()}));
+        FERNHOLLOW_COMPLETE(instruction_header_size, _eval_stack.push(value{_eval_stack.top()}));
 
     push_variable:
         if (shortcuts && eval.has_room()) [[likely]] {
@@ -397,7 +406,7 @@ void runner_impl::interpret() {
                 FERNHOLLOW_NEXT();
             }
         }
-        FERNHOLLOW_COMPLETE(push_variable(parameter));
+        FERNHOLLOW_COMPLETE(long_instruction, push_variable(parameter));
 
     define_temporary:
         if (shortcuts && eval.holds(1) && is_plain(eval.top(1))) [[likely]] {
@@ -421,7 +430,7 @@ void runner_impl::interpret() {
                 FERNHOLLOW_NEXT();
             }
         }
-        FERNHOLLOW_COMPLETE(define_temporary(parameter, flags));
+        FERNHOLLOW_COMPLETE(long_instruction, define_temporary(parameter, flags));
 
     set_variable:
         // Observers are host code, which may call back into the runner: an
@@ -442,14 +451,14 @@ void runner_impl::interpret() {
                     // A new entry (the first, or one a restore needs the old
                     // value of): slots may move.
                     store().assign_variable(name, data);
-                    globals_seen = {};
+                    forget(globals_seen);
                 }
                 eval.drop(1);
                 ip += long_instruction;
                 FERNHOLLOW_NEXT();
             }
         }
-        FERNHOLLOW_COMPLETE(set_variable(parameter, flags));
+        FERNHOLLOW_COMPLETE(long_instruction, set_variable(parameter, flags));
 
     divert:
         if (!shortcuts || has_flag(ip[1], CommandFlag::DIVERT_IS_FALLTHROUGH)) goto divert_complete;
@@ -502,7 +511,7 @@ void runner_impl::interpret() {
             FERNHOLLOW_NEXT();
         }
     divert_complete:
-        FERNHOLLOW_COMPLETE(divert(parameter, flags));
+        FERNHOLLOW_COMPLETE(long_instruction, divert(parameter, flags));
 
     // Containers entered and left in passing, but never a knot (whose tags
     // the line checks attach) nor the outermost container (leaving it ends
@@ -513,7 +522,7 @@ void runner_impl::interpret() {
             FERNHOLLOW_CALL(ip + long_instruction, enter_container(parameter_at(start), start[1], start));
             FERNHOLLOW_DISPATCH();
         }
-        FERNHOLLOW_COMPLETE(enter_container(parameter, flags, ip));
+        FERNHOLLOW_COMPLETE(long_instruction, enter_container(parameter, flags, ip));
 
     end_container:
         if (shortcuts && _container_stack.size() >= 2 && _container_stack.top().id == parameter_at(ip)) [[likely]] {
@@ -521,7 +530,7 @@ void runner_impl::interpret() {
             ip += long_instruction;
             FERNHOLLOW_NEXT();
         }
-        FERNHOLLOW_COMPLETE(leave_container(parameter));
+        FERNHOLLOW_COMPLETE(long_instruction, leave_container(parameter));
 
     // A tunnel prints nothing and enters its target with evaluation off.
     tunnel:
@@ -534,7 +543,7 @@ void runner_impl::interpret() {
             forget_temporaries();
             FERNHOLLOW_DISPATCH();
         }
-        FERNHOLLOW_COMPLETE(tunnel(parameter, flags));
+        FERNHOLLOW_COMPLETE(long_instruction, tunnel(parameter, flags));
 
     // Only a tunnel's return: a function's return ends the text it printed in
     // the output.
@@ -544,7 +553,7 @@ void runner_impl::interpret() {
             forget_frame();
             FERNHOLLOW_DISPATCH();
         }
-        FERNHOLLOW_COMPLETE(execute_return());
+        FERNHOLLOW_COMPLETE(instruction_header_size, execute_return());
 
     add:
         FERNHOLLOW_OPERATOR(Command::ADD);
@@ -570,7 +579,7 @@ void runner_impl::interpret() {
         FERNHOLLOW_OPERATOR(Command::LESS_THAN_OR_EQUALS);
 
     other:
-        FERNHOLLOW_COMPLETE(execute_other(command, flags, parameter));
+        FERNHOLLOW_COMPLETE(instruction_size(command), execute_other(command, flags, parameter));
 
     // The plain run never finishes a step.
     finish:
