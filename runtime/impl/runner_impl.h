@@ -171,6 +171,9 @@ private:
     // the line checks find.
     void run_plain();
     void end_falling(Command command, std::uint8_t flags);
+    // Ends the trace's line for a step (a host function called during the
+    // step may have attached the trace).
+    void end_trace_line();
 
     // ---- runner_step.cpp ----
     void execute_other(Command command, std::uint8_t flags, std::uint32_t parameter);

@@ -166,14 +166,17 @@ void runner_impl::interpret() {
     } while (false)
     // One instruction done: a step is over, the plain run goes on. (A step
     // counted its instruction before decoding it.)
-#define FERNHOLLOW_NEXT()              \
-    do {                               \
-        if constexpr (single) {        \
-            goto finish;               \
-        } else {                       \
-            --steps_left;              \
-            FERNHOLLOW_DISPATCH();     \
-        }                              \
+#define FERNHOLLOW_NEXT()                          \
+    do {                                           \
+        if constexpr (single) {                    \
+            eval.close();                          \
+            _ip = ip;                              \
+            if (_trace) [[unlikely]] end_trace_line(); \
+            return;                                \
+        } else {                                   \
+            --steps_left;                          \
+            FERNHOLLOW_DISPATCH();                 \
+        }                                          \
     } while (false)
     // A function of the runner's, called with its state written back
     // (`after` is the address past the instruction, as a step sets it before
@@ -281,15 +284,19 @@ void runner_impl::interpret() {
         // Fibonacci hashing: the top bits of the product mix all of the name's.
         auto slot_of = [](std::uint32_t name) { return (name * 0x9E3779B1u) >> 30; };
         // The current frame's temporary of that name, or null.
+        // A temporary the memo does not know yet. Out of line, so that the
+        // handlers' common case keeps few values live.
+        auto find_temporary = [&](std::uint32_t name) __attribute__((noinline))->value* {
+            value* slot = _stack.find(name);
+            if (slot != nullptr) temporaries[slot_of(name)] = {name, slot};
+            return slot;
+        };
         auto temporary = [&](std::uint32_t name) -> value* {
             if constexpr (single) {
                 return _stack.find(name);
             } else {
-                known_slot& known = temporaries[slot_of(name)];
-                if (known.name == name && known.slot != nullptr) return known.slot;
-                value* slot = _stack.find(name);
-                if (slot != nullptr) known = {name, slot};
-                return slot;
+                const known_slot& known = temporaries[slot_of(name)];
+                return known.name == name && known.slot != nullptr ? known.slot : find_temporary(name);
             }
         };
         auto global = [&](std::uint32_t name) -> value* {
@@ -322,6 +329,13 @@ void runner_impl::interpret() {
         // instruction slow to start, paid at every tunnel's return.
         auto forget = [](std::array<known_slot, 4>& memo) {
             for (known_slot& known : memo) known.slot = nullptr;
+        };
+        // A temporary given a new entry (a saved stack keeps the old one for
+        // its restore): slots may move. Out of line, as it is rare.
+        auto new_temporary = [&](std::uint32_t name, const value& data) __attribute__((noinline)) {
+            _stack.set(name, data);
+            forget(temporaries);
+            forget(globals_seen);
         };
         // A frame entered: the caller's temporaries go out of sight.
         auto forget_temporaries = [&] { forget(temporaries); };
@@ -420,10 +434,7 @@ void runner_impl::interpret() {
                 if (existing != nullptr && _stack.overwritable(existing)) {
                     *existing = data;
                 } else {
-                    // A new entry (a saved stack keeps the old one for its
-                    // restore): slots may move.
-                    _stack.set(name, data);
-                    forget_frame();
+                    new_temporary(name, data);
                 }
                 eval.drop(1);
                 ip += long_instruction;
@@ -581,16 +592,9 @@ void runner_impl::interpret() {
     other:
         FERNHOLLOW_COMPLETE(instruction_size(command), execute_other(command, flags, parameter));
 
-    // The plain run never finishes a step.
-    finish:
-        __attribute__((unused));
-        // A shortcut finished the step.
-        eval.close();
-        _ip = ip;
     called:
         __attribute__((unused));
-        // A host function called during the step may have attached a trace.
-        if (_trace) *_trace << '\n';
+        if (_trace) end_trace_line();
         return;
 
     stop:

@@ -21,6 +21,10 @@ void runner_impl::end_falling(Command command, std::uint8_t flags) {
     set_done_position(nullptr);
 }
 
+void runner_impl::end_trace_line() {
+    *_trace << '\n';
+}
+
 // The rest of an inner jump that counts a visit or enters its container
 // again; it touches neither the evaluation stack nor the call stack. Out of
 // line, so that the plain case of a loop's divert stays short.
