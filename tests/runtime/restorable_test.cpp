@@ -383,3 +383,48 @@ TEST(RestorableStackTest, BothStacksBehaveLikeACopyingModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interpreter's shortcuts work on the top of the stack through a window
+// (the plain run) or on the stack itself (a step): both must allow exactly
+// the same pops and pushes, whatever the save point.
+TEST(RestorableStackTest, DirectTopFollowsTheWindowsRules) {
+    struct state {
+        const char* operations;  // applied in order: S save, + push, - pop
+        int holds;               // values a shortcut may take from the top; -1: no window
+        bool room;               // whether a shortcut may push
+    };
+    const state states[] = {
+        {"", 0, true},            // empty, unsaved
+        {"+++", 3, true},         // unsaved: everything may be taken
+        {"++++++++", 8, false},   // full
+        {"+++S", 0, true},        // saved: nothing below the save point
+        {"+++S++", 2, true},      // only what came after the save
+        {"+++S-", -1, false},     // popped below the save point: no window
+        {"+++S-+", 1, true},      // pushed again above the hole
+        {"+++S+++++", 5, false},  // full above the save point
+    };
+    for (const state& s : states) {
+        char_restorable stack;
+        for (const char* op = s.operations; *op != '\0'; ++op) {
+            if (*op == 'S') stack.save();
+            if (*op == '+') stack.push('x');
+            if (*op == '-') stack.pop();
+        }
+        restorable<char>::window window{};
+        const bool opened = stack.open_window(window);
+        for (std::uint32_t count = 0; count <= 8; ++count) {
+            EXPECT_EQ(stack.holds_unsaved(count), static_cast<int>(count) <= s.holds) << s.operations << " count " << count;
+            EXPECT_EQ(stack.holds_unsaved(count), opened && window.top - window.floor >= count)
+                << s.operations << " count " << count;
+        }
+        EXPECT_EQ(stack.has_unsaved_room(), s.room) << s.operations;
+        EXPECT_EQ(stack.has_unsaved_room(), opened && window.top != window.limit) << s.operations;
+        if (s.holds > 0) {
+            EXPECT_EQ(&stack.from_top(1), window.top - 1) << s.operations;
+        }
+    }
+}
+
+}  // namespace
