@@ -21,10 +21,7 @@ TEST(RunnerCalls, FunctionWithExplicitReturnValue) {
     text(w, "Value: ");
     w.emit(Command::START_EVAL);
     w.emit(Command::FUNCTION, f);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     w.place(f);
     w.begin_container("f");
@@ -75,10 +72,7 @@ story_writer reference_parameters() {
     text(w, " ");
     w.emit(Command::START_EVAL);
     w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("g"));
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
 
     w.place(inc);
@@ -277,10 +271,7 @@ story_writer external_call(std::uint32_t fallback_target_or_zero, bool with_fall
         w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
     else
         w.emit(Command::FUNCTION, fallback, CommandFlag::FALLBACK_FUNCTION);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     w.place(fallback);
     if (with_fallback_function) {
@@ -425,10 +416,7 @@ TEST(RunnerCalls, TemporariesSurviveAThread) {
     w.emit(Command::DIVERT, thread);
     w.emit(Command::START_EVAL);
     w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     w.place(thread);
     w.begin_container("t");
@@ -451,10 +439,7 @@ TEST(RunnerCalls, FunctionThroughAVariable) {
     w.emit(Command::DEFINE_TEMP, name_hash("which"));
     w.emit(Command::START_EVAL);
     w.emit(Command::FUNCTION, name_hash("which"), CommandFlag::FUNCTION_TO_VARIABLE);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     w.place(f);
     w.begin_container("f");

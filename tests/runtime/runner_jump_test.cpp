@@ -327,10 +327,7 @@ TEST(RunnerJump, VisitCommandCountsTheInnermostContainer) {
     w.begin_container("c", visits);
     w.emit(Command::START_EVAL);
     w.emit(Command::VISIT);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     EXPECT_EQ(play(w), "0\n");
 }

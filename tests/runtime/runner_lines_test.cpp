@@ -54,10 +54,7 @@ TEST(RunnerLines, WholeTranscripts) {
              w.emit(Command::BOOL, 1u);
              push_int(w, 7);
              w.emit(Command::START_EVAL);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "xtrue7\n"},
         {"content running out ends the story", story_of([](story_writer& w) { line(w, "A"); }), "A\n"},

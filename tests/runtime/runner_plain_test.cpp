@@ -180,10 +180,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
              w.emit(Command::OUTPUT);
              w.emit(Command::PUSH_VARIABLE_VALUE, sum_name);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "1.5true\n"},
         {"an int32 operator meets a float: the full step promotes", story_of([](story_writer& w) {
@@ -194,10 +191,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::MULTIPLY);
              w.emit_int(3);
              w.emit(Command::ADD);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "4\n"},
         {"wrapping arithmetic, truncating division and remainder", story_of([](story_writer& w) {
@@ -213,10 +207,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit_int(-7);
              w.emit_int(2);
              w.emit(Command::MOD);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "-2147483648-3-1\n"},
         {"a global read inside a loop",
@@ -256,10 +247,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
                          w.emit_int(2);
                          w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
                          w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-                         w.emit(Command::OUTPUT);
-                         w.emit(Command::END_EVAL);
-                         w.emit(Command::NEWLINE);
-                         w.emit(Command::END);
+                         print_and_end(w);
                      }),
          "2\n"},
         {"a global redefined with another kind",
@@ -269,10 +257,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
                          w.emit_float(1.5f);
                          w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
                          w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-                         w.emit(Command::OUTPUT);
-                         w.emit(Command::END_EVAL);
-                         w.emit(Command::NEWLINE);
-                         w.emit(Command::END);
+                         print_and_end(w);
                      }),
          "1.5\n"},
         {"a loop in a container that counts only first visits", story_of([](story_writer& w) {
@@ -283,10 +268,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              count_up(w, i_name, 1, 3, w.here_label());
              w.end_container();
              w.emit(Command::READ_COUNT, id);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "3\n"},
         {"a loop whose divert lands on a container beside it: the walk, and no visit", story_of([](story_writer& w) {
@@ -304,10 +286,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::LESS_THAN);
              w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
              w.emit(Command::READ_COUNT, id);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "1\n"},
         {"division by zero inside a loop", story_of([](story_writer& w) {
@@ -329,10 +308,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::BOOL, 1u);
              w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
              w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-             w.emit(Command::OUTPUT);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             print_and_end(w);
          }),
          "true\n"},
         {"a variable that does not exist", story_of([](story_writer& w) {
@@ -412,10 +388,7 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
             count_up(w, i_name, 1, 3, top);
             w.end_container();
             w.emit(Command::READ_COUNT, id);
-            w.emit(Command::OUTPUT);
-            w.emit(Command::END_EVAL);
-            w.emit(Command::NEWLINE);
-            w.emit(Command::END);
+            print_and_end(w);
         });
     };
     // Line "A", the tunnel t (n += 1), [glue,] then "B", n and t's count.

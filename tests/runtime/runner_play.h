@@ -116,6 +116,14 @@ inline void push_int(story_writer& w, std::int32_t n) {
     w.emit_int(n);
     w.emit(Command::END_EVAL);
 }
+// In evaluation mode: prints the value on top of the evaluation stack,
+// leaves evaluation, and ends both the line and the story.
+inline void print_and_end(story_writer& w) {
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+}
 
 // The message of the error that taking the next line raises, or "" when it
 // raises none; a failed step must also leave the runner without a position.

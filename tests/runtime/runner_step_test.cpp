@@ -337,10 +337,7 @@ TEST(RunnerStep, TextsSeedAndCountByTheirCharacters) {
             w.emit_int(1);
             w.emit_int(1000000);
             w.emit(Command::RANDOM);
-            w.emit(Command::OUTPUT);
-            end_ev(w);
-            w.emit(Command::NEWLINE);
-            w.emit(Command::END);
+            print_and_end(w);
         });
     };
     // A text made at run time, so it lies in the string table.
@@ -364,10 +361,7 @@ TEST(RunnerStep, OperatorsShareTheGenerator) {
         w.emit_int(1);
         w.emit_int(6);
         w.emit(Command::RANDOM);
-        w.emit(Command::OUTPUT);
-        end_ev(w);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        print_and_end(w);
     });
     played_story played = load_played(w, 1);
     EXPECT_EQ(played.handle->getline(), "4\n");
@@ -389,10 +383,7 @@ TEST(RunnerStep, GlobalAndTemporaryVariables) {
     w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
     w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("t"));
     w.emit(Command::MULTIPLY);
-    w.emit(Command::OUTPUT);
-    end_ev(w);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     w.end_container();
     w.begin_container("global decl");
     push_int(w, 1);
@@ -459,10 +450,7 @@ TEST(RunnerStep, ListsPrintThroughTheListTable) {
     ev(w);
     w.emit(Command::LIST, static_cast<std::uint32_t>(id));
     w.emit(Command::LIST_COUNT);
-    w.emit(Command::OUTPUT);
-    end_ev(w);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    print_and_end(w);
     EXPECT_EQ(play(w), "red, blue\n2\n");
 }
 
