@@ -42,8 +42,7 @@ TEST(RunnerCalls, FunctionWithoutReturnGluesIntoTheLine) {
     w.emit(Command::FUNCTION, g);
     w.emit(Command::POP);
     w.emit(Command::END_EVAL);
-    line(w, "B");
-    w.emit(Command::END);
+    last_line(w, "B");
     w.end_container();
     w.place(g);
     w.begin_container("g");
@@ -110,8 +109,7 @@ TEST(RunnerCalls, TunnelOnwards) {
     auto t1 = w.make_label(), t2 = w.make_label();
     w.begin_container("root");
     w.emit(Command::TUNNEL, t1);
-    line(w, "back");
-    w.emit(Command::END);
+    last_line(w, "back");
     w.end_container();
     w.place(t1);
     w.begin_container("t1");
@@ -120,8 +118,7 @@ TEST(RunnerCalls, TunnelOnwards) {
     w.emit(Command::DIVERT_VAL, t2);
     w.emit(Command::END_EVAL);
     w.emit(Command::TUNNEL_RETURN);
-    line(w, "after t2");
-    w.emit(Command::END);
+    last_line(w, "after t2");
     w.end_container();
     w.place(t2);
     w.begin_container("t2");
@@ -153,14 +150,12 @@ story_writer thread_and_main_choice() {
     choice(w, "Main choice", in_main);
     w.emit(Command::DONE);
     w.place(in_main);
-    line(w, "Took main choice");
-    w.emit(Command::END);
+    last_line(w, "Took main choice");
     w.end_container();
     thread_content(w, thread, in_thread, "Thread choice");
     w.begin_container();
     w.place(in_thread);
-    line(w, "Took thread choice");
-    w.emit(Command::END);
+    last_line(w, "Took thread choice");
     w.end_container();
     return w;
 }
@@ -200,8 +195,7 @@ TEST(RunnerCalls, EleventhThreadBetweenTwoChoices) {
     thread_content(w, thread, chosen, "c");
     w.begin_container();
     w.place(chosen);
-    line(w, "chosen");
-    w.emit(Command::END);
+    last_line(w, "chosen");
     w.end_container();
 
     played_story played = load_played(w);
@@ -337,8 +331,7 @@ TEST(RunnerCalls, ExternalNotLookaheadSafeRunsWithItsLine) {
     w.emit(Command::FUNCTION, 0u, CommandFlag::FALLBACK_FUNCTION);
     w.emit(Command::POP);
     w.emit(Command::END_EVAL);
-    line(w, "B");
-    w.emit(Command::END);
+    last_line(w, "B");
     w.end_container();
 
     for (lookahead mode : {lookahead::unsafe, lookahead::safe}) {
@@ -396,8 +389,7 @@ TEST(RunnerCalls, DoneInAThreadRecordsItsDonePosition) {
     choice(w, "c", chosen);
     w.emit(Command::DONE);
     w.place(chosen);
-    line(w, "Taken");
-    w.emit(Command::END);
+    last_line(w, "Taken");
     w.end_container();
     // The passage prints nothing before its choice: an empty first line.
     EXPECT_EQ(play(w, {1}), "\n?\n1: c\n> 1\nTaken\n");

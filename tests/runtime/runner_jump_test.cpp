@@ -187,8 +187,7 @@ TEST(RunnerJump, ReenteringAKnotTracksItOnlyWithoutACondition) {
             w.emit(Command::DIVERT, knot);
         }
         w.place(out);
-        line(w, "out");
-        w.emit(Command::END);
+        last_line(w, "out");
         w.end_container();
         played_story played = load_played(w);
         EXPECT_EQ(played.handle->getline(), "out\n");
@@ -265,8 +264,7 @@ TEST(RunnerJump, ConditionalDivertsDoNotTrackTheKnot) {
         w.end_container();
         w.place(knot);
         w.begin_container("k", CommandFlag::CONTAINER_MARKER_IS_KNOT);
-        line(w, "in k");
-        w.emit(Command::END);
+        last_line(w, "in k");
         w.end_container();
         played_story played = load_played(w);
         EXPECT_EQ(played.handle->getline(), "in k\n");
@@ -309,8 +307,7 @@ TEST(RunnerJump, OnceOnlyChoicesHideAfterAVisit) {
         w.emit(Command::DIVERT, choices);
         w.end_container();
         w.place(other);
-        line(w, "other");
-        w.emit(Command::END);
+        last_line(w, "other");
         w.end_container();
         EXPECT_EQ(play(w, {1, 1}), "\n?\n1: Again\n2: Other\n> 1\nin again\n?\n1: Other\n> 1\nother\n")
             << target_follows_done;

@@ -20,30 +20,23 @@ TEST(RunnerLines, WholeTranscripts) {
         const char* expected;
     };
     example examples[] = {
-        {"one line", story_of([](story_writer& w) {
-             line(w, "Hello");
-             w.emit(Command::END);
-         }),
-         "Hello\n"},
+        {"one line", story_of([](story_writer& w) { last_line(w, "Hello"); }), "Hello\n"},
         {"glue after a newline joins the lines", story_of([](story_writer& w) {
              line(w, "A");
              w.emit(Command::GLUE);
-             line(w, "B");
-             w.emit(Command::END);
+             last_line(w, "B");
          }),
          "AB\n"},
         {"two lines", story_of([](story_writer& w) {
              line(w, "A");
-             line(w, "B");
-             w.emit(Command::END);
+             last_line(w, "B");
          }),
          "A\nB\n"},
         {"repeated newlines print once", story_of([](story_writer& w) {
              line(w, "A");
              w.emit(Command::NEWLINE);
              w.emit(Command::NEWLINE);
-             line(w, "B");
-             w.emit(Command::END);
+             last_line(w, "B");
          }),
          "A\nB\n"},
         {"a number and a bool print, int and void outside evaluation do not", story_of([](story_writer& w) {
@@ -115,8 +108,7 @@ TEST(RunnerLines, LineOfOnlyWhiteSpaceIsNoLine) {
         auto w = story_of([&](story_writer& w) {
             line(w, "A.");
             line(w, blank);
-            line(w, "B.");
-            w.emit(Command::END);
+            last_line(w, "B.");
         });
         EXPECT_EQ(play(w), "A.\nB.\n") << '"' << blank << '"';
         played_story played = load_played(w);
@@ -150,8 +142,7 @@ TEST(RunnerLines, DrawAfterTheLastChoiceStands) {
 TEST(RunnerLines, LinesArePulledOneAtATime) {
     auto w = story_of([](story_writer& w) {
         line(w, "A");
-        line(w, "B");
-        w.emit(Command::END);
+        last_line(w, "B");
     });
     played_story played = load_played(w);
     auto& runner = *played.handle;
@@ -166,8 +157,7 @@ TEST(RunnerLines, LinesArePulledOneAtATime) {
 TEST(RunnerLines, GetallAndAllocatedLines) {
     auto w = story_of([](story_writer& w) {
         line(w, "A ");
-        line(w, "B");
-        w.emit(Command::END);
+        last_line(w, "B");
     });
     played_story played = load_played(w);
     EXPECT_STREQ(played.handle->getline_alloc(), "A\n");
@@ -184,8 +174,7 @@ TEST(RunnerLines, TagsAtTheirLevels) {
         tag(w, "t1");
         tag(w, "t2");
         line(w, "B");
-        line(w, "C");
-        w.emit(Command::END);
+        last_line(w, "C");
     });
     played_story played = load_played(w);
     auto& runner = *played.handle;
@@ -245,8 +234,7 @@ TEST(RunnerLines, KnotTagsReplacedOnEnteringAKnot) {
     w.end_container();
     w.place(k3);
     w.begin_container("k3", knot);
-    line(w, "In three");
-    w.emit(Command::END);
+    last_line(w, "In three");
     w.end_container();
 
     played_story played = load_played(w);
@@ -278,11 +266,9 @@ story_writer two_choices() {
     choice(w, "Two", two);
     w.emit(Command::DONE);
     w.place(one);
-    line(w, "Chose one");
-    w.emit(Command::END);
+    last_line(w, "Chose one");
     w.place(two);
-    line(w, "Chose two");
-    w.emit(Command::END);
+    last_line(w, "Chose two");
     w.end_container();
     return w;
 }
@@ -352,8 +338,7 @@ TEST(RunnerLines, ChoiceTagsDoNotEndTheLineBeforeTheChoice) {
         w.emit(Command::CHOICE, pay, CommandFlag::CHOICE_HAS_START_CONTENT);
         w.emit(Command::DONE);
         w.place(pay);
-        line(w, "You pay.");
-        w.emit(Command::END);
+        last_line(w, "You pay.");
         w.end_container();
 
         played_story played = load_played(w);
@@ -401,11 +386,9 @@ TEST(RunnerLines, EndDropsTheOfferedChoices) {
         auto chosen = w.make_label();
         w.begin_container("root");
         choice(w, "Stay", chosen, flags);
-        line(w, "The end.");
-        w.emit(Command::END);
+        last_line(w, "The end.");
         w.place(chosen);
-        line(w, "Chosen");
-        w.emit(Command::END);
+        last_line(w, "Chosen");
         w.end_container();
         played_story played = load_played(w);
         EXPECT_EQ(transcript(*played.handle), "The end.\n") << "flags " << int{flags};
@@ -424,11 +407,9 @@ TEST(RunnerLines, InvisibleDefaultChoiceTakenAtOnce) {
     w.emit(Command::CHOICE, second, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
     w.emit(Command::DONE);
     w.place(first);
-    line(w, "first default");
-    w.emit(Command::END);
+    last_line(w, "first default");
     w.place(second);
-    line(w, "second default");
-    w.emit(Command::END);
+    last_line(w, "second default");
     w.end_container();
 
     played_story played = load_played(w);
@@ -443,13 +424,11 @@ TEST(RunnerLines, InvisibleDefaultChoiceTakenAtOnce) {
 TEST(RunnerLines, MoveToAKnotByName) {
     story_writer w;
     w.begin_container("root");
-    line(w, "Start");
-    w.emit(Command::END);
+    last_line(w, "Start");
     w.end_container();
     const std::uint32_t id =
         w.begin_container("Fall", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_IS_KNOT);
-    line(w, "Falling");
-    w.emit(Command::END);
+    last_line(w, "Falling");
     w.end_container();
 
     played_story played = load_played(w);
@@ -473,16 +452,13 @@ TEST(RunnerLines, MovingAwayDropsTheOfferedChoices) {
     w.emit(Command::CHOICE, fallback, CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
     w.emit(Command::DONE);
     w.place(chosen);
-    line(w, "chosen");
-    w.emit(Command::END);
+    last_line(w, "chosen");
     w.place(fallback);
-    line(w, "fallback");
-    w.emit(Command::END);
+    last_line(w, "fallback");
     w.end_container();
     w.begin_container("elsewhere");
     line(w, "first");
-    line(w, "second");
-    w.emit(Command::END);
+    last_line(w, "second");
     w.end_container();
 
     played_story played = load_played(w);

@@ -95,6 +95,11 @@ inline void line(story_writer& w, const char* s) {
     text(w, s);
     w.emit(Command::NEWLINE);
 }
+// The line `s`, then the end of the story.
+inline void last_line(story_writer& w, const char* s) {
+    line(w, s);
+    w.emit(Command::END);
+}
 inline void tag(story_writer& w, const char* s) {
     w.emit(Command::TAG, w.add_string(s));
 }

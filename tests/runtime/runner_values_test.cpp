@@ -87,8 +87,7 @@ TEST(RunnerValues, BooleansPrintInStringsChoicesAndTags) {
     choosing.emit(Command::CHOICE, chosen, CommandFlag::CHOICE_HAS_START_CONTENT);
     choosing.emit(Command::DONE);
     choosing.place(chosen);
-    line(choosing, "Lit.");
-    choosing.emit(Command::END);
+    last_line(choosing, "Lit.");
     choosing.end_container();
     EXPECT_EQ(play(choosing, {1}), "\n?\n1: Lamp lit: false\n> 1\nLit.\n");
 
@@ -97,8 +96,7 @@ TEST(RunnerValues, BooleansPrintInStringsChoicesAndTags) {
                   text(w, "lit: ");
                   w.emit(Command::BOOL, 1u);
                   w.emit(Command::END_TAG);
-                  line(w, "Text");
-                  w.emit(Command::END);
+                  last_line(w, "Text");
               })),
               "Text\n# tags: lit: true\n");
 }
