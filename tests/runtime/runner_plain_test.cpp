@@ -33,10 +33,7 @@ void set_temp(story_writer& w, std::uint32_t name, std::int32_t n) {
 // In evaluation mode: `name` += step, then back to `loop` while name < bound.
 void count_up(story_writer& w, std::uint32_t name, std::int32_t step, std::int32_t bound, label loop,
               std::uint8_t assignment_flags = static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
-    w.emit(Command::PUSH_VARIABLE_VALUE, name);
-    w.emit_int(step);
-    w.emit(Command::ADD);
-    w.emit(Command::DEFINE_TEMP, name, assignment_flags);
+    add_to_temp(w, name, step, assignment_flags);
     w.emit(Command::PUSH_VARIABLE_VALUE, name);
     w.emit_int(bound);
     w.emit(Command::LESS_THAN);
@@ -151,10 +148,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::END_EVAL);
              const label loop = w.here_label();
              w.emit(Command::START_EVAL);
-             w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-             w.emit_int(1);
-             w.emit(Command::ADD);
-             w.emit(Command::DEFINE_TEMP, i_name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+             add_to_temp(w, i_name, 1, CommandFlag::ASSIGNMENT_IS_REDEFINE);
              w.emit(Command::END_EVAL);
              w.emit(Command::START_EVAL);
              w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
@@ -216,10 +210,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
                          w.emit(Command::START_EVAL);
                          set_temp(w, i_name, 0);
                          const label loop = w.here_label();
-                         w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-                         w.emit_int(1);
-                         w.emit(Command::ADD);
-                         w.emit(Command::DEFINE_TEMP, i_name);
+                         add_to_temp(w, i_name, 1);
                          w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
                          w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("limit"));
                          w.emit(Command::LESS_THAN);
@@ -276,10 +267,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              set_temp(w, i_name, 0);
              const label loop = w.here_label();
              const std::uint32_t id = w.begin_container("root.inner", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-             w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-             w.emit_int(1);
-             w.emit(Command::ADD);
-             w.emit(Command::DEFINE_TEMP, i_name);
+             add_to_temp(w, i_name, 1);
              w.end_container();
              w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
              w.emit_int(4);

@@ -121,6 +121,17 @@ inline void push_int(story_writer& w, std::int32_t n) {
     w.emit_int(n);
     w.emit(Command::END_EVAL);
 }
+// In evaluation mode: temporary `name` += `n` (`flags` as DEFINE_TEMP's,
+// ASSIGNMENT_IS_REDEFINE or none).
+inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, std::uint8_t flags = 0) {
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(n);
+    w.emit(Command::ADD);
+    w.emit(Command::DEFINE_TEMP, name, flags);
+}
+inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, CommandFlag flag) {
+    add_to_temp(w, name, n, static_cast<std::uint8_t>(flag));
+}
 // In evaluation mode: prints the value on top of the evaluation stack,
 // leaves evaluation, and ends both the line and the story.
 inline void print_and_end(story_writer& w) {

@@ -272,10 +272,7 @@ story_writer shuffle_story(std::int32_t branches, std::int32_t rounds) {
     text(w, " ");
     w.end_container();
     ev(w);
-    w.emit(Command::PUSH_VARIABLE_VALUE, i);
-    w.emit_int(1);
-    w.emit(Command::ADD);
-    w.emit(Command::DEFINE_TEMP, i, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    add_to_temp(w, i, 1, CommandFlag::ASSIGNMENT_IS_REDEFINE);
     w.emit(Command::PUSH_VARIABLE_VALUE, i);
     w.emit_int(branches * rounds);
     w.emit(Command::LESS_THAN);
