@@ -77,12 +77,7 @@ story_writer reference_parameters() {
     w.place(inc);
     w.begin_container("inc");
     w.emit(Command::DEFINE_TEMP, name_hash("x"));
-    w.emit(Command::START_EVAL);
-    w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("x"));
-    w.emit_int(1);
-    w.emit(Command::ADD);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::SET_VARIABLE, name_hash("x"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    assign_plus_one(w, name_hash("x"));
     w.emit(Command::START_EVAL);
     w.emit(Command::VOID);
     w.emit(Command::END_EVAL);

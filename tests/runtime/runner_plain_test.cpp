@@ -150,12 +150,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::START_EVAL);
              add_to_temp(w, i_name, 1, CommandFlag::ASSIGNMENT_IS_REDEFINE);
              w.emit(Command::END_EVAL);
-             w.emit(Command::START_EVAL);
-             w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-             w.emit_int(7);
-             w.emit(Command::LESS_THAN);
-             w.emit(Command::END_EVAL);
-             w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+             divert_while_below(w, i_name, 7, loop);
              w.emit(Command::BOOL, 1u);  // printed: outside evaluation
              print_temp(w, i_name);
              w.emit(Command::NEWLINE);
@@ -416,12 +411,7 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
              [](story_writer& w, label t) {
                  const label loop = w.here_label();
                  w.emit(Command::TUNNEL, t);
-                 w.emit(Command::START_EVAL);
-                 w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("n"));
-                 w.emit_int(3);
-                 w.emit(Command::LESS_THAN);
-                 w.emit(Command::END_EVAL);
-                 w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+                 divert_while_below(w, name_hash("n"), 3, loop);
                  print_count(w, t_id);
                  text(w, " ");
                  print_count(w, inside_t_id);

@@ -132,6 +132,26 @@ inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, std
 inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, CommandFlag flag) {
     add_to_temp(w, name, n, static_cast<std::uint8_t>(flag));
 }
+// `name` = `name` + 1 as compiled ink writes an assignment: the sum is
+// evaluated, then stored (a redefinition) outside evaluation.
+inline void assign_plus_one(story_writer& w, std::uint32_t name) {
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+}
+// Back to `target` while `name` < `bound`, as compiled ink writes a loop's
+// test: the condition is evaluated on its own, then a conditional divert.
+inline void divert_while_below(story_writer& w, std::uint32_t name, std::int32_t bound, label target) {
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(bound);
+    w.emit(Command::LESS_THAN);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DIVERT, target, CommandFlag::DIVERT_HAS_CONDITION);
+}
 // In evaluation mode: prints the value on top of the evaluation stack,
 // leaves evaluation, and ends both the line and the story.
 inline void print_and_end(story_writer& w) {
