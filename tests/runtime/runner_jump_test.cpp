@@ -13,13 +13,6 @@ using runtime::internal::name_hash;
 constexpr std::uint8_t visits = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
 constexpr std::uint8_t only_first = visits | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
 
-void print_visits(story_writer& w, std::uint32_t id) {
-    w.emit(Command::START_EVAL);
-    w.emit(Command::READ_COUNT, id);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-}
-
 // A divert onto a container's start enters it without running its own
 // visit recording: the jump records exactly one visit, and so does moving
 // there by name.

@@ -345,13 +345,6 @@ void print_global_n(story_writer& w) {
     w.emit(Command::END_EVAL);
 }
 
-void print_count(story_writer& w, std::uint32_t id) {
-    w.emit(Command::START_EVAL);
-    w.emit(Command::READ_COUNT, id);
-    w.emit(Command::OUTPUT);
-    w.emit(Command::END_EVAL);
-}
-
 // Loops that jump back onto a container's start, call tunnels and return
 // from them, or pass container starts and ends, as compiled ink does: the
 // visits they count and what a look-ahead undoes must not depend on which
@@ -385,7 +378,7 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
                 text(w, "B");
                 print_global_n(w);
                 text(w, " ");
-                print_count(w, t_id);
+                print_visits(w, t_id);
                 w.emit(Command::NEWLINE);
                 w.emit(Command::END);
             },
@@ -412,9 +405,9 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
                  const label loop = w.here_label();
                  w.emit(Command::TUNNEL, t);
                  divert_while_below(w, name_hash("n"), 3, loop);
-                 print_count(w, t_id);
+                 print_visits(w, t_id);
                  text(w, " ");
-                 print_count(w, inside_t_id);
+                 print_visits(w, inside_t_id);
                  text(w, " ");
                  print_global_n(w);
                  w.emit(Command::NEWLINE);

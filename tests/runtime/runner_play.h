@@ -152,6 +152,13 @@ inline void divert_while_below(story_writer& w, std::uint32_t name, std::int32_t
     w.emit(Command::END_EVAL);
     w.emit(Command::DIVERT, target, CommandFlag::DIVERT_HAS_CONDITION);
 }
+// Prints how often container `id` was visited.
+inline void print_visits(story_writer& w, std::uint32_t id) {
+    w.emit(Command::START_EVAL);
+    w.emit(Command::READ_COUNT, id);
+    w.emit(Command::OUTPUT);
+    w.emit(Command::END_EVAL);
+}
 // In evaluation mode: prints the value on top of the evaluation stack,
 // leaves evaluation, and ends both the line and the story.
 inline void print_and_end(story_writer& w) {
