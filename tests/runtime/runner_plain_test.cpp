@@ -30,14 +30,30 @@ void set_temp(story_writer& w, std::uint32_t name, std::int32_t n) {
     w.emit(Command::DEFINE_TEMP, name);
 }
 
-// In evaluation mode: `name` += step, then back to `loop` while name < bound.
-void count_up(story_writer& w, std::uint32_t name, std::int32_t step, std::int32_t bound, label loop,
-              std::uint8_t assignment_flags = static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
-    add_to_temp(w, name, step, assignment_flags);
+// In evaluation mode: back to `loop` while `name` < bound, tested within
+// the running evaluation (divert_while_below's test is evaluated on its own).
+void back_while_below(story_writer& w, std::uint32_t name, std::int32_t bound, label loop) {
     w.emit(Command::PUSH_VARIABLE_VALUE, name);
     w.emit_int(bound);
     w.emit(Command::LESS_THAN);
     w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+}
+
+// In evaluation mode: `name` += step, then back to `loop` while name < bound.
+void count_up(story_writer& w, std::uint32_t name, std::int32_t step, std::int32_t bound, label loop,
+              std::uint8_t assignment_flags = static_cast<std::uint8_t>(CommandFlag::ASSIGNMENT_IS_REDEFINE)) {
+    add_to_temp(w, name, step, assignment_flags);
+    back_while_below(w, name, bound, loop);
+}
+
+// In evaluation mode: global `name` += step (a redefinition), then back to
+// `loop` while name < bound.
+void count_up_global(story_writer& w, std::uint32_t name, std::int32_t step, std::int32_t bound, label loop) {
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(step);
+    w.emit(Command::ADD);
+    w.emit(Command::SET_VARIABLE, name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    back_while_below(w, name, bound, loop);
 }
 
 // The story's "global decl": defines global `name` as `n`, then stops.
@@ -221,14 +237,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
                      [](story_writer& w) {
                          w.emit(Command::START_EVAL);
                          const label loop = w.here_label();
-                         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-                         w.emit_int(3);
-                         w.emit(Command::ADD);
-                         w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
-                         w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-                         w.emit_int(30);
-                         w.emit(Command::LESS_THAN);
-                         w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+                         count_up_global(w, name_hash("score"), 3, 30, loop);
                          set_temp(w, name_hash("score"), 1);
                          w.emit_int(2);
                          w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
@@ -264,10 +273,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              const std::uint32_t id = w.begin_container("root.inner", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
              add_to_temp(w, i_name, 1);
              w.end_container();
-             w.emit(Command::PUSH_VARIABLE_VALUE, i_name);
-             w.emit_int(4);
-             w.emit(Command::LESS_THAN);
-             w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+             back_while_below(w, i_name, 4, loop);
              w.emit(Command::READ_COUNT, id);
              print_and_end(w);
          }),
@@ -446,14 +452,7 @@ TEST(RunnerPlain, ObservedGlobalIsToldEveryAssignment) {
     const story_writer writer = with_global("score", 0, [](story_writer& w) {
         w.emit(Command::START_EVAL);
         const label loop = w.here_label();
-        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-        w.emit_int(1);
-        w.emit(Command::ADD);
-        w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
-        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("score"));
-        w.emit_int(4);
-        w.emit(Command::LESS_THAN);
-        w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
+        count_up_global(w, name_hash("score"), 1, 4, loop);
         w.emit(Command::END_EVAL);
         w.emit(Command::END);
     });
