@@ -56,8 +56,7 @@ story_writer reference_parameters() {
     story_writer w;
     auto inc = w.make_label();
     w.begin_container("root");
-    push_int(w, 1);
-    w.emit(Command::DEFINE_TEMP, name_hash("t"));
+    define_temp(w, name_hash("t"), 1);
     w.emit(Command::START_EVAL);
     w.emit(Command::VALUE_POINTER, name_hash("t"), 0);  // flag 0: a temporary of the caller
     w.emit(Command::FUNCTION, inc);
@@ -358,8 +357,7 @@ TEST(RunnerCalls, CallFailures) {
         {"Diverting past end of story data!", story_of([](story_writer& w) { w.emit(Command::TUNNEL, 100000u); })},
         {"Diverting past end of story data!", story_of([](story_writer& w) { w.emit(Command::FUNCTION, 100000u); })},
         {"Attempting to pop_frame when no frames exist! Stack reset.", story_of([](story_writer& w) {
-             push_int(w, 1);
-             w.emit(Command::DEFINE_TEMP, name_hash("t"));
+             define_temp(w, name_hash("t"), 1);
              w.emit(Command::FUNCTION_RETURN);
          })},
     };
@@ -397,8 +395,7 @@ TEST(RunnerCalls, TemporariesSurviveAThread) {
     story_writer w;
     auto thread = w.make_label();
     w.begin_container("root");
-    push_int(w, 7);
-    w.emit(Command::DEFINE_TEMP, name_hash("x"));
+    define_temp(w, name_hash("x"), 7);
     w.emit(Command::THREAD);
     w.emit(Command::DIVERT, thread);
     w.emit(Command::START_EVAL);
@@ -407,8 +404,7 @@ TEST(RunnerCalls, TemporariesSurviveAThread) {
     w.end_container();
     w.place(thread);
     w.begin_container("t");
-    push_int(w, 8);
-    w.emit(Command::DEFINE_TEMP, name_hash("y"));
+    define_temp(w, name_hash("y"), 8);
     text(w, "In thread. ");
     w.emit(Command::DONE);
     w.end_container();

@@ -68,8 +68,7 @@ TEST(RunnerJump, BackwardDivertToTheRunningContainer) {
         story_writer w;
         auto top = w.make_label();
         w.begin_container("root");
-        push_int(w, 0);
-        w.emit(Command::DEFINE_TEMP, name_hash("i"));
+        define_temp(w, name_hash("i"), 0);
         w.place(top);
         const std::uint32_t loop = w.begin_container("loop", flags);
         assign_plus_one(w, name_hash("i"));
@@ -103,8 +102,7 @@ TEST(RunnerJump, LoopingInsideTheRunningContainer) {
         story_writer w;
         auto again = w.make_label();
         w.begin_container("root");
-        push_int(w, 0);
-        w.emit(Command::DEFINE_TEMP, name_hash("i"));
+        define_temp(w, name_hash("i"), 0);
         const std::uint32_t loop = w.begin_container("loop", e.flags);
         if (!e.right_after_start) {
             w.emit(Command::START_EVAL);
@@ -130,8 +128,7 @@ TEST(RunnerJump, ReenteringAKnotTracksItOnlyWithoutACondition) {
         story_writer w;
         auto knot = w.make_label(), out = w.make_label();
         w.begin_container("root");
-        push_int(w, 0);
-        w.emit(Command::DEFINE_TEMP, name_hash("i"));
+        define_temp(w, name_hash("i"), 0);
         w.emit(Command::START_EVAL);
         w.emit(Command::BOOL, 1u);
         w.emit(Command::END_EVAL);
@@ -187,8 +184,7 @@ TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
         story_writer w;
         auto again = w.make_label(), done = w.make_label();
         w.begin_container("root");
-        push_int(w, 0);
-        w.emit(Command::DEFINE_TEMP, name_hash("i"));
+        define_temp(w, name_hash("i"), 0);
         if (e.wrapped) w.begin_container("wrap");
         w.place(again);
         const std::uint32_t first = w.begin_container("first", e.flags);

@@ -121,6 +121,11 @@ inline void push_int(story_writer& w, std::int32_t n) {
     w.emit_int(n);
     w.emit(Command::END_EVAL);
 }
+// Defines temporary `name` as `n`, from outside evaluation.
+inline void define_temp(story_writer& w, std::uint32_t name, std::int32_t n) {
+    push_int(w, n);
+    w.emit(Command::DEFINE_TEMP, name);
+}
 // In evaluation mode: temporary `name` += `n` (`flags` as DEFINE_TEMP's,
 // ASSIGNMENT_IS_REDEFINE or none).
 inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, std::uint8_t flags = 0) {

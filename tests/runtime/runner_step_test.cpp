@@ -69,13 +69,11 @@ TEST(RunnerStep, FailuresResetTheRunner) {
         // A number, a string or a list is no address: taking its payload for
         // one would land anywhere, mid-instruction.
         {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
-             push_int(w, 5);
-             w.emit(Command::DEFINE_TEMP, name_hash("number"));
+             define_temp(w, name_hash("number"), 5);
              w.emit(Command::DIVERT_TO_VARIABLE, name_hash("number"));
          })},
         {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
-             push_int(w, 0);
-             w.emit(Command::DEFINE_TEMP, name_hash("number"));
+             define_temp(w, name_hash("number"), 0);
              w.emit(Command::TUNNEL, name_hash("number"), CommandFlag::TUNNEL_TO_VARIABLE);
          })},
         {"Variable to divert to holds no divert target!", bare([](story_writer& w) {
@@ -104,8 +102,7 @@ TEST(RunnerStep, FailuresResetTheRunner) {
              w.emit(Command::END_STR);
          })},
         {"value pointer can only use to initelize variable!", bare([](story_writer& w) {
-             push_int(w, 1);
-             w.emit(Command::DEFINE_TEMP, name_hash("x"));
+             define_temp(w, name_hash("x"), 1);
              ev(w);
              w.emit(Command::VALUE_POINTER, name_hash("x"), 0);
              end_ev(w);
@@ -259,8 +256,7 @@ story_writer shuffle_story(std::int32_t branches, std::int32_t rounds) {
     story_writer w;
     const std::uint32_t i = name_hash("i");
     w.begin_container("root");
-    push_int(w, 0);
-    w.emit(Command::DEFINE_TEMP, i);
+    define_temp(w, i, 0);
     const label loop = w.here_label();
     w.begin_container("shuffle", CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
     ev(w);
@@ -372,8 +368,7 @@ TEST(RunnerStep, GlobalAndTemporaryVariables) {
     w.begin_container("root");
     push_int(w, 5);
     w.emit(Command::SET_VARIABLE, name_hash("score"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
-    push_int(w, 2);
-    w.emit(Command::DEFINE_TEMP, name_hash("t"));
+    define_temp(w, name_hash("t"), 2);
     push_int(w, 3);
     w.emit(Command::SET_VARIABLE, name_hash("t"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
     ev(w);
