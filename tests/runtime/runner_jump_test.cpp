@@ -25,8 +25,7 @@ TEST(RunnerJump, DivertOntoAContainerStartRecordsOneVisit) {
     w.place(target);
     const std::uint32_t id = w.begin_container("c", visits);
     print_visits(w, id);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    newline_and_end(w);
     w.end_container();
     EXPECT_EQ(play(w), "1\n");
 
@@ -52,8 +51,7 @@ TEST(RunnerJump, IntoTheMiddleOfNestedContainers) {
         print_visits(w, outer);
         text(w, " ");
         print_visits(w, inner);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
         w.end_container();
         w.end_container();
         EXPECT_EQ(play(w), inner_flags == visits ? "0 1\n" : "0 0\n") << int{inner_flags};
@@ -74,8 +72,7 @@ TEST(RunnerJump, BackwardDivertToTheRunningContainer) {
         assign_plus_one(w, name_hash("i"));
         divert_while_below(w, name_hash("i"), 3, top);
         print_visits(w, loop);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
         w.end_container();
         w.end_container();
         EXPECT_EQ(play(w), flags == visits ? "1\n" : "3\n") << int{flags};
@@ -112,8 +109,7 @@ TEST(RunnerJump, LoopingInsideTheRunningContainer) {
         assign_plus_one(w, name_hash("i"));
         divert_while_below(w, name_hash("i"), 3, again);
         print_visits(w, loop);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
         w.end_container();
         w.end_container();
         EXPECT_EQ(play(w), e.expected) << int{e.flags} << " right after start " << e.right_after_start;
@@ -209,8 +205,7 @@ TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
         w.place(done);
         w.emit(Command::NEWLINE);
         print_visits(w, first);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
         w.end_container();
         EXPECT_EQ(play(w), e.expected) << int{e.flags} << " wrapped " << e.wrapped;
     }

@@ -201,8 +201,7 @@ TEST(RunnerLines, TagEvaluatedFromText) {
         w.emit(Command::START_TAG);
         text(w, "made ");
         w.emit(Command::END_TAG);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
     });
     played_story played = load_played(w);
     EXPECT_EQ(played.handle->getline(), "A\n");

@@ -99,8 +99,7 @@ void sum_loop(story_writer& w) {
     count_up(w, i_name, 1, 10, loop, 0);
     w.emit(Command::END_EVAL);
     print_temp(w, sum_name);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    newline_and_end(w);
 }
 
 struct played_both_ways {
@@ -140,8 +139,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::END_EVAL);
              text(w, "B");
              print_temp(w, i_name);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             newline_and_end(w);
          }),
          "A\nB5\n"},
         {"loop between a line and glue: what the loop set outlives the look-ahead", story_of([](story_writer& w) {
@@ -154,8 +152,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::GLUE);
              text(w, "B");
              print_temp(w, i_name);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             newline_and_end(w);
          }),
          "AB10\n"},
         {"a loop shaped as compiled ink: evaluation ends before each divert", story_of([](story_writer& w) {
@@ -169,8 +166,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              divert_while_below(w, i_name, 7, loop);
              w.emit(Command::BOOL, 1u);  // printed: outside evaluation
              print_temp(w, i_name);
-             w.emit(Command::NEWLINE);
-             w.emit(Command::END);
+             newline_and_end(w);
          }),
          "true7\n"},
         {"literals of every plain kind, duplicate, pop, a second start of evaluation", story_of([](story_writer& w) {
@@ -228,8 +224,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
                          w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
                          w.emit(Command::END_EVAL);
                          print_temp(w, i_name);
-                         w.emit(Command::NEWLINE);
-                         w.emit(Command::END);
+                         newline_and_end(w);
                      }),
          "4\n"},
         {"a global counted up in a loop, and a redefinition that reaches a temporary of its name",
@@ -385,8 +380,7 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
                 print_global_n(w);
                 text(w, " ");
                 print_visits(w, t_id);
-                w.emit(Command::NEWLINE);
-                w.emit(Command::END);
+                newline_and_end(w);
             },
             [](story_writer& w) {
                 w.emit(Command::START_EVAL);
@@ -416,8 +410,7 @@ TEST(RunnerPlain, ContainersAndTunnelsPlayLikeTheFullStep) {
                  print_visits(w, inside_t_id);
                  text(w, " ");
                  print_global_n(w);
-                 w.emit(Command::NEWLINE);
-                 w.emit(Command::END);
+                 newline_and_end(w);
              },
              [](story_writer& w) {
                  w.emit(Command::START_EVAL);
@@ -517,8 +510,7 @@ TEST(RunnerPlain, LongLoopUnderTheLookAheadIsUndoneByItsRestore) {
         w.emit(Command::END_EVAL);
         text(w, "After ");
         print_temp(w, i_name);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
     }));
     EXPECT_EQ(played.plain, "Before\nAfter 1000\n");
     EXPECT_EQ(played.traced, played.plain);

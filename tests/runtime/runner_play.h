@@ -164,13 +164,17 @@ inline void print_visits(story_writer& w, std::uint32_t id) {
     w.emit(Command::OUTPUT);
     w.emit(Command::END_EVAL);
 }
+// Ends the line, then the story.
+inline void newline_and_end(story_writer& w) {
+    w.emit(Command::NEWLINE);
+    w.emit(Command::END);
+}
 // In evaluation mode: prints the value on top of the evaluation stack,
 // leaves evaluation, and ends both the line and the story.
 inline void print_and_end(story_writer& w) {
     w.emit(Command::OUTPUT);
     w.emit(Command::END_EVAL);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    newline_and_end(w);
 }
 
 // The message of the error that taking the next line raises, or "" when it

@@ -230,8 +230,7 @@ TEST(RunnerStep, RandomGeneratorFigures) {
             ev(w);
         }
         end_ev(w);
-        w.emit(Command::NEWLINE);
-        w.emit(Command::END);
+        newline_and_end(w);
     });
     played_story played = load_played(w, 12345);
     EXPECT_EQ(played.handle->getline(), "51 17 1 0\n");
@@ -274,8 +273,7 @@ story_writer shuffle_story(std::int32_t branches, std::int32_t rounds) {
     w.emit(Command::LESS_THAN);
     end_ev(w);
     w.emit(Command::DIVERT, loop, CommandFlag::DIVERT_HAS_CONDITION);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    newline_and_end(w);
     w.end_container();
     return w;
 }

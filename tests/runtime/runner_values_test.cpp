@@ -30,8 +30,7 @@ story_writer printing_in(story_writer w, Parts... parts) {
         w.emit(Command::END_EVAL);
     };
     (print(parts), ...);
-    w.emit(Command::NEWLINE);
-    w.emit(Command::END);
+    newline_and_end(w);
     w.end_container();
     return w;
 }
