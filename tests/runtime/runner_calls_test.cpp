@@ -233,9 +233,7 @@ TEST(RunnerCalls, CallStacksDoNotGrowFromChoiceToChoice) {
 TEST(RunnerCalls, ReturnOutsideTheStoryFails) {
     story_writer w;
     auto thread = w.make_label(), last = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::DIVERT, last);
-    w.end_container();
+    root_diverting_to(w, last);
     w.place(thread);
     w.begin_container("t");
     w.emit(Command::DONE);

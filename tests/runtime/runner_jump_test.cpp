@@ -19,9 +19,7 @@ constexpr std::uint8_t only_first = visits | CommandFlag::CONTAINER_MARKER_ONLY_
 TEST(RunnerJump, DivertOntoAContainerStartRecordsOneVisit) {
     story_writer w;
     auto target = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::DIVERT, target);
-    w.end_container();
+    root_diverting_to(w, target);
     w.place(target);
     const std::uint32_t id = w.begin_container("c", visits);
     print_visits(w, id);
@@ -41,9 +39,7 @@ TEST(RunnerJump, IntoTheMiddleOfNestedContainers) {
     for (std::uint8_t inner_flags : {visits, only_first}) {
         story_writer w;
         auto middle = w.make_label();
-        w.begin_container("root");
-        w.emit(Command::DIVERT, middle);
-        w.end_container();
+        root_diverting_to(w, middle);
         const std::uint32_t outer = w.begin_container("outer", visits);
         const std::uint32_t inner = w.begin_container("inner", inner_flags);
         text(w, "skipped");
@@ -281,9 +277,7 @@ TEST(RunnerJump, OnceOnlyChoicesHideAfterAVisit) {
 TEST(RunnerJump, VisitCommandCountsTheInnermostContainer) {
     story_writer w;
     auto target = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::DIVERT, target);
-    w.end_container();
+    root_diverting_to(w, target);
     w.place(target);
     w.begin_container("c", visits);
     w.emit(Command::START_EVAL);

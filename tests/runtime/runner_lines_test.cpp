@@ -214,9 +214,7 @@ TEST(RunnerLines, TagEvaluatedFromText) {
 TEST(RunnerLines, KnotTagsReplacedOnEnteringAKnot) {
     story_writer w;
     auto k1 = w.make_label(), k2 = w.make_label(), k3 = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::DIVERT, k1);
-    w.end_container();
+    root_diverting_to(w, k1);
     const auto knot = CommandFlag::CONTAINER_MARKER_IS_KNOT | CommandFlag::CONTAINER_MARKER_TRACK_VISITS;
     w.place(k1);
     w.begin_container("k1", knot);

@@ -88,6 +88,13 @@ story_writer story_of(Body body) {
     return w;
 }
 
+// A root container that only diverts to `target`, written elsewhere.
+inline void root_diverting_to(story_writer& w, label target) {
+    w.begin_container("root");
+    w.emit(Command::DIVERT, target);
+    w.end_container();
+}
+
 inline void text(story_writer& w, const char* s) {
     w.emit(Command::STR, w.add_string(s));
 }

@@ -15,9 +15,7 @@ story_writer hall_story() {
     story_writer w;
     auto hall = w.make_label(), side = w.make_label(), north = w.make_label(), wait = w.make_label(),
          look = w.make_label(), quietly = w.make_label();
-    w.begin_container("root");
-    w.emit(Command::DIVERT, hall);
-    w.end_container();
+    root_diverting_to(w, hall);
 
     w.place(hall);
     w.begin_container("hall", CommandFlag::CONTAINER_MARKER_IS_KNOT | CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
