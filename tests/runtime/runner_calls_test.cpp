@@ -13,6 +13,15 @@ namespace {
 using runtime::lookahead;
 using runtime::internal::name_hash;
 
+// Function "f", placed at `f`, that returns `n`.
+void function_returning(story_writer& w, label f, std::int32_t n) {
+    w.place(f);
+    w.begin_container("f");
+    push_int(w, n);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
+}
+
 // Caller: "Value: " then the function's result; the function returns 5.
 TEST(RunnerCalls, FunctionWithExplicitReturnValue) {
     story_writer w;
@@ -23,11 +32,7 @@ TEST(RunnerCalls, FunctionWithExplicitReturnValue) {
     w.emit(Command::FUNCTION, f);
     print_and_end(w);
     w.end_container();
-    w.place(f);
-    w.begin_container("f");
-    push_int(w, 5);
-    w.emit(Command::FUNCTION_RETURN);
-    w.end_container();
+    function_returning(w, f, 5);
     EXPECT_EQ(play(w), "Value: 5\n");
 }
 
@@ -422,11 +427,7 @@ TEST(RunnerCalls, FunctionThroughAVariable) {
     w.emit(Command::FUNCTION, name_hash("which"), CommandFlag::FUNCTION_TO_VARIABLE);
     print_and_end(w);
     w.end_container();
-    w.place(f);
-    w.begin_container("f");
-    push_int(w, 42);
-    w.emit(Command::FUNCTION_RETURN);
-    w.end_container();
+    function_returning(w, f, 42);
     EXPECT_EQ(play(w), "42\n");
 }
 
