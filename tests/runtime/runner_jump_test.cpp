@@ -13,6 +13,31 @@ using runtime::internal::name_hash;
 constexpr std::uint8_t visits = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
 constexpr std::uint8_t only_first = visits | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
 
+// Diverts to `target`; when `conditional`, behind a condition that always
+// holds, so that the divert is taken all the same.
+void divert_to(story_writer& w, label target, bool conditional) {
+    if (conditional) {
+        w.emit(Command::START_EVAL);
+        w.emit(Command::BOOL, 1u);
+        w.emit(Command::END_EVAL);
+        w.emit(Command::DIVERT, target, CommandFlag::DIVERT_HAS_CONDITION);
+    } else {
+        w.emit(Command::DIVERT, target);
+    }
+}
+
+// As assign_plus_one, with the new value also left on the evaluation stack
+// for the test that follows.
+void assign_plus_one_keeping_it(story_writer& w, std::uint32_t name) {
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(1);
+    w.emit(Command::ADD);
+    w.emit(Command::DUPLICATE);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+}
+
 // A divert onto a container's start enters it without running its own
 // visit recording: the jump records exactly one visit, and so does moving
 // there by name.
@@ -121,33 +146,17 @@ TEST(RunnerJump, ReenteringAKnotTracksItOnlyWithoutACondition) {
         auto knot = w.make_label(), out = w.make_label();
         w.begin_container("root");
         define_temp(w, name_hash("i"), 0);
-        w.emit(Command::START_EVAL);
-        w.emit(Command::BOOL, 1u);
-        w.emit(Command::END_EVAL);
-        w.emit(Command::DIVERT, knot, CommandFlag::DIVERT_HAS_CONDITION);
+        divert_to(w, knot, /*conditional=*/true);
         w.end_container();
         w.place(knot);
         w.begin_container("k", CommandFlag::CONTAINER_MARKER_IS_KNOT);
-        w.emit(Command::START_EVAL);
-        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("i"));
-        w.emit_int(1);
-        w.emit(Command::ADD);
-        w.emit(Command::DUPLICATE);
-        w.emit(Command::END_EVAL);
-        w.emit(Command::SET_VARIABLE, name_hash("i"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+        assign_plus_one_keeping_it(w, name_hash("i"));
         w.emit(Command::START_EVAL);
         w.emit_int(3);
         w.emit(Command::GREATER_THAN_OR_EQUALS);
         w.emit(Command::END_EVAL);
         w.emit(Command::DIVERT, out, CommandFlag::DIVERT_HAS_CONDITION);
-        if (conditional) {
-            w.emit(Command::START_EVAL);
-            w.emit(Command::BOOL, 1u);
-            w.emit(Command::END_EVAL);
-            w.emit(Command::DIVERT, knot, CommandFlag::DIVERT_HAS_CONDITION);
-        } else {
-            w.emit(Command::DIVERT, knot);
-        }
+        divert_to(w, knot, conditional);
         w.place(out);
         last_line(w, "out");
         w.end_container();
@@ -184,13 +193,7 @@ TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
         w.end_container();
         if (e.wrapped) w.end_container();
         w.begin_container("second");
-        w.emit(Command::START_EVAL);
-        w.emit(Command::PUSH_VARIABLE_VALUE, name_hash("i"));
-        w.emit_int(1);
-        w.emit(Command::ADD);
-        w.emit(Command::DUPLICATE);
-        w.emit(Command::END_EVAL);
-        w.emit(Command::SET_VARIABLE, name_hash("i"), CommandFlag::ASSIGNMENT_IS_REDEFINE);
+        assign_plus_one_keeping_it(w, name_hash("i"));
         w.emit(Command::START_EVAL);
         w.emit_int(2);
         w.emit(Command::LESS_THAN);
@@ -213,14 +216,7 @@ TEST(RunnerJump, ConditionalDivertsDoNotTrackTheKnot) {
         story_writer w;
         auto knot = w.make_label();
         w.begin_container("root");
-        if (conditional) {
-            w.emit(Command::START_EVAL);
-            w.emit(Command::BOOL, 1u);
-            w.emit(Command::END_EVAL);
-            w.emit(Command::DIVERT, knot, CommandFlag::DIVERT_HAS_CONDITION);
-        } else {
-            w.emit(Command::DIVERT, knot);
-        }
+        divert_to(w, knot, conditional);
         w.end_container();
         w.place(knot);
         w.begin_container("k", CommandFlag::CONTAINER_MARKER_IS_KNOT);
