@@ -88,11 +88,7 @@ story_writer reference_parameters() {
     w.emit(Command::FUNCTION_RETURN);
     w.end_container();
 
-    w.begin_container("global decl");
-    push_int(w, 10);
-    w.emit(Command::SET_VARIABLE, name_hash("g"));
-    w.emit(Command::END);
-    w.end_container();
+    declare_global(w, name_hash("g"), 10);
     return w;
 }
 

@@ -133,6 +133,15 @@ inline void define_temp(story_writer& w, std::uint32_t name, std::int32_t n) {
     push_int(w, n);
     w.emit(Command::DEFINE_TEMP, name);
 }
+// The story's "global decl" container: global `name` = `n`, assigned from
+// outside evaluation, then the end of the declarations.
+inline void declare_global(story_writer& w, std::uint32_t name, std::int32_t n) {
+    w.begin_container("global decl");
+    push_int(w, n);
+    w.emit(Command::SET_VARIABLE, name);
+    w.emit(Command::END);
+    w.end_container();
+}
 // In evaluation mode: temporary `name` += `n` (`flags` as DEFINE_TEMP's,
 // ASSIGNMENT_IS_REDEFINE or none).
 inline void add_to_temp(story_writer& w, std::uint32_t name, std::int32_t n, std::uint8_t flags = 0) {

@@ -375,11 +375,7 @@ TEST(RunnerStep, GlobalAndTemporaryVariables) {
     w.emit(Command::MULTIPLY);
     print_and_end(w);
     w.end_container();
-    w.begin_container("global decl");
-    push_int(w, 1);
-    w.emit(Command::SET_VARIABLE, name_hash("score"));
-    w.emit(Command::END);
-    w.end_container();
+    declare_global(w, name_hash("score"), 1);
 
     played_story played = load_played(w);
     std::vector<std::int32_t> seen;
@@ -397,11 +393,7 @@ TEST(RunnerStep, GlobalDeclarationsRunOnce) {
     w.begin_container("root");
     w.emit(Command::END);
     w.end_container();
-    w.begin_container("global decl");
-    push_int(w, 1);
-    w.emit(Command::SET_VARIABLE, name_hash("n"));
-    w.emit(Command::END);
-    w.end_container();
+    declare_global(w, name_hash("n"), 1);
     auto story = load_story(w);
     runtime::globals store = story->make_globals();
     int assignments = 0;
