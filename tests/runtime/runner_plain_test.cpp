@@ -56,6 +56,14 @@ void count_up_global(story_writer& w, std::uint32_t name, std::int32_t step, std
     back_while_below(w, name, bound, loop);
 }
 
+// Evaluates i = 0, then i += step, back to the same spot while i < bound.
+void count_i(story_writer& w, std::int32_t step, std::int32_t bound) {
+    w.emit(Command::START_EVAL);
+    set_temp(w, i_name, 0);
+    count_up(w, i_name, step, bound, w.here_label());
+    w.emit(Command::END_EVAL);
+}
+
 // The story's "global decl": defines global `name` as `n`, then stops.
 void global_decl(story_writer& w, const char* name, std::int32_t n) {
     w.begin_container("global decl");
@@ -133,10 +141,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
         {"arithmetic loop", story_of(sum_loop), "30\n"},
         {"loop after a line that then ends: the look-ahead is undone and run again", story_of([](story_writer& w) {
              line(w, "A");
-             w.emit(Command::START_EVAL);
-             set_temp(w, i_name, 0);
-             count_up(w, i_name, 1, 5, w.here_label());
-             w.emit(Command::END_EVAL);
+             count_i(w, 1, 5);
              text(w, "B");
              print_temp(w, i_name);
              newline_and_end(w);
@@ -144,11 +149,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
          "A\nB5\n"},
         {"loop between a line and glue: what the loop set outlives the look-ahead", story_of([](story_writer& w) {
              line(w, "A");
-             w.emit(Command::START_EVAL);
-             set_temp(w, i_name, 0);
-             const label loop = w.here_label();
-             count_up(w, i_name, 2, 9, loop);
-             w.emit(Command::END_EVAL);
+             count_i(w, 2, 9);
              w.emit(Command::GLUE);
              text(w, "B");
              print_temp(w, i_name);
@@ -504,10 +505,7 @@ TEST(RunnerPlain, StepLimitCountsEveryInstruction) {
 TEST(RunnerPlain, LongLoopUnderTheLookAheadIsUndoneByItsRestore) {
     const played_both_ways played = play_both_ways(story_of([](story_writer& w) {
         line(w, "Before");
-        w.emit(Command::START_EVAL);
-        set_temp(w, i_name, 0);
-        count_up(w, i_name, 1, 1000, w.here_label());
-        w.emit(Command::END_EVAL);
+        count_i(w, 1, 1000);
         text(w, "After ");
         print_temp(w, i_name);
         newline_and_end(w);
