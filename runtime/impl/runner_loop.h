@@ -263,6 +263,11 @@ void runner_impl::interpret() {
             {Command::LESS_THAN_OR_EQUALS, &&less_or_equal},
         };
         static const std::array<const void*, 256> handlers = handler_table(named, &&other);
+        // After most steps of a text comes a command the plain run does not
+        // take: it returns before setting anything up.
+        if constexpr (!single) {
+            if (handlers[*ip] == &&other) return;
+        }
 
         // Where the variables the plain run reads and sets lie, so that a loop
         // looks each name up once. A temporary stays in its call-stack slot
@@ -366,8 +371,7 @@ void runner_impl::interpret() {
             }
             goto* handlers[*ip];
         } else {
-            // After most steps of a text comes a command the loop does not take.
-            if (handlers[*ip] == &&other || !eval.open()) return;
+            if (!eval.open()) return;
             FERNHOLLOW_DISPATCH();
         }
 
