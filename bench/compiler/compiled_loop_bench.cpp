@@ -5,22 +5,22 @@
 // ratio to Lua's (counter ratio_to_lua; goal: at most 3).
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 #include "compiler/compiler.h"
 #include "runtime/globals_interface.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
 #include "runtime/impl/value.h"
+#include "support/lua_comparison.h"
 
 namespace {
 
+using fernhollow::bench::alternate_with_lua;
+using fernhollow::bench::lua_loop;
 using ink::runtime::internal::name_hash;
 using ink::runtime::internal::runner_impl;
 using ink::runtime::internal::story_impl;
@@ -51,7 +51,7 @@ std::string ink_loop() {
            "->->\n";
 }
 
-constexpr const char* lua_loop = R"(
+constexpr const char* lua_source = R"(
 local n = ...
 local sum, i = 0, 0
 local function step()
@@ -87,60 +87,14 @@ struct Played {
     }
 };
 
-class LuaLoop {
-public:
-    LuaLoop() : _state(luaL_newstate()) {
-        if (_state == nullptr || luaL_loadstring(_state, lua_loop) != LUA_OK)
-            throw std::runtime_error("cannot load the Lua loop");
-        _function = luaL_ref(_state, LUA_REGISTRYINDEX);
-    }
-    ~LuaLoop() { lua_close(_state); }
-    LuaLoop(const LuaLoop&) = delete;
-    LuaLoop& operator=(const LuaLoop&) = delete;
-
-    lua_Integer run() {
-        lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
-        lua_pushinteger(_state, loop_iterations);
-        lua_call(_state, 1, 1);
-        const lua_Integer sum = lua_tointeger(_state, -1);
-        lua_pop(_state, 1);
-        return sum;
-    }
-
-private:
-    lua_State* _state;
-    int _function = LUA_NOREF;
-};
-
-double thread_cpu_nanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
 // Both alternate inside one benchmark, so that they see the same machine.
 void BM_CompiledInkLoopRatioToLua(benchmark::State& state) {
     Played played(compiled_loop());
-    LuaLoop lua;
+    lua_loop lua(lua_source);
     const std::string ours = played.run();
-    const std::string theirs = std::to_string(lua.run()) + "\n";
+    const std::string theirs = std::to_string(lua.run(loop_iterations)) + "\n";
     if (ours != theirs) throw std::runtime_error("the ink loop gives " + ours + ", Lua's " + theirs);
-    double ours_time = 0;
-    double theirs_time = 0;
-    for (auto _ : state) {
-        const double start = thread_cpu_nanoseconds();
-        benchmark::DoNotOptimize(played.run());
-        const double middle = thread_cpu_nanoseconds();
-        benchmark::DoNotOptimize(lua.run());
-        const double end = thread_cpu_nanoseconds();
-        ours_time += middle - start;
-        theirs_time += end - middle;
-        state.SetIterationTime((end - start) / 1e9);
-    }
-    const double iterations = static_cast<double>(state.iterations()) * loop_iterations;
-    state.counters["ours_ns_per_loop_iteration"] = ours_time / iterations;
-    state.counters["lua_ns_per_loop_iteration"] = theirs_time / iterations;
-    state.counters["ratio_to_lua"] = ours_time / theirs_time;
+    alternate_with_lua(state, lua, loop_iterations, [&] { benchmark::DoNotOptimize(played.run()); });
 }
 BENCHMARK(BM_CompiledInkLoopRatioToLua)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -26,7 +26,8 @@
 #include "runtime/impl/story_impl.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
+
+#include "support/lua_comparison.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,8 +38,6 @@
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include <time.h>
 
 namespace {
 
@@ -82,6 +81,8 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
+using fernhollow::bench::alternate_with_lua;
+using fernhollow::bench::lua_loop;
 using ink::compiler::label;
 using ink::compiler::story_writer;
 using ink::runtime::internal::Command;
@@ -194,33 +195,6 @@ until not (i < n)
 return sum
 )";
 
-// One Lua state holding the loop as a function.
-class LuaLoop {
-public:
-    LuaLoop() : _state(luaL_newstate()) {
-        if (_state == nullptr || luaL_loadstring(_state, lua_arithmetic_loop) != LUA_OK) {
-            throw std::runtime_error("cannot load the Lua loop");
-        }
-        _function = luaL_ref(_state, LUA_REGISTRYINDEX);
-    }
-    ~LuaLoop() { lua_close(_state); }
-    LuaLoop(const LuaLoop&) = delete;
-    LuaLoop& operator=(const LuaLoop&) = delete;
-
-    lua_Integer run(lua_Integer iterations) {
-        lua_rawgeti(_state, LUA_REGISTRYINDEX, _function);
-        lua_pushinteger(_state, iterations);
-        lua_call(_state, 1, 1);
-        const lua_Integer sum = lua_tointeger(_state, -1);
-        lua_pop(_state, 1);
-        return sum;
-    }
-
-private:
-    lua_State* _state;
-    int _function = LUA_NOREF;
-};
-
 // Runs the loop story from its start to its end one step at a time; returns
 // the number of instructions executed.
 std::uint64_t step_through(runner_impl& runner) {
@@ -234,7 +208,7 @@ std::uint64_t step_through(runner_impl& runner) {
 }
 
 // Both loops must compute the same sum, or the comparison means nothing.
-void check_same_sum(Played& played, LuaLoop& lua) {
+void check_same_sum(Played& played, lua_loop& lua) {
     played.runner.move_to(name_hash("loop_story"));
     const std::string ours = played.runner.getline();
     const std::string theirs = std::to_string(lua.run(loop_iterations)) + "\n";
@@ -259,7 +233,7 @@ void BM_StepArithmeticLoop(benchmark::State& state) {
 BENCHMARK(BM_StepArithmeticLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_LuaArithmeticLoop(benchmark::State& state) {
-    LuaLoop lua;
+    lua_loop lua(lua_arithmetic_loop);
     for (auto _ : state) {
         benchmark::DoNotOptimize(lua.run(loop_iterations));
     }
@@ -269,39 +243,15 @@ void BM_LuaArithmeticLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaArithmeticLoop)->Unit(benchmark::kMicrosecond);
 
-// CPU time of this thread in nanoseconds: unlike the wall clock it does not
-// count the time other processes take the processor away, so the ratio
-// below holds on a busy machine too.
-double thread_cpu_nanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
 // Our loop, run by `run_ours`, and Lua's, alternated within one benchmark so
 // both see the same machine state; reports our CPU time per loop iteration as
 // a ratio to Lua's.
 template <typename RunOurs>
 void ratio_to_lua(benchmark::State& state, loop_layout layout, RunOurs run_ours) {
     Played played(arithmetic_story(loop_iterations, layout));
-    LuaLoop lua;
+    lua_loop lua(lua_arithmetic_loop);
     check_same_sum(played, lua);
-    double ours = 0;
-    double theirs = 0;
-    for (auto _ : state) {
-        const double start = thread_cpu_nanoseconds();
-        run_ours(played.runner);
-        const double middle = thread_cpu_nanoseconds();
-        benchmark::DoNotOptimize(lua.run(loop_iterations));
-        const double end = thread_cpu_nanoseconds();
-        ours += middle - start;
-        theirs += end - middle;
-        state.SetIterationTime((end - start) / 1e9);
-    }
-    const double iterations = static_cast<double>(state.iterations()) * loop_iterations;
-    state.counters["ours_ns_per_loop_iteration"] = ours / iterations;
-    state.counters["lua_ns_per_loop_iteration"] = theirs / iterations;
-    state.counters["ratio_to_lua"] = ours / theirs;
+    alternate_with_lua(state, lua, loop_iterations, [&] { run_ours(played.runner); });
 }
 
 // The goal's figure: the loop as the story is played, one getline running it

@@ -1,5 +1,6 @@
 #include "runtime/impl/list_operations.h"
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/operation_promotion.h"
 
@@ -8,14 +9,6 @@
 
 namespace ink::runtime::internal {
 namespace {
-
-[[noreturn]] void fail(const char* message) {
-    throw std::runtime_error(message);
-}
-
-[[noreturn]] void unsupported() {
-    fail("Operation for value not supported!");
-}
 
 // The four operand shapes a list operator accepts.
 enum class shape { flag_list, flag_flag, list_list, list_flag };

@@ -1,5 +1,6 @@
 #include "runtime/impl/numeric_operations.h"
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/operation_random.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@
 
 namespace ink::runtime::internal {
 namespace {
-
-[[noreturn]] void unsupported() {
-    throw std::runtime_error("Operation for value not supported!");
-}
 
 void check_divisor(bool is_zero) {
     if (is_zero) {

@@ -1,5 +1,6 @@
 #include "runtime/impl/operations.h"
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_operations.h"
 #include "runtime/impl/list_table.h"
@@ -17,10 +18,6 @@
 
 namespace ink::runtime::internal {
 namespace {
-
-[[noreturn]] void unsupported() {
-    throw std::runtime_error("Operation for value not supported!");
-}
 
 // Two diverts are equal when they lead to the same place.
 value divert_operation(Command command, const value& left, const value& right) {

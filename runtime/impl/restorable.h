@@ -119,7 +119,9 @@ public:
         view = {_storage + floor, _storage + _pos, _storage + _capacity};
         return true;
     }
-    [[gnu::always_inline]] void close_window(const window& view) { _pos = static_cast<std::uint32_t>(view.top - _storage); }
+    [[gnu::always_inline]] void close_window(const window& view) {
+        _pos = static_cast<std::uint32_t>(view.top - _storage);
+    }
 
     // The logical size counts null elements.
     std::uint32_t capacity() const { return _capacity; }

@@ -175,9 +175,9 @@ protected:
     }
 
 private:
-    T _initial;                    // committed value of every new element
-    T _null;                       // copy of the null value for new pending elements
-    aligned_array<T> _buffer;      // 2 x size elements: committed half first
+    T _initial;                // committed value of every new element
+    T _null;                   // copy of the null value for new pending elements
+    aligned_array<T> _buffer;  // 2 x size elements: committed half first
 };
 
 }  // namespace ink::runtime::internal

@@ -45,6 +45,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/little_endian.h"
 #include "runtime/impl/runner_impl.h"
@@ -67,10 +68,6 @@ constexpr std::ptrdiff_t long_instruction = instruction_header_size + parameter_
 [[gnu::always_inline]] inline bool is_plain(const value& v) {
     const value_type kind = v.type();
     return kind == value_type::int32 || kind == value_type::boolean || kind == value_type::float32;
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] inline void fail(const char* message) {
-    throw std::runtime_error(message);
 }
 
 // The evaluation stack's top as a shortcut works on it. The plain run keeps
@@ -166,21 +163,21 @@ void runner_impl::interpret() {
     } while (false)
     // One instruction done: a step is over, the plain run goes on. (A step
     // counted its instruction before decoding it.)
-#define FERNHOLLOW_NEXT()                          \
-    do {                                           \
-        if constexpr (single) {                    \
-            eval.close();                          \
-            _ip = ip;                              \
-            if (_trace) [[unlikely]] end_trace_line(); \
-            return;                                \
-        } else {                                   \
-            --steps_left;                          \
-            FERNHOLLOW_DISPATCH();                 \
-        }                                          \
+#define FERNHOLLOW_NEXT()            \
+    do {                             \
+        if constexpr (single) {      \
+            eval.close();            \
+            _ip = ip;                \
+            if (_trace) [[unlikely]] \
+                end_trace_line();    \
+            return;                  \
+        } else {                     \
+            --steps_left;            \
+            FERNHOLLOW_DISPATCH();   \
+        }                            \
     } while (false)
     // A function of the runner's, called with its state written back
-    // (`after` is the address past the instruction, as a step sets it before
-    // the instruction's work). The plain run reads the state again and goes
+    // (`after` is the address past the instruction). The plain run reads the state again and goes
     // on, unless the call stopped the story or went back to its start
     // (where the line checks begin a new story line).
 #define FERNHOLLOW_CALL(after, call)                                     \
@@ -201,39 +198,39 @@ void runner_impl::interpret() {
     // No shortcut: a step does the command's complete handling (with `_ip`
     // past the instruction, `size` bytes long), the plain run leaves the
     // instruction to the next step.
-#define FERNHOLLOW_COMPLETE(size, call)         \
-    do {                                        \
-        if constexpr (single) {                 \
-            eval.close();                       \
-            _ip = ip + (size);                  \
-            call;                               \
-            goto called;                        \
-        } else {                                \
-            goto stop;                          \
-        }                                       \
+#define FERNHOLLOW_COMPLETE(size, call) \
+    do {                                \
+        if constexpr (single) {         \
+            eval.close();               \
+            _ip = ip + (size);          \
+            call;                       \
+            goto called;                \
+        } else {                        \
+            goto stop;                  \
+        }                               \
     } while (false)
     // A literal pushed in evaluation; outside it a step prints it, or nothing.
-#define FERNHOLLOW_LITERAL(literal, complete)                     \
-    do {                                                          \
-        if (shortcuts && _evaluation_mode && eval.has_room()) [[likely]] {   \
-            eval.push(literal);                                   \
-            ip += long_instruction;                               \
-            FERNHOLLOW_NEXT();                                    \
-        }                                                         \
-        FERNHOLLOW_COMPLETE(long_instruction, complete);          \
+#define FERNHOLLOW_LITERAL(literal, complete)                              \
+    do {                                                                   \
+        if (shortcuts && _evaluation_mode && eval.has_room()) [[likely]] { \
+            eval.push(literal);                                            \
+            ip += long_instruction;                                        \
+            FERNHOLLOW_NEXT();                                             \
+        }                                                                  \
+        FERNHOLLOW_COMPLETE(long_instruction, complete);                   \
     } while (false)
     // A binary operator: with two int32 operands the result takes the left
     // one's slot; anything else goes to the operator dispatcher.
-#define FERNHOLLOW_OPERATOR(operation)                                                               \
-    do {                                                                                             \
-        if (shortcuts && eval.holds(2) && eval.top(2).type() == value_type::int32 &&                 \
-            eval.top(1).type() == value_type::int32 &&                                               \
+#define FERNHOLLOW_OPERATOR(operation)                                                                              \
+    do {                                                                                                            \
+        if (shortcuts && eval.holds(2) && eval.top(2).type() == value_type::int32 &&                                \
+            eval.top(1).type() == value_type::int32 &&                                                              \
             int32_operation(operation, eval.top(2).get_int32(), eval.top(1).get_int32(), eval.top(2))) [[likely]] { \
-            eval.drop(1);                                                                            \
-            ip += instruction_header_size;                                                           \
-            FERNHOLLOW_NEXT();                                                                       \
-        }                                                                                            \
-        FERNHOLLOW_COMPLETE(instruction_header_size, _operations.execute(operation, _eval_stack));   \
+            eval.drop(1);                                                                                           \
+            ip += instruction_header_size;                                                                          \
+            FERNHOLLOW_NEXT();                                                                                      \
+        }                                                                                                           \
+        FERNHOLLOW_COMPLETE(instruction_header_size, _operations.execute(operation, _eval_stack));                  \
     } while (false)
 
     try {
@@ -266,6 +263,11 @@ void runner_impl::interpret() {
             {Command::LESS_THAN_OR_EQUALS, &&less_or_equal},
         };
         static const std::array<const void*, 256> handlers = handler_table(named, &&other);
+        // After most steps of a text comes a command the plain run does not
+        // take: it returns before setting anything up.
+        if constexpr (!single) {
+            if (handlers[*ip] == &&other) return;
+        }
 
         // Where the variables the plain run reads and sets lie, so that a loop
         // looks each name up once. A temporary stays in its call-stack slot
@@ -369,8 +371,7 @@ void runner_impl::interpret() {
             }
             goto* handlers[*ip];
         } else {
-            // After most steps of a text comes a command the loop does not take.
-            if (handlers[*ip] == &&other || !eval.open()) return;
+            if (!eval.open()) return;
             FERNHOLLOW_DISPATCH();
         }
 

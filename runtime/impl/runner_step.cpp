@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/little_endian.h"
@@ -29,12 +30,6 @@ const value newline_value{value_type::newline};
 const value glue_value{value_type::glue};
 const value void_value{value_type::void_result};
 const value marker_value{value_type::marker};
-
-// Raising an error out of line keeps the exception's construction out of the
-// step's hot path (and its stack frame small).
-[[noreturn, gnu::cold, gnu::noinline]] void fail(const char* message) {
-    throw std::runtime_error(message);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "runtime/impl/string_operations.h"
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/string_table.h"
 #include "runtime/impl/text_contains.h"
@@ -10,10 +11,6 @@
 
 namespace ink::runtime::internal {
 namespace {
-
-[[noreturn]] void fail(const char* message) {
-    throw std::runtime_error(message);
-}
 
 // The left text, then the right text, then the terminating zero, in one new
 // string of the string table.

@@ -1,5 +1,7 @@
 #include "runtime/impl/unary_operations.h"
 
+#include "runtime/impl/failure.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -7,10 +9,6 @@
 
 namespace ink::runtime::internal {
 namespace {
-
-[[noreturn]] void unsupported() {
-    throw std::runtime_error("Operation for value not supported!");
-}
 
 bool is_number(value_type kind) {
     return kind == value_type::boolean || kind == value_type::uint32 || kind == value_type::int32 ||

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/impl/failure.h"
 #include "runtime/impl/list_impl.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/string_table.h"
@@ -16,10 +17,6 @@
 namespace ink::runtime::internal {
 
 namespace {
-
-[[noreturn]] void fail(const char* message) {
-    throw std::runtime_error(message);
-}
 
 // Significant digits for a float's text: 7, plus one per integer digit
 // beyond the first. The division is done in float, as the rule demands.

@@ -10,30 +10,21 @@
 
 #include "compiler/compiler.h"
 #include "support/play_story.h"
+#include "temporary_folder.h"
 
 namespace ink::compiler {
 namespace {
 
+using fernhollow::test::temporary_folder;
+
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// Each test's sources in a fresh folder, removed afterwards.
 class source_folder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inkc_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(_root, ignored);
-    }
-    void write(const std::string& name, const std::string& text) {
-        fs::path path = _root / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    fs::path _root;
+    void write(const std::string& name, const std::string& text) { _folder.write(name, text); }
+    temporary_folder _folder{"inkc_test"};
+    const fs::path& _root = _folder.path();
 };
 
 TEST(compile_source, same_source_gives_the_same_bytes) {

@@ -8,6 +8,7 @@
 // points at one story; the message shows a line difference.
 
 #include "corpus_case.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 
 namespace fernhollow::test {
 namespace {
+
+using fernhollow::test::temporary_folder;
 
 namespace fs = std::filesystem;
 
@@ -78,27 +81,6 @@ const corpus& the_corpus() {
     }();
     return loaded;
 }
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class temporary_folder {
-public:
-    temporary_folder() {
-        std::string pattern = (fs::temp_directory_path() / "fernhollow-corpus-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        _path = pattern;
-    }
-    ~temporary_folder() {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    temporary_folder(const temporary_folder&) = delete;
-    temporary_folder& operator=(const temporary_folder&) = delete;
-
-    const fs::path& path() const { return _path; }
-
-private:
-    fs::path _path;
-};
 
 struct play_result {
     std::string output;
@@ -172,7 +154,7 @@ class corpus_play : public testing::TestWithParam<corpus_case> {};
 TEST_P(corpus_play, transcript) {
     const corpus_case& story = GetParam();
     SCOPED_TRACE(story.origin);
-    const temporary_folder folder;
+    const temporary_folder folder("fernhollow-corpus");
     for (const auto& [name, text] : story.files) write_file(folder.path() / name, text);
     const play_result result = play(folder.path(), folder.path() / "main.ink", story.options, story.input);
 

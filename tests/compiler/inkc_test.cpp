@@ -9,7 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "temporary_folder.h"
+
 namespace {
+
+using fernhollow::test::temporary_folder;
 
 namespace fs = std::filesystem;
 
@@ -22,18 +26,7 @@ std::string read(const fs::path& path) {
 
 class inkc : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inkc_tool_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(_root, ignored);
-    }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(_root / name, std::ios::binary) << text;
-    }
+    void write(const std::string& name, const std::string& text) { _folder.write(name, text); }
     // Runs the compiler in the folder; returns its exit status.
     int run(const std::string& arguments) {
         std::string command =
@@ -41,7 +34,8 @@ protected:
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    fs::path _root;
+    temporary_folder _folder{"inkc_tool"};
+    const fs::path& _root = _folder.path();
 };
 
 TEST_F(inkc, writes_the_story_next_to_the_source_by_default) {

@@ -185,7 +185,7 @@ TEST(ManagedArrayTest, FailingElementConstructionLeavesNothingBehind) {
         managed_array<counted, 5> array;
         EXPECT_EQ(counted::alive, 5);
         EXPECT_EQ(failure_of([&] { array.extend(); }), "no more");  // the 7 new slots fail at the first
-        EXPECT_EQ(counted::alive, 5);                                // the old storage is untouched
+        EXPECT_EQ(counted::alive, 5);                               // the old storage is untouched
         EXPECT_EQ(array.capacity(), 5u);
     }
     EXPECT_EQ(counted::alive, 0);

@@ -415,7 +415,8 @@ TEST(RestorableStackTest, DirectTopFollowsTheWindowsRules) {
         restorable<char>::window window{};
         const bool opened = stack.open_window(window);
         for (std::uint32_t count = 0; count <= 8; ++count) {
-            EXPECT_EQ(stack.holds_unsaved(count), static_cast<int>(count) <= s.holds) << s.operations << " count " << count;
+            EXPECT_EQ(stack.holds_unsaved(count), static_cast<int>(count) <= s.holds)
+                << s.operations << " count " << count;
             EXPECT_EQ(stack.holds_unsaved(count), opened && window.top - window.floor >= count)
                 << s.operations << " count " << count;
         }

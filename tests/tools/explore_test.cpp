@@ -8,6 +8,7 @@
 #include "compiler/story_writer.h"
 #include "runtime/impl/command.h"
 #include "runtime/runner_interface.h"
+#include "temporary_folder.h"
 #include "tools/passage_measure.h"
 #include "tools/story_names.h"
 
@@ -23,6 +24,8 @@
 
 namespace fernhollow::test {
 namespace {
+
+using fernhollow::test::temporary_folder;
 
 using ink::compiler::label;
 using ink::compiler::story_writer;
@@ -385,31 +388,8 @@ TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout) {
     }
 }
 
-// A fresh folder of our own, removed with everything in it.
-class temporary_folder {
-public:
-    temporary_folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fernhollow-names-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        _path = pattern;
-    }
-    ~temporary_folder() { std::filesystem::remove_all(_path); }
-    temporary_folder(const temporary_folder&) = delete;
-    temporary_folder& operator=(const temporary_folder&) = delete;
-
-    std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path file = _path / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-        return file;
-    }
-
-private:
-    std::filesystem::path _path;
-};
-
 TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes) {
-    const temporary_folder folder;
+    const temporary_folder folder("fernhollow-names");
     folder.write("parts/rooms.ink",
                  "=== cellar\n"
                  "= stair\n"
@@ -442,7 +422,7 @@ TEST(StoryNames, ReadsKnotsAndStitchesFromTheSourcesAndTheirIncludes) {
 TEST(Explore, NamesKnotsAndStitchesOfAnInkStory) {
     // Opening the gate and climbing it end the story; waiting divides by
     // zero. Nothing leads to the cellar or the attic.
-    const temporary_folder folder;
+    const temporary_folder folder("fernhollow-names");
     const std::filesystem::path story = folder.write("gate.ink",
                                                      "VAR zero = 0\n"
                                                      "-> gate\n"
