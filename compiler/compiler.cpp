@@ -61,7 +61,9 @@ compilation compile(const compile_request& request) {
     std::vector<std::uint8_t> bytes;
     try {
         parse_story(sources, index, story);
-        if (sources.error_count() == 0)
+        // Also after syntax errors: what did parse is still checked, so that
+        // unknown names are reported in the same compile.
+        if (!sources.error_limit_reached())
             bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
     } catch (const std::logic_error& fault) {
         // A fault of the compiler itself (the writer refuses what it was given):

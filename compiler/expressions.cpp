@@ -1,0 +1,244 @@
+// Expressions: literals, names (variables, constants, list items, read
+// counts), calls of functions and externals, divert values, and unary and
+// binary operators, with the kind of value each gives as far as it is known
+// here.
+
+#include "compiler/code_generator.h"
+#include "compiler/content_rules.h"
+#include "runtime/impl/value.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+using runtime::internal::name_hash;
+
+value_kind code_generator::emit_expression(const expression& e) {
+    switch (e.kind) {
+        case expression_kind::integer:
+            _w.emit_int(e.integer);
+            return value_kind::integer;
+        case expression_kind::floating:
+            _w.emit_float(e.floating);
+            return value_kind::floating;
+        case expression_kind::boolean:
+            emit(Command::BOOL, e.boolean ? 1u : 0u);
+            return value_kind::boolean;
+        case expression_kind::string:
+            return emit_string(e);
+        case expression_kind::divert_target:
+            return emit_divert_value(e);
+        case expression_kind::name:
+            return emit_name(e);
+        case expression_kind::call:
+            return emit_call(e);
+        case expression_kind::unary:
+            return emit_unary(e);
+        case expression_kind::binary:
+            return emit_binary(e);
+        case expression_kind::list_literal:
+            return emit_list_literal(e);
+    }
+    return value_kind::unknown;
+}
+
+value_kind code_generator::emit_string(const expression& e) {
+    if (!e.has_logic) {
+        emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
+    } else {
+        emit(Command::START_STR);
+        emit_pieces(e.literal().text);
+        emit(Command::END_STR);
+    }
+    return value_kind::string;
+}
+
+value_kind code_generator::emit_unary(const expression& e) {
+    value_kind kind = emit_expression(*e.operands[0]);
+    if (e.name == "-") {
+        if (kind == value_kind::divert || kind == value_kind::string || kind == value_kind::list) {
+            _sources.error(e.where, "'-' needs a number");
+        }
+        emit(Command::NEGATE);
+        return kind;
+    }
+    emit(Command::NOT);
+    return value_kind::boolean;
+}
+
+value_kind code_generator::emit_list_literal(const expression& e) {
+    if (!_symbols.has_lists()) {
+        // List values are built on the story's list definitions.
+        _sources.error(e.where, "a list value needs a LIST definition in the story");
+        return value_kind::list;
+    }
+    std::vector<flag_word> words;
+    static const literal empty;
+    const literal& items = e.content ? e.literal() : empty;
+    for (std::size_t k = 0; k < items.items.size(); ++k) {
+        flag_word word;
+        if (find_item(items.items[k], items.item_positions[k], word, true)) {
+            words.push_back(word);
+        } else if (!_sources.error_limit_reached()) {
+            _sources.error(items.item_positions[k], "'" + items.items[k] + "' is not a list item");
+        }
+    }
+    emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
+    return value_kind::list;
+}
+
+value_kind code_generator::emit_read_count(const target_info& target) {
+    _id_patches.emplace_back(_w.here(), target.node);
+    emit(Command::READ_COUNT, unknown_id);
+    return value_kind::integer;
+}
+
+value_kind code_generator::emit_divert_value(const expression& e) {
+    if (const target_info* t = resolve_target(e.name, e.where, true)) {
+        emit(Command::DIVERT_VAL, label_for(t->node));
+        note_stored_entry(*t);
+    }
+    return value_kind::divert;
+}
+
+value_kind code_generator::emit_name(const expression& e) {
+    const std::string& name = e.name;
+    const bool plain = name.find('.') == std::string::npos;
+    if (plain && is_temp(name)) {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
+        const parameter* p = find_parameter(name);
+        return p && p->divert_target ? value_kind::divert : value_kind::unknown;
+    }
+    if (plain && is_global(name)) {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
+        return _symbols.global_kind(name);
+    }
+    if (plain && _symbols.find_constant(name)) {
+        if (_constant_depth > 16) {
+            _sources.error(e.where, "the constant '" + name + "' is defined in terms of itself");
+            return value_kind::unknown;
+        }
+        ++_constant_depth;
+        value_kind kind = emit_expression(*_symbols.find_constant(name)->value);
+        --_constant_depth;
+        return kind;
+    }
+    flag_word word;
+    if (find_item(name, e.where, word, true)) {
+        emit(Command::LIST, static_cast<std::uint32_t>(list_instance({word})));
+        return value_kind::list;
+    }
+    if (const target_info* t = resolve_target(name, e.where, false)) return emit_read_count(*t);
+    std::string message = "'" + name + "' is not a variable, constant, list item or knot";
+    if (_symbols.find_function(name) || _symbols.find_external(name)) {
+        message = "'" + name + "' is a function: call it as '" + name + "()'";
+    } else {
+        message += suggestion_for(name);
+    }
+    _sources.error(e.where, message);
+    return value_kind::unknown;
+}
+
+void code_generator::check_argument_count(const expression& e, std::size_t expected) {
+    if (e.operands.size() == expected) return;
+    _sources.error(e.where, "'" + e.name + "' takes " + std::to_string(expected) + " argument" +
+                                (expected == 1 ? "" : "s") + ", not " + std::to_string(e.operands.size()));
+}
+
+value_kind code_generator::emit_call(const expression& e) {
+    value_kind builtin_kind = value_kind::unknown;
+    if (emit_builtin(e, builtin_kind)) return builtin_kind;
+    if (const external_declaration* external = _symbols.find_external(e.name)) {
+        return emit_external_call(e, *external);
+    }
+    const flow* function = _symbols.find_function(e.name);
+    if (!function) {
+        std::string message = "there is no function named '" + e.name + "'";
+        if (_symbols.find_target(e.name)) {
+            message = "'" + e.name + "' is a knot, not a function: divert to it with '-> " + e.name + "'";
+        } else {
+            std::string suggestion = nearest_name(e.name, _symbols.function_names());
+            if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
+        }
+        _sources.error(e.where, message);
+        return value_kind::unknown;
+    }
+    if (e.operands.size() != function->parameters.size()) {
+        check_argument_count(e, function->parameters.size());
+        return value_kind::unknown;
+    }
+    for (std::size_t k = 0; k < e.operands.size(); ++k) emit_argument(*e.operands[k], &function->parameters[k]);
+    emit(Command::FUNCTION, label_for(function));
+    return value_kind::unknown;
+}
+
+value_kind code_generator::emit_external_call(const expression& e, const external_declaration& external) {
+    if (e.operands.size() != external.parameters.size()) {
+        check_argument_count(e, external.parameters.size());
+        return value_kind::unknown;
+    }
+    for (const auto& operand : e.operands) emit_expression(*operand);
+    emit(Command::CALL_EXTERNAL, name_hash(e.name), static_cast<std::uint8_t>(e.operands.size()));
+    // Unbound, the external call leaves the arguments for the ink function
+    // of the same name; with none, target 0 makes the runtime fail loudly.
+    const std::uint8_t fallback = bits(CommandFlag::FALLBACK_FUNCTION);
+    if (const flow* function = _symbols.find_function(e.name)) {
+        emit(Command::FUNCTION, label_for(function), fallback);
+    } else {
+        emit(Command::FUNCTION, 0u, fallback);
+    }
+    return value_kind::unknown;
+}
+
+value_kind code_generator::emit_binary(const expression& e) {
+    const expression& right_side = *e.operands[1];
+    if ((e.name == "has" || e.name == "hasnt") && right_side.kind == expression_kind::list_literal &&
+        (!right_side.content || right_side.literal().items.empty())) {
+        // Nothing contains the empty list, not even the empty list: the answer
+        // is known here, whatever the left side holds (it is still evaluated).
+        emit_expression(*e.operands[0]);
+        emit(Command::POP);
+        emit(Command::BOOL, e.name == "has" ? 0u : 1u);
+        return value_kind::boolean;
+    }
+    value_kind left = emit_expression(*e.operands[0]);
+    value_kind right = emit_expression(*e.operands[1]);
+    const std::string& op = e.name;
+    static const std::pair<std::string_view, Command> commands[] = {
+        {"+", Command::ADD},
+        {"-", Command::SUBTRACT},
+        {"*", Command::MULTIPLY},
+        {"/", Command::DIVIDE},
+        {"%", Command::MOD},
+        {"==", Command::IS_EQUAL},
+        {"!=", Command::NOT_EQUAL},
+        {"<", Command::LESS_THAN},
+        {">", Command::GREATER_THAN},
+        {"<=", Command::LESS_THAN_OR_EQUALS},
+        {">=", Command::GREATER_THAN_OR_EQUALS},
+        {"and", Command::AND},
+        {"or", Command::OR},
+        {"has", Command::HAS},
+        {"hasnt", Command::HASNT},
+        {"^", Command::INTERSECTION},
+    };
+    const bool arithmetic = op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "^";
+    if (arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
+        _sources.error(e.where, "a divert target cannot be used with '" + op + "'");
+    }
+    for (const auto& [name, command] : commands) {
+        if (op != name) continue;
+        emit(command);
+        break;
+    }
+    if (op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=" || op == "and" || op == "or" ||
+        op == "has" || op == "hasnt") {
+        return value_kind::boolean;
+    }
+    if (left == value_kind::list || right == value_kind::list) return value_kind::list;
+    if (left == value_kind::string || right == value_kind::string) return value_kind::string;
+    if (left == value_kind::floating || right == value_kind::floating) return value_kind::floating;
+    if (left == value_kind::integer && right == value_kind::integer) return value_kind::integer;
+    return value_kind::unknown;
+}
+
+}  // namespace ink::compiler
