@@ -112,13 +112,14 @@ value_kind code_generator::emit_name(const expression& e) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
         return _symbols.global_kind(name);
     }
-    if (plain && _symbols.find_constant(name)) {
+    if (const variable_declaration* constant = plain ? _symbols.find_constant(name) : nullptr) {
+        if (!constant->value) return value_kind::unknown;  // its line did not parse
         if (_constant_depth > 16) {
             _sources.error(e.where, "the constant '" + name + "' is defined in terms of itself");
             return value_kind::unknown;
         }
         ++_constant_depth;
-        value_kind kind = emit_expression(*_symbols.find_constant(name)->value);
+        value_kind kind = emit_expression(*constant->value);
         --_constant_depth;
         return kind;
     }

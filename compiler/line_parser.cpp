@@ -203,6 +203,7 @@ line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quie
     line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
     sub._depth = _depth + 1;
+    sub._chain_depth = _chain_depth;
     return sub;
 }
 
@@ -424,15 +425,27 @@ const binary_operator* line_parser::binary_operator_here() const {
 // Precedence climbing: an operand, then every operator of at least
 // `min_level`, each taking as its right operand what binds tighter than it.
 expression_ptr line_parser::binary(int min_level) {
+    const int chain_start = _chain_depth;
     expression_ptr left = unary();
     for (;;) {
         skip_space();
         position where = here();
         const binary_operator* op = binary_operator_here();
-        if (!op || op->level < min_level) return left;
+        if (!op || op->level < min_level) break;
+        // Each operator of a chain puts its left side one level deeper in
+        // the tree, which is walked recursively later: bound the depth.
+        if (_chain_depth + 1 > max_chain) {
+            error(_at, "this expression is too long: more than " + std::to_string(max_chain) +
+                           " operators in a row; split it into several statements");
+            _at = _text.size();
+            break;
+        }
+        ++_chain_depth;
         _at += op->spelling.size();
         left = make_operator(std::string(op->name), where, std::move(left), binary(op->level + 1));
     }
+    _chain_depth = chain_start;
+    return left;
 }
 
 expression_ptr line_parser::unary() {

@@ -359,6 +359,9 @@ bool story_parser::parse_declaration(const source_line& line) {
     variable.where = name_at;
     variable.constant = is_const;
     variable.value = p.whole_expression();
+    // The name stays declared, so that its uses raise no further errors; a
+    // value that did not parse is left out rather than checked again.
+    if (p.failed()) variable.value.reset();
     _story.variables.push_back(std::move(variable));
     return true;
 }
