@@ -149,7 +149,11 @@ void symbols::declare_flows() {
         collect_temps(knot->items, temps);
         if (knot->kind == flow_kind::function) {
             auto [place, added] = _functions.emplace(knot->name, knot.get());
-            if (!added || _targets.count(knot->name)) report_flow_clash(*knot, *place->second);
+            if (!added) {
+                report_flow_clash(*knot, *place->second);
+            } else if (const target_info* earlier = find_target(knot->name)) {
+                report_flow_clash(*knot, *earlier->owner);  // a knot came first
+            }
             continue;
         }
         auto function = _functions.find(knot->name);
