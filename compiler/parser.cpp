@@ -1,10 +1,9 @@
 #include "compiler/parser.h"
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "compiler/line_parser.h"
+#include "compiler/source_reader.h"
 
 namespace ink::compiler {
 
@@ -435,16 +434,9 @@ void story_parser::parse_include(const source_line& line, std::string_view path_
             }
         }
         if (!_read_paths.insert(canonical).second) return;  // read once
-        std::ifstream in(candidate, std::ios::binary);
-        if (!in) break;
-        std::ostringstream text;
-        text << in.rdbuf();
-        source_file file;
-        file.name = std::string(path_text);
-        file.path = candidate;
-        file.read = text.str();
-        file.text = file.read;
-        parse_file(_sources.add(std::move(file)));
+        std::optional<source_file> file = read_source_file(candidate, std::string(path_text));
+        if (!file) break;
+        parse_file(_sources.add(std::move(*file)));
         return;
     }
     _sources.error(line.where, "cannot find the included file '" + std::string(path_text) + "'");
