@@ -1,9 +1,89 @@
 // Multiline `{ }` blocks: conditionals, switches on a value and
 // alternatives, split into their branches.
 
+#include <optional>
+
 #include "compiler/story_parser.h"
 
 namespace ink::compiler::parsing {
+
+namespace {
+
+// `stopping:`, `cycle:`, `shuffle once:` and the like open an alternative
+// block; spaces between the words do not matter.
+std::optional<alternative_kind> alternative_keyword(std::string_view header) {
+    static const std::pair<std::string_view, alternative_kind> keywords[] = {
+        {"stopping", alternative_kind::sequence},
+        {"cycle", alternative_kind::cycle},
+        {"once", alternative_kind::once},
+        {"shuffle", alternative_kind::shuffle},
+        {"shuffle once", alternative_kind::shuffle_once},
+        {"shuffle stopping", alternative_kind::shuffle_stopping}};
+    if (header.empty() || header.back() != ':') return std::nullopt;
+    std::string collapsed;
+    for (char c : trim(header.substr(0, header.size() - 1))) {
+        if (is_space(c)) {
+            if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+        } else {
+            collapsed += c;
+        }
+    }
+    for (const auto& [name, kind] : keywords) {
+        if (collapsed == name) return kind;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// `{ condition: … - else: … }` or a switch `{ value: - 1: … - 2: … }`;
+// false (reported) when the header has no colon.
+bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body,
+                                         item& block) {
+    block.kind = item_kind::conditional_block;
+    line_parser p(_sources, header.text, header.where);
+    std::size_t colon = p.find_top_level(':', 0, header.text.size());
+    if (colon == std::string_view::npos) {
+        _sources.error(header.where, "expected ':' after the condition of this block");
+        return false;
+    }
+    line_parser condition(_sources, header.text.substr(0, colon), header.where);
+    expression_ptr subject = condition.whole_expression();
+    source_line after_colon = tail(header, colon + 1);
+    std::size_t first_body = 0;
+    while (first_body < body.size() && is_blank(body[first_body].text)) ++first_body;
+    bool is_switch = false;
+    if (is_blank(after_colon.text) && first_body < body.size()) {
+        std::string_view first = trim(body[first_body].text);
+        is_switch = is_dash_line(first) && !starts_with_word(trim(first.substr(1)), "else");
+    }
+    if (is_switch) {
+        block.details().subject = std::move(subject);
+        split_branches(body, true, block);
+        return true;
+    }
+    std::vector<source_line> branch_lines;
+    if (!is_blank(after_colon.text)) branch_lines.push_back(after_colon);
+    branch_lines.insert(branch_lines.end(), body.begin(), body.end());
+    split_branches(branch_lines, false, block);
+    std::vector<branch>& branches = block.details().branches;
+    // The lines before `- else:` are the true branch.
+    if (!branches.empty() && branches.front().where.line == 0) {
+        branches.front().condition = std::move(subject);
+        branches.front().where = header.where;
+    } else {
+        branch first;
+        first.condition = std::move(subject);
+        first.where = header.where;
+        branches.insert(branches.begin(), std::move(first));
+    }
+    for (std::size_t b = 1; b < branches.size(); ++b) {
+        if (branches[b].condition) {
+            _sources.error(branches[b].where, "only '- else:' may follow the content of a '{ condition: }' block");
+        }
+    }
+    return true;
+}
 
 std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open,
                                       item_list& out) {
@@ -27,33 +107,9 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
     item block;
     block.where = tail(lines[i], open).where;
     std::string_view h = trim(header.text);
-    static const std::pair<std::string_view, alternative_kind> keywords[] = {
-        {"stopping", alternative_kind::sequence},
-        {"cycle", alternative_kind::cycle},
-        {"once", alternative_kind::once},
-        {"shuffle", alternative_kind::shuffle},
-        {"shuffle once", alternative_kind::shuffle_once},
-        {"shuffle stopping", alternative_kind::shuffle_stopping}};
-    bool is_alternative = false;
-    if (!h.empty() && h.back() == ':') {
-        std::string_view word = trim(h.substr(0, h.size() - 1));
-        std::string collapsed;
-        for (char c : word) {
-            if (is_space(c)) {
-                if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
-            } else {
-                collapsed += c;
-            }
-        }
-        for (const auto& [name, kind] : keywords) {
-            if (collapsed == name) {
-                is_alternative = true;
-                block.details().alternative = kind;
-            }
-        }
-    }
-    if (is_alternative) {
+    if (std::optional<alternative_kind> kind = alternative_keyword(h)) {
         block.kind = item_kind::alternative_block;
+        block.details().alternative = *kind;
         split_branches(body, false, block);
     } else if (h.empty()) {
         block.kind = item_kind::conditional_block;
@@ -61,49 +117,8 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
         for (const branch& b : block.details().branches) {
             if (b.where.line == 0) _sources.error(block.where, "expected '- condition:' lines inside this '{ }' block");
         }
-    } else {
-        block.kind = item_kind::conditional_block;
-        line_parser p(_sources, header.text, header.where);
-        std::size_t colon = p.find_top_level(':', 0, header.text.size());
-        if (colon == std::string_view::npos) {
-            _sources.error(header.where, "expected ':' after the condition of this block");
-            return close_line + 1;
-        }
-        line_parser condition(_sources, header.text.substr(0, colon), header.where);
-        expression_ptr subject = condition.whole_expression();
-        source_line after_colon = tail(header, colon + 1);
-        std::size_t first_body = 0;
-        while (first_body < body.size() && is_blank(body[first_body].text)) ++first_body;
-        bool is_switch = false;
-        if (is_blank(after_colon.text) && first_body < body.size()) {
-            std::string_view first = trim(body[first_body].text);
-            is_switch = is_dash_line(first) && !starts_with_word(trim(first.substr(1)), "else");
-        }
-        if (is_switch) {
-            block.details().subject = std::move(subject);
-            split_branches(body, true, block);
-        } else {
-            std::vector<source_line> branch_lines;
-            if (!is_blank(after_colon.text)) branch_lines.push_back(after_colon);
-            branch_lines.insert(branch_lines.end(), body.begin(), body.end());
-            split_branches(branch_lines, false, block);
-            // The lines before `- else:` are the true branch.
-            if (!block.details().branches.empty() && block.details().branches.front().where.line == 0) {
-                block.details().branches.front().condition = std::move(subject);
-                block.details().branches.front().where = header.where;
-            } else {
-                branch first;
-                first.condition = std::move(subject);
-                first.where = header.where;
-                block.details().branches.insert(block.details().branches.begin(), std::move(first));
-            }
-            for (std::size_t b = 1; b < block.details().branches.size(); ++b) {
-                if (block.details().branches[b].condition) {
-                    _sources.error(block.details().branches[b].where,
-                                   "only '- else:' may follow the content of a '{ condition: }' block");
-                }
-            }
-        }
+    } else if (!parse_condition_block(header, body, block)) {
+        return close_line + 1;
     }
     out.push_back(std::move(block));
     source_line after = tail(lines[close_line], close_offset + 1);

@@ -7,25 +7,37 @@ namespace ink::compiler::parsing {
 void story_parser::parse_choice(const source_line& line, item_list& out) {
     line_parser p(_sources, line.text, line.where);
     auto data = std::make_unique<choice>();
-    data->sticky = p.peek() == '+';
-    data->depth = 0;
+    if (!parse_choice_head(line, p, *data)) return;
+    parse_choice_text(p, *data);
+    sort_choice_pieces(*data);
+    item it;
+    it.kind = item_kind::choice;
+    it.where = line.where;
+    it.choice_data = std::move(data);
+    out.push_back(std::move(it));
+}
+
+// Bullets, label and conditions; false (reported) when the line cannot be a choice.
+bool story_parser::parse_choice_head(const source_line& line, line_parser& p, choice& data) {
+    data.sticky = p.peek() == '+';
+    data.depth = 0;
     while (p.peek() == '*' || p.peek() == '+') {
-        ++data->depth;
+        ++data.depth;
         p.seek(p.offset() + 1);
         p.skip_space();
     }
-    if (data->depth > max_weave_depth) {
+    if (data.depth > max_weave_depth) {
         _sources.error(line.where,
                        "this choice is nested too deeply (more than " + std::to_string(max_weave_depth) + " levels)");
-        return;
+        return false;
     }
     if (p.peek() == '(') {
         p.seek(p.offset() + 1);
         p.skip_space();
-        data->label_where = p.here();
-        data->label = p.identifier();
+        data.label_where = p.here();
+        data.label = p.identifier();
         p.skip_space();
-        if (data->label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
+        if (data.label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
         p.skip_space();
     }
     while (p.peek() == '{') {
@@ -33,42 +45,52 @@ void story_parser::parse_choice(const source_line& line, item_list& out) {
         std::size_t close = p.matching_brace(open);
         if (close == std::string_view::npos) {
             _sources.error(p.here(), "this condition's '{' is never closed");
-            return;
+            return false;
         }
         line_parser condition(_sources, line.text.substr(open + 1, close - open - 1), p.position_at(open + 1));
-        data->conditions.push_back(condition.whole_expression());
+        data.conditions.push_back(condition.whole_expression());
         p.seek(close + 1);
         p.skip_space();
     }
-    data->start = p.pieces("[");
+    return true;
+}
+
+// The start, choice-only (`[ ]`) and output parts; without brackets the
+// output is the divert the line ends with, if any.
+void story_parser::parse_choice_text(line_parser& p, choice& data) {
+    data.start = p.pieces("[");
     if (p.peek() == '[') {
-        data->has_brackets = true;
+        data.has_brackets = true;
         p.seek(p.offset() + 1);
-        data->choice_only = p.pieces("]");
+        data.choice_only = p.pieces("]");
         if (p.peek() != ']') {
             _sources.error(p.here(), "expected ']' to close the choice-only text");
         } else {
             p.seek(p.offset() + 1);
         }
-        data->output = p.pieces("[]");
+        data.output = p.pieces("[]");
         if (!p.at_end()) _sources.error(p.here(), "a choice has only one '[ ]' part");
-    } else {
-        for (std::size_t k = 0; k < data->start.size(); ++k) {
-            if (data->start[k].kind == piece_kind::divert) {
-                data->output.assign(std::make_move_iterator(data->start.begin() + static_cast<std::ptrdiff_t>(k)),
-                                    std::make_move_iterator(data->start.end()));
-                data->start.resize(k);
-                break;
-            }
+        return;
+    }
+    for (std::size_t k = 0; k < data.start.size(); ++k) {
+        if (data.start[k].kind == piece_kind::divert) {
+            data.output.assign(std::make_move_iterator(data.start.begin() + static_cast<std::ptrdiff_t>(k)),
+                               std::make_move_iterator(data.start.end()));
+            data.start.resize(k);
+            return;
         }
     }
+}
+
+// Tags move to the menu's tag lists; a choice without text is a fallback.
+void story_parser::sort_choice_pieces(choice& data) {
     auto take_tags = [](std::vector<piece>& from, std::vector<piece>& to) {
         std::vector<piece> kept;
         for (piece& q : from) (q.kind == piece_kind::tag ? to : kept).push_back(std::move(q));
         from = std::move(kept);
     };
-    take_tags(data->start, data->start_tags);
-    take_tags(data->choice_only, data->menu_tags);
+    take_tags(data.start, data.start_tags);
+    take_tags(data.choice_only, data.menu_tags);
     auto has_text = [](const std::vector<piece>& pieces) {
         for (const piece& q : pieces) {
             if (q.kind == piece_kind::text && trim(q.text).empty()) continue;
@@ -77,18 +99,13 @@ void story_parser::parse_choice(const source_line& line, item_list& out) {
         }
         return false;
     };
-    data->fallback = !has_text(data->start) && !has_text(data->choice_only) && !has_text(data->output);
+    data.fallback = !has_text(data.start) && !has_text(data.choice_only) && !has_text(data.output);
     // `* ->` alone: a fallback whose body follows on the next lines.
-    if (!data->output.empty() && data->output.back().kind == piece_kind::divert &&
-        data->output.back().details().divert.steps.empty() && !data->output.back().details().divert.tunnel_return) {
-        if (!data->fallback) _sources.error(data->output.back().where, "expected a divert target after '->'");
-        data->output.pop_back();
+    if (!data.output.empty() && data.output.back().kind == piece_kind::divert &&
+        data.output.back().details().divert.steps.empty() && !data.output.back().details().divert.tunnel_return) {
+        if (!data.fallback) _sources.error(data.output.back().where, "expected a divert target after '->'");
+        data.output.pop_back();
     }
-    item it;
-    it.kind = item_kind::choice;
-    it.where = line.where;
-    it.choice_data = std::move(data);
-    out.push_back(std::move(it));
 }
 
 void story_parser::parse_gather(const source_line& line, item_list& out) {

@@ -81,11 +81,15 @@ private:
     void parse_include(const source_line& line, std::string_view path_text);
     void parse_list(const source_line& line, line_parser& p, list_declaration& list);
     void parse_choice(const source_line& line, item_list& out);
+    bool parse_choice_head(const source_line& line, line_parser& p, choice& data);
+    void parse_choice_text(line_parser& p, choice& data);
+    void sort_choice_pieces(choice& data);
     void parse_gather(const source_line& line, item_list& out);
     void parse_logic(const source_line& line, item_list& out);
     void parse_thread(const source_line& line, item_list& out);
     void parse_text(const source_line& line, item_list& out);
     std::size_t parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open, item_list& out);
+    bool parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block);
     void split_branches(const std::vector<source_line>& body, bool values, item& block);
     bool find_closing_brace(const std::vector<source_line>& lines, std::size_t line, std::size_t open,
                             std::size_t& close_line, std::size_t& close_offset) const;
