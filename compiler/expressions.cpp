@@ -54,7 +54,7 @@ value_kind code_generator::emit_string(const expression& e) {
 
 value_kind code_generator::emit_unary(const expression& e) {
     value_kind kind = emit_expression(*e.operands[0]);
-    if (e.name == "-") {
+    if (e.op == operator_kind::negate) {
         if (kind == value_kind::divert || kind == value_kind::string || kind == value_kind::list) {
             _sources.error(e.where, "'-' needs a number");
         }
@@ -190,56 +190,74 @@ value_kind code_generator::emit_external_call(const expression& e, const externa
     return value_kind::unknown;
 }
 
-value_kind code_generator::emit_binary(const expression& e) {
-    const expression& right_side = *e.operands[1];
-    if ((e.name == "has" || e.name == "hasnt") && right_side.kind == expression_kind::list_literal &&
-        (!right_side.content || right_side.literal().items.empty())) {
-        // Nothing contains the empty list, not even the empty list: the answer
-        // is known here, whatever the left side holds (it is still evaluated).
-        emit_expression(*e.operands[0]);
-        emit(Command::POP);
-        emit(Command::BOOL, e.name == "has" ? 0u : 1u);
-        return value_kind::boolean;
+namespace {
+
+// What each binary operator compiles to, and what it gives.
+struct binary_rule {
+    operator_kind op;
+    Command command;
+    bool arithmetic;       // a divert target cannot take part
+    bool gives_boolean;
+};
+
+constexpr binary_rule binary_rules[] = {
+    {operator_kind::add, Command::ADD, true, false},
+    {operator_kind::subtract, Command::SUBTRACT, true, false},
+    {operator_kind::multiply, Command::MULTIPLY, true, false},
+    {operator_kind::divide, Command::DIVIDE, true, false},
+    {operator_kind::modulo, Command::MOD, true, false},
+    {operator_kind::intersection, Command::INTERSECTION, true, false},
+    {operator_kind::equal, Command::IS_EQUAL, false, true},
+    {operator_kind::not_equal, Command::NOT_EQUAL, false, true},
+    {operator_kind::less, Command::LESS_THAN, false, true},
+    {operator_kind::greater, Command::GREATER_THAN, false, true},
+    {operator_kind::less_or_equal, Command::LESS_THAN_OR_EQUALS, false, true},
+    {operator_kind::greater_or_equal, Command::GREATER_THAN_OR_EQUALS, false, true},
+    {operator_kind::logical_and, Command::AND, false, true},
+    {operator_kind::logical_or, Command::OR, false, true},
+    {operator_kind::has, Command::HAS, false, true},
+    {operator_kind::hasnt, Command::HASNT, false, true},
+};
+
+const binary_rule* rule_for(operator_kind op) {
+    for (const binary_rule& rule : binary_rules) {
+        if (rule.op == op) return &rule;
     }
-    value_kind left = emit_expression(*e.operands[0]);
-    value_kind right = emit_expression(*e.operands[1]);
-    const std::string& op = e.name;
-    static const std::pair<std::string_view, Command> commands[] = {
-        {"+", Command::ADD},
-        {"-", Command::SUBTRACT},
-        {"*", Command::MULTIPLY},
-        {"/", Command::DIVIDE},
-        {"%", Command::MOD},
-        {"==", Command::IS_EQUAL},
-        {"!=", Command::NOT_EQUAL},
-        {"<", Command::LESS_THAN},
-        {">", Command::GREATER_THAN},
-        {"<=", Command::LESS_THAN_OR_EQUALS},
-        {">=", Command::GREATER_THAN_OR_EQUALS},
-        {"and", Command::AND},
-        {"or", Command::OR},
-        {"has", Command::HAS},
-        {"hasnt", Command::HASNT},
-        {"^", Command::INTERSECTION},
-    };
-    const bool arithmetic = op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "^";
-    if (arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
-        _sources.error(e.where, "a divert target cannot be used with '" + op + "'");
-    }
-    for (const auto& [name, command] : commands) {
-        if (op != name) continue;
-        emit(command);
-        break;
-    }
-    if (op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=" || op == "and" || op == "or" ||
-        op == "has" || op == "hasnt") {
-        return value_kind::boolean;
-    }
+    return nullptr;
+}
+
+// The kind of an arithmetic result: lists win, then strings, then floats.
+value_kind arithmetic_kind(value_kind left, value_kind right) {
     if (left == value_kind::list || right == value_kind::list) return value_kind::list;
     if (left == value_kind::string || right == value_kind::string) return value_kind::string;
     if (left == value_kind::floating || right == value_kind::floating) return value_kind::floating;
     if (left == value_kind::integer && right == value_kind::integer) return value_kind::integer;
     return value_kind::unknown;
+}
+
+}  // namespace
+
+value_kind code_generator::emit_binary(const expression& e) {
+    const expression& right_side = *e.operands[1];
+    const bool membership = e.op == operator_kind::has || e.op == operator_kind::hasnt;
+    if (membership && right_side.kind == expression_kind::list_literal &&
+        (!right_side.content || right_side.literal().items.empty())) {
+        // Nothing contains the empty list, not even the empty list: the answer
+        // is known here, whatever the left side holds (it is still evaluated).
+        emit_expression(*e.operands[0]);
+        emit(Command::POP);
+        emit(Command::BOOL, e.op == operator_kind::has ? 0u : 1u);
+        return value_kind::boolean;
+    }
+    value_kind left = emit_expression(*e.operands[0]);
+    value_kind right = emit_expression(right_side);
+    const binary_rule* rule = rule_for(e.op);
+    if (!rule) return value_kind::unknown;
+    if (rule->arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
+        _sources.error(e.where, "a divert target cannot be used with '" + std::string(operator_name(e.op)) + "'");
+    }
+    emit(rule->command);
+    return rule->gives_boolean ? value_kind::boolean : arithmetic_kind(left, right);
 }
 
 }  // namespace ink::compiler

@@ -108,7 +108,7 @@ bool is_constant_value(const expression& e, const symbols& table) {
         case expression_kind::name:
             return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
         case expression_kind::unary:
-            return e.name == "-" && (e.operands[0]->kind == expression_kind::integer ||
+            return e.op == operator_kind::negate && (e.operands[0]->kind == expression_kind::integer ||
                                      e.operands[0]->kind == expression_kind::floating);
         default:
             return false;

@@ -96,7 +96,7 @@ private:
 };
 
 // Builds a binary or unary expression node.
-syntax::expression_ptr make_operator(std::string op, syntax::position where, syntax::expression_ptr left,
+syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
                                      syntax::expression_ptr right = nullptr);
 
 }  // namespace ink::compiler
