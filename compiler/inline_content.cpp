@@ -35,7 +35,7 @@ void code_generator::emit_pieces(const std::vector<piece>& pieces) {
 }
 
 void code_generator::emit_tag(const piece& p) {
-    const std::vector<piece>& content = p.details().branches.front();
+    const std::vector<piece>& content = p.details().tag_content;
     if (only_text(content)) {
         emit(Command::TAG, _w.add_string(joined_text(content)));
     } else {

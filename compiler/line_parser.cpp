@@ -195,7 +195,7 @@ piece line_parser::tag(std::string_view stops) {
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    p.details().branches.push_back(std::move(content));
+    p.details().tag_content = std::move(content);
     return p;
 }
 

@@ -120,7 +120,8 @@ enum class piece_kind { text, glue, value, conditional, alternative, divert, tag
 // What pieces other than text and values carry: kept apart so that the
 // many plain text pieces of a large story stay small.
 struct piece_detail {
-    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
+    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements
+    std::vector<piece> tag_content;            // tag: its text and any inline logic
     alternative_kind alternative = alternative_kind::sequence;
     divert_chain divert;
 };
@@ -234,7 +235,7 @@ struct flow {
 struct variable_declaration {
     std::string name;
     position where;
-    expression_ptr value;
+    expression_ptr value;  // null when it did not parse
     bool constant = false;
 };
 
