@@ -92,6 +92,7 @@ value_kind code_generator::emit_count_builtin(const expression& e) {
 
 // `List()` is the list's empty value; `List(n)` its item of value n.
 value_kind code_generator::emit_list_call(const expression& e) {
+    if (!_symbols.is_defined_list(e.name)) return value_kind::list;  // reported where it was declared
     if (e.operands.empty()) {
         emit(Command::LIST, static_cast<std::uint32_t>(list_instance({_w.empty_of(e.name)})));
         return value_kind::list;

@@ -149,7 +149,7 @@ void code_generator::emit_global_declarations() {
 
 void code_generator::emit_list_initial_values() {
     for (const list_declaration& list : _story.lists) {
-        if (!_symbols.is_list(list.name)) continue;
+        if (!_symbols.is_defined_list(list.name)) continue;
         std::vector<flag_word> words;
         for (const list_item_declaration& item : list.items) {
             if (item.initially_set) words.push_back(_w.flag(list.name, item.name));

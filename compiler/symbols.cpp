@@ -22,6 +22,9 @@ void symbols::declare_lists() {
             _sources.error(list.where, "a list named '" + list.name + "' is already defined");
             continue;
         }
+        // The name is known even when no item is valid, so that its uses raise
+        // no further errors; only a list with items is written to the story.
+        _global_kinds[list.name] = value_kind::list;
         std::vector<list_flag_definition> flags;
         std::set<std::string> seen;
         for (const list_item_declaration& item : list.items) {
@@ -52,7 +55,7 @@ void symbols::declare_lists() {
         }
         if (!distinct) continue;
         _lists.push_back({list.name, std::move(flags)});
-        _global_kinds[list.name] = value_kind::list;
+        _defined_lists.insert(list.name);
     }
 }
 

@@ -116,6 +116,9 @@ public:
     // ---- Lists ----
     bool is_list(const std::string& name) const { return _list_names.count(name) != 0; }
     bool has_lists() const { return !_list_names.empty(); }
+    // The list has valid items and so is in the story file (a list whose
+    // line did not parse may have none).
+    bool is_defined_list(const std::string& name) const { return _defined_lists.count(name) != 0; }
     // Some list has an item of this plain name.
     bool is_item_name(const std::string& name) const { return _items.count(name) != 0; }
     // The item a plain or `list.item` name denotes. Errors (an unknown item of
@@ -153,6 +156,7 @@ private:
     std::unordered_map<std::string, std::vector<list_item_reference>> _items;  // by plain item name
     std::set<std::string> _list_names;
     std::vector<list_definition> _lists;
+    std::set<std::string> _defined_lists;
     std::set<const syntax::flow*> _dispatching;  // knots and stitches
     bool _uses_dispatch = false;
     std::size_t _labels_declared = 0;  // labels met by declare_labels so far, clashing ones included

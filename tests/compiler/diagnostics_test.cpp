@@ -134,6 +134,11 @@ TEST(one_compile, a_declaration_that_did_not_parse_raises_no_further_errors) {
               (std::vector<std::string>{"main.ink:1:16: error: expected a value at the end of this expression"}));
 }
 
+TEST(one_compile, a_list_that_did_not_parse_raises_no_further_errors) {
+    compile_result result = compile_source("LIST tools === hammer, saw\n{tools()} {tools}\n", "main.ink");
+    EXPECT_EQ(first_lines(result), (std::vector<std::string>{"main.ink:1:13: error: expected a list item name"}));
+}
+
 // An expression is walked recursively when it is compiled, so one long chain
 // of operators must be refused, not overflow the stack.
 struct operator_chain {
