@@ -19,6 +19,24 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Long flat chains of each binary operator, past the compiler's limit on
+// operators in a row, inline and as a global's value: the compiler must
+// refuse them with a message, never recurse through them.
+int write_operator_chains(const fs::path& folder) {
+    const char* spellings[] = {"+", "-", "*", "/", "%", "mod", "==", "!=", "<", ">", "<=", ">=",
+                               "and", "&&", "or", "has", "hasnt", "?", "!?", "^"};
+    int written = 0;
+    for (const char* spelling : spellings) {
+        std::string chain = "1";
+        for (int k = 0; k < 1500; ++k) chain += std::string(" ") + spelling + " 1";
+        const std::string stem = "chain_" + std::to_string(written / 2);
+        write(folder / (stem + "_inline.ink"), "{" + chain + "}\n");
+        write(folder / (stem + "_global.ink"), "VAR x = " + chain + "\n{x}\n");
+        written += 2;
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +82,7 @@ int main(int argc, char** argv) {
         }
         flush();
     }
+    written += write_operator_chains(argv[2]);
     std::printf("%d ink seeds written\n", written);
     return 0;
 }
