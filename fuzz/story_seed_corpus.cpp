@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
+#include "story_format/story_writer.h"
 
 namespace {
 
-using namespace ink::compiler;
+using namespace ink::story_format;
 
 story_writer minimal() {
     story_writer w;

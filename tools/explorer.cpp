@@ -3,9 +3,9 @@
 // The handles of make_runner and make_globals release objects that must be
 // complete where that happens.
 #include "runtime/globals_interface.h"
-#include "runtime/impl/command.h"
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
 
@@ -45,7 +45,7 @@ std::uint32_t read_word(const std::uint8_t* at) {
 std::vector<named_container> knots_and_stitches(const story_file& file) {
     std::unordered_map<std::uint32_t, std::uint32_t> hash_at_offset;
     for (const std::uint8_t* entry = file.hash_table(); entry != file.hash_table_end();
-         entry += story_file::map_entry_size) {
+         entry += ink::story_format::map_entry_size) {
         hash_at_offset.emplace(read_word(entry + 4), read_word(entry));
     }
     const std::uint32_t declarations = ink::runtime::runner_interface::hash_of("global decl");

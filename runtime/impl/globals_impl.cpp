@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 
 namespace ink::runtime::internal {
 

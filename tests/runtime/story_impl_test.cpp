@@ -14,7 +14,7 @@
 namespace ink::runtime {
 namespace {
 
-using ink::compiler::story_writer;
+using ink::story_format::story_writer;
 using internal::Command;
 
 // An object that reports its own destruction.

@@ -38,12 +38,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
 
-namespace ink::compiler {
-
-using ink::runtime::internal::Command;
-using ink::runtime::internal::CommandFlag;
+namespace ink::story_format {
 
 // A place in the instruction section that instructions can refer to before
 // it is known. Made by `make_label`, fixed by `place`.
@@ -204,4 +201,4 @@ private:
     static constexpr std::uint32_t unplaced = 0xFFFFFFFFu;
 };
 
-}  // namespace ink::compiler
+}  // namespace ink::story_format

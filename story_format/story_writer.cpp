@@ -1,18 +1,15 @@
-#include "compiler/story_writer.h"
+#include "story_format/story_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
-namespace ink::compiler {
+namespace ink::story_format {
 
 namespace {
-
-using ink::runtime::internal::has_parameter;
-using ink::runtime::internal::name_hash;
 
 constexpr std::uint32_t terminator = 0xFFFFFFFFu;
 
@@ -316,4 +313,4 @@ void story_writer::write_file(const std::string& path) const {
     if (!file) throw std::runtime_error("Failed to write file: " + path);
 }
 
-}  // namespace ink::compiler
+}  // namespace ink::story_format
