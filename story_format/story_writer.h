@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "story_format/command.h"
+#include "story_format/file_layout.h"
 
 namespace ink::story_format {
 
@@ -183,7 +184,7 @@ private:
     std::vector<std::uint8_t> header_sections() const;
     std::uint32_t resolve(label target) const;
 
-    std::uint32_t _ink_version = 21;
+    std::uint32_t _ink_version = default_ink_version;
     std::string _strings;  // every text with its zero, back to back
     std::unordered_map<std::string, std::uint32_t> _string_offsets;
     std::vector<list_definition> _lists;
