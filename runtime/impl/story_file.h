@@ -1,8 +1,10 @@
 #pragma once
-// A compiled story file held in memory, checked, and indexed in place: the
-// shared decoder's sections (story_format/story_sections.h, which says what
-// construction guarantees) and the lookups the runner and the globals make on
-// them, the nesting of the containers among them.
+// A compiled story file held in memory, checked, and indexed in place. The
+// sections are found and checked by the story format's decoder
+// (story_format/story_sections.h, which lists what construction guarantees);
+// this adds the lookups the runner and the globals make on them: container
+// flags, ids and hashes, the walk over the container map and the nesting of
+// the containers.
 
 #include <cstdint>
 #include <functional>
