@@ -144,8 +144,8 @@ struct places_story {
     std::uint32_t gate = 0;
     places_story() {
         const std::uint8_t visits = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-        w.begin_container("Fall", visits | CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
-                                      CommandFlag::CONTAINER_MARKER_IS_KNOT);
+        w.begin_container("Fall",
+                          visits | CommandFlag::CONTAINER_MARKER_ONLY_FIRST | CommandFlag::CONTAINER_MARKER_IS_KNOT);
         gate = w.begin_container("Fall.gate", visits);
         w.emit(Command::NEWLINE);
         w.add_name("Fall.gate.inside", w.here_label());
