@@ -38,8 +38,7 @@ std::optional<alternative_kind> alternative_keyword(std::string_view header) {
 
 // `{ condition: … - else: … }` or a switch `{ value: - 1: … - 2: … }`;
 // false (reported) when the header has no colon.
-bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body,
-                                         item& block) {
+bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block) {
     block.kind = item_kind::conditional_block;
     line_parser p(_sources, header.text, header.where);
     std::size_t colon = p.find_top_level(':', 0, header.text.size());

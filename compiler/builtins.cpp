@@ -6,12 +6,12 @@
 #include <array>
 
 #include "compiler/code_generator.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 namespace {
 

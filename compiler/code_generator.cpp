@@ -56,8 +56,7 @@ label code_generator::label_for(const void* node) {
     return place->second;
 }
 
-void code_generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags,
-                           std::string listing_name) {
+void code_generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
     if (node) place(label_for(node));
     if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
     std::uint32_t id = _w.begin_container(hash_name, flags);

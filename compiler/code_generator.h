@@ -27,13 +27,18 @@
 
 #include "compiler/listing.h"
 #include "compiler/source_set.h"
-#include "compiler/story_writer.h"
 #include "compiler/symbols.h"
 #include "compiler/syntax.h"
 #include "compiler/weave.h"
+#include "story_format/story_writer.h"
 
 namespace ink::compiler {
 
+using story_format::Command;
+using story_format::CommandFlag;
+using story_format::flag_word;
+using story_format::label;
+using story_format::story_writer;
 
 // A single flag as a flag byte.
 constexpr std::uint8_t bits(CommandFlag flag) {
@@ -69,7 +74,10 @@ struct section_frame {
 class code_generator {
 public:
     code_generator(source_set& sources, syntax::story& story, bool listing)
-        : _sources(sources), _story(story), _symbols(sources, story), _listing(listing) {}
+        : _sources(sources),
+          _story(story),
+          _symbols(sources, story),
+          _listing(listing) {}
     std::vector<std::uint8_t> run(std::string* listing);
 
 private:
@@ -202,10 +210,10 @@ private:
     listing_notes _notes;
 
     std::map<std::vector<std::pair<std::int16_t, std::int16_t>>, std::int32_t> _list_instances;
-    std::unordered_map<const void*, label> _labels;       // node -> its label
-    std::unordered_map<const void*, std::uint32_t> _ids;  // node -> its container id
+    std::unordered_map<const void*, label> _labels;                  // node -> its label
+    std::unordered_map<const void*, std::uint32_t> _ids;             // node -> its container id
     std::vector<std::pair<std::uint32_t, const void*>> _id_patches;  // read counts waiting for a container id
-    std::unordered_map<const void*, label> _shared_starts;  // choice -> its shared start content
+    std::unordered_map<const void*, label> _shared_starts;           // choice -> its shared start content
     std::vector<section_frame*> _frames;
     std::deque<weave_level> _branch_levels;
     scope _scope;

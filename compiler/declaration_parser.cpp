@@ -115,7 +115,6 @@ void story_parser::parse_list(const source_line&, line_parser& p, list_declarati
     }
 }
 
-
 std::vector<parameter> story_parser::parameters(line_parser& p, bool allow_reference) {
     std::vector<parameter> list;
     p.skip_space();

@@ -4,12 +4,12 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/content_rules.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 void code_generator::emit_divert(const divert_chain& chain, position where) {
     if (_scope.function) {

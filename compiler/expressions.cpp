@@ -5,12 +5,12 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/content_rules.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 value_kind code_generator::emit_expression(const expression& e) {
     switch (e.kind) {
@@ -196,7 +196,7 @@ namespace {
 struct binary_rule {
     operator_kind op;
     Command command;
-    bool arithmetic;       // a divert target cannot take part
+    bool arithmetic;  // a divert target cannot take part
     bool gives_boolean;
 };
 

@@ -10,12 +10,12 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/content_rules.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 void code_generator::emit_root() {
     _scope = scope{};
@@ -109,7 +109,7 @@ bool is_constant_value(const expression& e, const symbols& table) {
             return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
         case expression_kind::unary:
             return e.op == operator_kind::negate && (e.operands[0]->kind == expression_kind::integer ||
-                                     e.operands[0]->kind == expression_kind::floating);
+                                                     e.operands[0]->kind == expression_kind::floating);
         default:
             return false;
     }

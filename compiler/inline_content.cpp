@@ -104,7 +104,7 @@ void code_generator::emit_inline_conditional(const piece& p) {
 // reads that count, and the element index comes from it. Every element pops
 // the index first, because its content may call, offer choices or divert.
 void code_generator::emit_alternative(alternative_kind kind, std::size_t count,
-                                 const std::function<void(std::size_t)>& element) {
+                                      const std::function<void(std::size_t)>& element) {
     if (count == 0) return;
     const auto n = static_cast<std::uint32_t>(count);
     if (_listing) _notes.containers.emplace(_w.here(), "alternative");

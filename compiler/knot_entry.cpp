@@ -25,12 +25,12 @@
 // would. The hidden variables are set once in the "global decl" container.
 
 #include "compiler/code_generator.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 // Sets the hidden variables through which a knot's (and a stitch's) start
 // forwards to a stitch or label inside it, when the target is reached from

@@ -91,7 +91,7 @@ private:
     std::size_t _at = 0;
     bool _failed = false;
     bool _quiet = false;
-    int _depth = 0;  // nesting of this parser's text inside the line
+    int _depth = 0;        // nesting of this parser's text inside the line
     int _chain_depth = 0;  // binary operators above the operand being read
 };
 

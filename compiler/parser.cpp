@@ -212,7 +212,6 @@ void story_parser::parse_text(const source_line& line, item_list& out) {
     if (!it.pieces.empty()) out.push_back(std::move(it));
 }
 
-
 void story_parser::parse_include(const source_line& line, std::string_view path_text) {
     if (_current) {
         _sources.error(line.where, "INCLUDE belongs at the top of a file, before its first knot");

@@ -2,12 +2,12 @@
 // for their effect, and `~ return`.
 
 #include "compiler/code_generator.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 void code_generator::emit_assignment(const std::string& name, position where, value_kind kind) {
     // A redefining assignment keeps the type of an emptied list; the runtime
@@ -31,8 +31,8 @@ void code_generator::emit_assignment(const std::string& name, position where, va
         _sources.error(where, "'" + name + "' is a constant and cannot be assigned");
         return;
     }
-    _sources.error(where, "assignment to '" + name + "', which is not declared (use 'VAR' or '~ temp')" +
-                              suggestion_for(name));
+    _sources.error(
+        where, "assignment to '" + name + "', which is not declared (use 'VAR' or '~ temp')" + suggestion_for(name));
 }
 
 void code_generator::emit_logic(const logic_statement& logic, position where) {

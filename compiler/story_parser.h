@@ -111,5 +111,4 @@ private:
 // recursion when the weave is laid out.
 inline constexpr int max_weave_depth = 50;
 
-
 }  // namespace ink::compiler::parsing

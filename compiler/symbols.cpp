@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 void symbols::declare() {
     declare_lists();
@@ -77,8 +77,7 @@ value_kind initial_kind(const expression& value, bool names_an_item) {
         case expression_kind::list_literal:
             return value_kind::list;
         case expression_kind::name:
-            return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list
-                                                                              : value_kind::unknown;
+            return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list : value_kind::unknown;
         default:
             return value_kind::unknown;
     }
@@ -96,7 +95,8 @@ void symbols::declare_variables() {
             _constants[v.name] = &v;
             continue;
         }
-        _global_kinds[v.name] = v.value ? initial_kind(*v.value, _items.count(v.value->name) != 0) : value_kind::unknown;
+        _global_kinds[v.name] =
+            v.value ? initial_kind(*v.value, _items.count(v.value->name) != 0) : value_kind::unknown;
     }
     for (const external_declaration& e : _story.externals) _externals[e.name] = &e;
 }
@@ -227,9 +227,9 @@ void symbols::check_name_hashes() {
             _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
     }
     hash_table globals;
-    for (std::string_view name : {hidden::return_address, hidden::enter_flag, hidden::enter_target,
-                                  hidden::enter_stitch_flag, hidden::enter_stitch_target, hidden::via_target,
-                                  hidden::via_knot, hidden::via_stitch}) {
+    for (std::string_view name :
+         {hidden::return_address, hidden::enter_flag, hidden::enter_target, hidden::enter_stitch_flag,
+          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch}) {
         check(globals, std::string(name), {});
     }
     for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);

@@ -24,10 +24,12 @@
 #include <vector>
 
 #include "compiler/source_set.h"
-#include "compiler/story_writer.h"
 #include "compiler/syntax.h"
+#include "story_format/story_writer.h"
 
 namespace ink::compiler {
+
+using story_format::list_flag_definition;
 
 // What the compiler knows statically about a value's kind.
 enum class value_kind { unknown, integer, floating, boolean, string, divert, list };
@@ -151,8 +153,8 @@ private:
     std::unordered_map<std::string, const syntax::flow*> _functions;
     std::unordered_map<std::string, const syntax::external_declaration*> _externals;
     std::unordered_map<std::string, const syntax::variable_declaration*> _constants;
-    std::unordered_map<std::string, value_kind> _global_kinds;  // variables and lists
-    std::unordered_map<const syntax::flow*, std::set<std::string>> _temps;  // temporaries and parameters by flow
+    std::unordered_map<std::string, value_kind> _global_kinds;                 // variables and lists
+    std::unordered_map<const syntax::flow*, std::set<std::string>> _temps;     // temporaries and parameters by flow
     std::unordered_map<std::string, std::vector<list_item_reference>> _items;  // by plain item name
     std::set<std::string> _list_names;
     std::vector<list_definition> _lists;

@@ -76,7 +76,7 @@ struct expression {
     std::int32_t integer = 0;
     float floating = 0;
     bool boolean = false;
-    bool has_logic = false;  // string literal with inline logic
+    bool has_logic = false;                 // string literal with inline logic
     operator_kind op = operator_kind::add;  // unary and binary only
     std::string name;                       // name, call or divert-target path
     std::vector<expression_ptr> operands;

@@ -6,12 +6,12 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/content_rules.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using story_format::name_hash;
 
 // A weave level: each section's content, its terminator, then the targets
 // of the choices it offers; a gather's section is the gather's container.
@@ -79,8 +79,8 @@ void code_generator::emit_loose_end(const loose_end& after, const weave_section&
     }
 }
 
-void code_generator::emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame, const loose_end& nested_after,
-                           const flow* owner) {
+void code_generator::emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame,
+                                const loose_end& nested_after, const flow* owner) {
     for (const weave_node& node : nodes) {
         if (node.nested) {
             emit_level(*node.nested, nested_after, owner);

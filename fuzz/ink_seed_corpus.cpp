@@ -23,8 +23,8 @@ void write(const fs::path& path, const std::string& bytes) {
 // operators in a row, inline and as a global's value: the compiler must
 // refuse them with a message, never recurse through them.
 int write_operator_chains(const fs::path& folder) {
-    const char* spellings[] = {"+", "-", "*", "/", "%", "mod", "==", "!=", "<", ">", "<=", ">=",
-                               "and", "&&", "or", "has", "hasnt", "?", "!?", "^"};
+    const char* spellings[] = {"+",  "-",  "*",   "/",  "%",  "mod", "==",    "!=", "<",  ">",
+                               "<=", ">=", "and", "&&", "or", "has", "hasnt", "?",  "!?", "^"};
     int written = 0;
     for (const char* spelling : spellings) {
         std::string chain = "1";

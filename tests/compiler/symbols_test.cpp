@@ -166,8 +166,7 @@ TEST(symbols, an_unknown_target_is_reported_with_the_nearest_name_from_its_scope
 TEST(symbols, a_temporary_with_the_hash_of_a_global_is_reported) {
     // "crvw" and "ebji" share a 32-bit name hash.
     declared_story story("VAR crvw = 1\n~ f()\n== function f ==\n~ temp ebji = 1\n~ return ebji\n");
-    EXPECT_EQ(story.messages(),
-              (std::vector<std::string>{"'crvw' and 'ebji' have the same name hash; rename one"}));
+    EXPECT_EQ(story.messages(), (std::vector<std::string>{"'crvw' and 'ebji' have the same name hash; rename one"}));
 }
 
 TEST(symbols, names_declared_twice_are_reported_once_each) {
@@ -196,21 +195,20 @@ TEST_P(suggestions, pick_the_closest_likely_typo) {
 
 INSTANTIATE_TEST_SUITE_P(
     nearest_name, suggestions,
-    ::testing::Values(
-        suggestion_case{"one_edit", "forrest", {"forest", "field"}, "forest"},
-        suggestion_case{"ties_go_to_the_first_in_alphabetical_order", "gold", {"golf", "bold"}, "bold"},
-        suggestion_case{"a_third_of_the_length_at_most", "abcdef", {"abxyzf"}, ""},
-        suggestion_case{"short_names_allow_one_edit", "ab", {"xy", "ax"}, "ax"},
-        suggestion_case{"the_name_itself_is_no_suggestion", "same", {"same"}, ""},
-        suggestion_case{"a_far_longer_name_is_skipped", "door", {"door_of_the_old_house"}, ""},
-        suggestion_case{"long_names_allow_eight_edits_at_most",
-                        "the_long_corridor_of_the_east_wing",
-                        {"THE_LONG_COrridor_of_the_east_wing", "the_LONG_CORRIDOR_of_the_east_wing"},
-                        ""},
-        suggestion_case{"long_names_within_eight_edits_are_found",
-                        "the_long_corridor_of_the_east_wing",
-                        {"the_LONG_corridor_of_the_east_wing"},
-                        "the_LONG_corridor_of_the_east_wing"}),
+    ::testing::Values(suggestion_case{"one_edit", "forrest", {"forest", "field"}, "forest"},
+                      suggestion_case{"ties_go_to_the_first_in_alphabetical_order", "gold", {"golf", "bold"}, "bold"},
+                      suggestion_case{"a_third_of_the_length_at_most", "abcdef", {"abxyzf"}, ""},
+                      suggestion_case{"short_names_allow_one_edit", "ab", {"xy", "ax"}, "ax"},
+                      suggestion_case{"the_name_itself_is_no_suggestion", "same", {"same"}, ""},
+                      suggestion_case{"a_far_longer_name_is_skipped", "door", {"door_of_the_old_house"}, ""},
+                      suggestion_case{"long_names_allow_eight_edits_at_most",
+                                      "the_long_corridor_of_the_east_wing",
+                                      {"THE_LONG_COrridor_of_the_east_wing", "the_LONG_CORRIDOR_of_the_east_wing"},
+                                      ""},
+                      suggestion_case{"long_names_within_eight_edits_are_found",
+                                      "the_long_corridor_of_the_east_wing",
+                                      {"the_LONG_corridor_of_the_east_wing"},
+                                      "the_LONG_corridor_of_the_east_wing"}),
     [](const ::testing::TestParamInfo<suggestion_case>& info) { return info.param.name; });
 
 // The plain edit distance over the whole table, and the same choice rule:
