@@ -37,6 +37,9 @@ bool story_parser::parse_declaration(const source_line& line) {
                 std::string parameter = p.identifier();
                 if (parameter.empty()) {
                     _sources.error(p.here(), "expected a parameter name or ')'");
+                    // Still declared, so that its calls raise no further errors.
+                    external.parameters_parsed = false;
+                    _story.externals.push_back(std::move(external));
                     return true;
                 }
                 external.parameters.push_back(parameter);
