@@ -1,10 +1,23 @@
 #include "runtime/impl/text_tidy.h"
 
+#include <array>
 #include <cstring>
 
 namespace ink::runtime::internal {
 
 namespace {
+
+// is_white_space for every byte, looked up: the scan below asks for each byte.
+constexpr auto kWhiteSpace = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[static_cast<std::size_t>(byte)] = is_white_space(static_cast<char>(byte));
+    return table;
+}();
+
+bool is_white(char c) {
+    return kWhiteSpace[static_cast<unsigned char>(c)];
+}
 
 // The rules, once: calls `keep(first, count)` for every run of characters of
 // the input that stay, in order, and returns how many stay. A kept run may be
@@ -22,9 +35,9 @@ std::uint32_t walk(const char* text, std::uint32_t length, space_at_end at_end, 
     while (i < length) {
         std::uint32_t end = i;
         while (end < length) {
-            if (!is_white_space(text[end])) {
+            if (!is_white(text[end])) {
                 ++end;
-            } else if (end != i && end + 1 < length && !is_white_space(text[end + 1])) {
+            } else if (end != i && end + 1 < length && !is_white(text[end + 1])) {
                 end += 2;
             } else {
                 break;
@@ -46,7 +59,7 @@ std::uint32_t walk(const char* text, std::uint32_t length, space_at_end at_end, 
         else if (i + 1 == length)
             stays = at_end == space_at_end::keep;
         else
-            stays = !is_white_space(text[i + 1]);
+            stays = !is_white(text[i + 1]);
         previous = c;
         if (stays) {
             keep(i, 1);
