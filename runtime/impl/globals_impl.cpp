@@ -77,9 +77,9 @@ void globals_impl::refuse_container_id() {
 }
 
 void globals_impl::new_turn() {
-    ++_turn_count;
+    _turn_count = one_more(_turn_count);
     for (auto& count : _visits)
-        if (count.turns != -1) ++count.turns;
+        if (count.turns != -1) count.turns = one_more(count.turns);
 }
 
 std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {

@@ -45,6 +45,12 @@
 
 namespace ink::runtime::internal {
 
+// One more of a count, wrapping around at the top like the story's own
+// integers: counts come from saved states too, and must never overflow.
+constexpr std::int32_t one_more(std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+}
+
 // Visits of one container.
 struct visit_count {
     std::int32_t visits = 0;  // times the container was entered (and counted)
@@ -84,7 +90,7 @@ public:
         if (id >= _visits.size()) [[unlikely]]
             refuse_container_id();
         visit_count& count = _visits[id];
-        ++count.visits;
+        count.visits = one_more(count.visits);
         count.turns = 0;
     }
     void new_turn();
