@@ -126,6 +126,7 @@ void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const
         if (previous) before = previous->to_interface_value(_lists);
         // Copy the pointer: an observer may add observers, which can move the array.
         const std::shared_ptr<variable_observer> observer = _observers[i].operation;
+        const host_call_guard in_host_code(_notifying);
         observer->changed(new_value.to_interface_value(_lists), before);
     }
 }

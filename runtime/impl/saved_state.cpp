@@ -65,6 +65,8 @@ std::span<const std::uint8_t> saved_state_payload(std::span<const std::uint8_t> 
 
 std::unique_ptr<snapshot> runner_impl::create_snapshot() const {
     if (_store == nullptr || !_globals) throw std::runtime_error("A runner needs a global store of its story");
+    if (_host_calls != 0 || store().notifying())
+        throw std::runtime_error("A saved state cannot be taken while the story calls host code");
     const auto record = [this](unsigned char* at) {
         record_writer out(at);
         store().snap(out);
