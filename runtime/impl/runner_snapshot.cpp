@@ -152,7 +152,7 @@ void runner_impl::take_tags(record_reader& in) {
     std::int32_t below = 0;
     for (std::uint32_t level = 0; level < 6; ++level) {
         const std::int32_t start = _tag_bounds.get(level);
-        if (start < below || start > static_cast<std::int32_t>(count))
+        if (start < below || start > static_cast<std::int32_t>(count) || (level == 0 && start != 0))
             throw std::runtime_error("Snapshot record holds tag regions that do not fit its tags");
         below = start;
     }

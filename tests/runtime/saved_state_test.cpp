@@ -227,6 +227,21 @@ TEST(SavedStateTest, EveryPathContinuesFromEveryChoicePointAsThePlayWithoutCut) 
     EXPECT_GT(cuts, 2 * paths.size());
 }
 
+// Before the first line the runner stands at the story's first instruction
+// (or where move_to put it): a position like any other.
+TEST(SavedStateTest, AStateTakenBeforeTheFirstLinePlaysTheWholeStory) {
+    std::unique_ptr<story_impl> story = compiled(market_source);
+    for (const char* knot : {"", "square"}) {
+        SCOPED_TRACE(knot);
+        fresh_play whole = start(*story);
+        if (*knot != '\0') ASSERT_TRUE(whole.reader->move_to(knot));
+        const std::vector<std::uint8_t> bytes = whole.reader->create_snapshot()->bytes();
+        const std::string expected = play(*whole.reader, *whole.store, {1}, nullptr);
+        runtime::loaded_snapshot loaded = story->load_snapshot(bytes);
+        EXPECT_EQ(play(*loaded.reader, *loaded.store, {1}, nullptr), expected);
+    }
+}
+
 // A state taken from inside host code would catch the story in the middle
 // of a step.
 TEST(SavedStateTest, IsRefusedWhileTheStoryCallsHostCode) {
