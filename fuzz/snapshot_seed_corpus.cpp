@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "market_story.h"
 #include "runtime/impl/saved_state.h"
 #include "runtime/impl/story_impl.h"
-#include "market_story.h"
 
 namespace {
 

@@ -38,7 +38,7 @@ public:
     handle_block* block() const { return _block; }
 
 private:
-    handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
+    handle_block* _block;                             // shared with the handles; freed by whichever holder lets go last
     mutable std::optional<std::uint64_t> _file_hash;  // computed at the first saved state
 };
 

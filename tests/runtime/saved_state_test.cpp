@@ -31,7 +31,6 @@ using runtime::globals;
 using runtime::runner;
 using runtime::internal::story_impl;
 
-
 constexpr std::uint32_t seed = 7;
 constexpr std::size_t max_depth = 30;
 
@@ -55,7 +54,8 @@ std::string passage(runtime::runner_interface& reader) {
     }
     for (const runtime::snap_choice& choice : reader) {
         out += "* " + std::string(choice.text);
-        for (std::uint32_t i = 0; const char* tag = reader.get_choice_tag(choice, i); ++i) out += std::string(" #") + tag;
+        for (std::uint32_t i = 0; const char* tag = reader.get_choice_tag(choice, i); ++i)
+            out += std::string(" #") + tag;
         out += "\n";
     }
     out += "knot " + std::to_string(reader.get_current_knot()) + "\n";
@@ -212,7 +212,13 @@ After.
             message = failure.what();
         }
     };
-    reader.bind("peek", [&] { attempt(from_function); return 1; }, runtime::lookahead::unsafe);
+    reader.bind(
+        "peek",
+        [&] {
+            attempt(from_function);
+            return 1;
+        },
+        runtime::lookahead::unsafe);
     run.store->observe("seen", [&](const runtime::interface_value&) { attempt(from_observer); });
     EXPECT_EQ(reader.getall(), "Before 1.\nAfter.\n");
     EXPECT_EQ(from_function, "A saved state cannot be taken while the story calls host code");
@@ -331,8 +337,7 @@ TEST(SavedStateTest, AChangedRecordBehindAValidChecksumIsRefusedOrPlayable) {
                         if (loaded.reader->num_choices() == 0) break;
                         loaded.reader->choose(0);
                     }
-                } catch (const std::runtime_error&) {
-                }
+                } catch (const std::runtime_error&) {}
             } catch (const std::runtime_error& failure) {
                 EXPECT_EQ(std::string(failure.what()).rfind("Saved state is corrupt: ", 0), 0u) << failure.what();
                 ++refused;
