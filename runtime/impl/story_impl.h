@@ -33,6 +33,7 @@ public:
 
     // Hash of the whole story file, which saved states carry (saved_state.h).
     std::uint64_t file_hash() const;
+    std::vector<counted_container> counted_containers() const override;
 
     // The block every handle made by this story counts against.
     handle_block* block() const { return _block; }
