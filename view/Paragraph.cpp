@@ -60,7 +60,6 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
     const std::vector<typeset::DrawnLine> lines = typeset::drawn_lines(layout, line_width, font_size, 0.0f);
     const float natural_gap = font_size / 3.0f;
     float widest = 0.0f;
-    std::size_t recorded = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const typeset::DrawnLine& line = lines[k];
         const float row = static_cast<float>(k) * line_height;
@@ -74,8 +73,9 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
         // takes the gap after its last word.
         const bool joined = layout.fragments[static_cast<std::size_t>(line.pieces.back().fragment)].hyphenated;
         widest = std::max(widest, line.recorded || joined ? line.width : line.width + natural_gap);
-        if (line.recorded) ++recorded;
     }
-    const float rows = layout.lines.empty() ? 1.0f : static_cast<float>(recorded);
+    // Every line drawn, the unrecorded last one included; an empty paragraph
+    // still takes its line.
+    const float rows = static_cast<float>(std::max<std::size_t>(lines.size(), 1));
     return Vector2{widest, line_height * rows};
 }

@@ -19,15 +19,14 @@
 //   of its word;
 // - a hyphen is added only where a record ends inside a word that has no
 //   hyphen of its own there.
-// The size returned is the widest line extent and the height of the recorded
-// lines only (one line when there are none), which is what the story
-// paragraphs are stacked by. The unrecorded last line lies below that height;
-// the layout's `drawn_line_count` counts it, for callers that must not let the
-// next paragraph overlap it (the choices).
+// The size returned is the widest line extent and the height of every line
+// drawn, the unrecorded last line included (one line for an empty paragraph):
+// the frame stacks story paragraphs and choices on it, so nothing drawn ever
+// lies below the height a paragraph reports.
 //
 // The reveal: glyphs are drawn in the order of the pieces, one quad per
-// glyph, so a shader counting quads within its section shows the first N
-// glyphs of the paragraph in reading order (spaces are never drawn).
+// character, so a shader counting quads within its section shows the first N
+// characters of the paragraph in reading order (spaces are never drawn).
 
 #include <cstdint>
 #include <memory>

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       1},
         // Every record followed by more text is justified: lines 0 to 2
         // ((100 - 20) / 1 = 80, (100 - 30) / 2 = 35, 80); the unrecorded
-        // last line 3 at natural gaps.
+        // last line 3 at natural gaps, and counted in the height: 4 lines.
         PlacementCase{
             "three_records_and_a_short_last_line",
             "ab cd ef gh ij kl mn op qr",
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"op", 5.0f, 37.0f},
              {"qr", 19.0f, 37.0f}},
             100.0f,
-            30.0f,
+            40.0f,
             4},
         // A single record that is the paragraph's last line and fits at
         // natural width (20 + 4 <= 100): natural gaps.
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
             10.0f,
             {{"xy", 5.0f, 7.0f}, {"ab-", 92.0f, 7.0f}, {"cd", 5.0f, 17.0f}, {"ef", 19.0f, 17.0f}},
             97.0f,
-            10.0f,
+            20.0f,
             2},
         // A word's own hyphen at a line end is drawn as it is, with no second one.
         PlacementCase{
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
             10.0f,
             {{"xy", 5.0f, 7.0f}, {"well-", 80.0f, 7.0f}, {"known", 5.0f, 17.0f}, {"ab", 34.0f, 17.0f}},
             100.0f,
-            10.0f,
+            20.0f,
             2},
         // Inside a line it joins the rest of its word with no gap.
         PlacementCase{"own_hyphen_inside_a_line",
