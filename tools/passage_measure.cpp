@@ -2,6 +2,7 @@
 
 #include "tools/font_glyphs.h"
 #include "typeset/DrawnLines.h"
+#include "typeset/FontCodepoints.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -74,10 +75,12 @@ std::shared_ptr<const Font> load_measuring_font(const std::string& path) {
 }
 
 std::shared_ptr<const Font> make_even_font() {
-    std::vector<GlyphInfo> glyphs(font_glyphs::glyph_count);
-    for (int i = 0; i < font_glyphs::glyph_count; ++i) {
-        glyphs[static_cast<std::size_t>(i)].value = font_glyphs::first_codepoint + i;
-        glyphs[static_cast<std::size_t>(i)].advanceX = even_advance;
+    std::vector<GlyphInfo> glyphs;
+    for (const int codepoint : typeset::font_codepoints()) {
+        GlyphInfo glyph{};
+        glyph.value = codepoint;
+        glyph.advanceX = even_advance;
+        glyphs.push_back(glyph);
     }
     return share(std::move(glyphs));
 }
