@@ -6,6 +6,7 @@
 
 #include "typeset/DrawnLines.h"
 #include "typeset/Typesetter.h"
+#include "typeset/Utf8.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ Vector2 Paragraph::draw(std::shared_ptr<const Font> font, Vector2 position, floa
 }
 
 std::int32_t Paragraph::glyph_count() const {
+    const std::string_view trimmed = typeset::trim_paragraph(text);
     std::int32_t count = 0;
-    for (const typeset::Fragment& fragment : layout.fragments) count += fragment.last - fragment.first + 1;
+    // A fragment holds no space or tab, the two characters drawn without a glyph.
+    for (const typeset::Fragment& fragment : layout.fragments)
+        count += typeset::character_count(piece_of(trimmed, fragment));
     for (const typeset::LayoutLine& line : layout.lines) {
         if (layout.fragments[static_cast<std::size_t>(line.last_fragment)].adds_hyphen()) ++count;
     }

@@ -5,9 +5,10 @@
 // layer therefore indexes each glyph array that LoadFontData makes, by the
 // array's address, and drops the index when UnloadFontData frees it. Arrays
 // made elsewhere (a font assembled by hand) have no index and are searched.
-// An index answer is checked against the glyph it names before it is used,
-// so a caller that edits a loaded font's glyphs gets a search, not a wrong
-// glyph.
+// A glyph the index names is checked to hold the codepoint before it is
+// used (else the array is searched), so a caller that edits a loaded font's
+// glyphs never gets a glyph of another codepoint; a codepoint the index does
+// not hold is taken as missing from the array.
 #ifndef FERNHOLLOW_PLATFORM_GLYPH_INDEX_H
 #define FERNHOLLOW_PLATFORM_GLYPH_INDEX_H
 

@@ -39,6 +39,13 @@ typeset::Fragment own_hyphen(int first, int last, float width) {
     return typeset::Fragment{first, last, width, true, true};
 }
 
+// The characters of well-formed UTF-8: the bytes that are not continuation bytes.
+std::int32_t characters_in(const std::string& text) {
+    std::int32_t count = 0;
+    for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 struct PlacementCase {
     const char* name;
     std::string text;
@@ -77,7 +84,7 @@ TEST_P(ParagraphPlacement, PiecesAndSize) {
     EXPECT_EQ(paragraph.layout.drawn_line_count(), test.covered_lines);
     // The reveal counts exactly the glyphs drawn: pieces never hold a space.
     std::int32_t drawn_glyphs = 0;
-    for (const Piece& piece : recorded.pieces) drawn_glyphs += static_cast<std::int32_t>(piece.text.size());
+    for (const Piece& piece : recorded.pieces) drawn_glyphs += characters_in(piece.text);
     EXPECT_EQ(paragraph.glyph_count(), drawn_glyphs);
 }
 
@@ -202,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
                       28.0f,
                       10.0f,
                       1},
+        // Multi-byte characters are cut whole into the pieces; a hyphen
+        // added after "caf\xC3\xA9" still counts as a glyph.
+        PlacementCase{"multi_byte_characters",
+                      "\xE2\x80\x9C"
+                      "ab\xE2\x80\x9D caf\xC3\xA9s",
+                      {{word(0, 7, 20.0f), word(9, 13, 20.0f, true), word(14, 14, 5.0f)}, {{1, 1, 43.0f}}},
+                      100.0f,
+                      12.0f,
+                      10.0f,
+                      {{"\xE2\x80\x9C"
+                        "ab\xE2\x80\x9D",
+                        5.0f, 7.0f},
+                       {"caf\xC3\xA9-", 82.0f, 7.0f},
+                       {"s", 5.0f, 17.0f}},
+                      97.0f,
+                      20.0f,
+                      2},
         PlacementCase{"empty_text", "", {}, 100.0f, 12.0f, 10.0f, {}, 0.0f, 10.0f, 1}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
