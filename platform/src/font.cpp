@@ -272,7 +272,8 @@ bool IsFontValid(Font font) {
 // Glyphs from LoadFontData are found through their index; others by search.
 int GetGlyphIndex(Font font, int codepoint) {
     if (!IsFontValid(font)) return 0;
-    if (const platform::GlyphIndex* index = platform::platform_state().glyph_indexes.find(font.glyphs, font.glyphCount)) {
+    if (const platform::GlyphIndex* index =
+            platform::platform_state().glyph_indexes.find(font.glyphs, font.glyphCount)) {
         const int found = index->find(codepoint);
         if (found < 0) return index->fallback();
         if (font.glyphs[found].value == codepoint) return found;

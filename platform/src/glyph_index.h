@@ -31,9 +31,9 @@ public:
     int fallback() const { return fallback_; }
 
 private:
-    std::vector<int> low_;                   // by codepoint below low_.size(); -1 where absent
-    std::unordered_map<int, int> high_;      // every other codepoint of the array
-    int count_;                              // glyphs in the array when it was indexed
+    std::vector<int> low_;               // by codepoint below low_.size(); -1 where absent
+    std::unordered_map<int, int> high_;  // every other codepoint of the array
+    int count_;                          // glyphs in the array when it was indexed
     int fallback_ = 0;
 };
 

@@ -59,9 +59,7 @@ TEST(Typesetter, CutsWordsFromTheTrimmedText) {
         {"a one-byte word", "x", {{0, 0, letter, false}}},
         {"punctuation stays with its word", "yes, no.", {{0, 3, 4 * letter, false}, {5, 7, 3 * letter, false}}},
         {"a UTF-8 character is one character", "caf\xC3\xA9", {{0, 4, 4 * letter, false}}},
-        {"a curly apostrophe measures by its own advance",
-         "it\xE2\x80\x99s",
-         {{0, 5, 3 * letter + apostrophe, false}}},
+        {"a curly apostrophe measures by its own advance", "it\xE2\x80\x99s", {{0, 5, 3 * letter + apostrophe, false}}},
         {"a character the font lacks measures as the fallback, once",
          "a\xF0\x9F\x8C\xBF",
          {{0, 4, letter + fallback, false}}},
@@ -261,9 +259,8 @@ TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
     bare->recs = nullptr;
     const Typesetter typesetter(bare, {});
     const auto layout = typesetter.typeset("ab-c caf\xC3\xA9", 400.0f, size);
-    const Fragments expected{{0, 2, 2 * letter + 3.5f, true, true},
-                             {3, 3, letter, false, false},
-                             {5, 9, 4 * letter, false, false}};
+    const Fragments expected{
+        {0, 2, 2 * letter + 3.5f, true, true}, {3, 3, letter, false, false}, {5, 9, 4 * letter, false, false}};
     EXPECT_EQ(layout.fragments, expected);
     EXPECT_EQ(typesetter.hyphen_width(size), 3.5f);
 }

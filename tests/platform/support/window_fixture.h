@@ -47,8 +47,7 @@ protected:
     // a person's press lasts; `after_each_frame`, when given, runs after every
     // one of those frames. raylib misses a press and release that arrive
     // within one frame.
-    static void press_keys(const std::vector<std::string>& keys,
-                           const std::function<void()>& after_each_frame = {});
+    static void press_keys(const std::vector<std::string>& keys, const std::function<void()>& after_each_frame = {});
 };
 
 }  // namespace platform_test
