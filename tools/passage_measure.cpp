@@ -4,7 +4,6 @@
 #include "typeset/DrawnLines.h"
 #include "typeset/FontCodepoints.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace fernhollow::tools {
@@ -38,7 +37,6 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
     if (known != _shapes.end()) return known->second;
     const typeset::ParagraphLayout layout = _typesetter.typeset(text, line_width, font_size);
     shape measured;
-    measured.recorded = static_cast<std::uint32_t>(layout.lines.size());
     measured.drawn = static_cast<std::uint32_t>(layout.drawn_line_count());
     for (const typeset::LayoutLine& line : layout.lines) {
         measured.too_wide = measured.too_wide || line.width > line_width;
@@ -58,7 +56,7 @@ passage_size passage_measure::size(const std::vector<std::string>& story_lines,
     passage_size size;
     for (const std::string& line : story_lines) {
         const shape& measured = shape_of(line);
-        size.lines += std::max<std::uint32_t>(measured.recorded, 1) + 1;
+        size.lines += measured.drawn + 1;
         size.too_wide = size.too_wide || measured.too_wide;
     }
     for (const std::string& choice : choices) {
