@@ -23,6 +23,7 @@ public:
 
     globals make_globals() override;
     runner make_runner(globals store = {}) override;
+    std::vector<counted_container> counted_containers() const override;
 
     // The block every handle made by this story counts against.
     handle_block* block() const { return _block; }
