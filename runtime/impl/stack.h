@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/restorable.h"
@@ -145,6 +146,10 @@ public:
         if (at == npos) return has_frame_slow();
         return frame_kind(slot(at).data.type());
     }
+
+    // Where the function and tunnel frames of the current flow return to,
+    // innermost first: the calls that led to what runs now.
+    std::vector<std::uint32_t> call_chain() const;
 
     std::uint32_t fork_thread();
     void complete_thread(std::uint32_t id);
