@@ -91,6 +91,7 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     if (!parameters || !step.arguments.empty() || !parameters->empty()) {
         emit_arguments(step.arguments, parameters, step.path, step.where);
     }
+    note_position(step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
 }
 
