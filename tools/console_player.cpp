@@ -50,8 +50,13 @@ void console_player::play() {
 }
 
 void console_player::print_line(const std::string& text) {
-    _output << text;
-    if (text.empty() || text.back() != '\n') _output << '\n';
+    // A stretch of story that printed nothing (it only ran logic, or stopped
+    // at its choices) hands back an empty text: no line at all, not an
+    // empty one.
+    if (!text.empty()) {
+        _output << text;
+        if (text.back() != '\n') _output << '\n';
+    }
     if (!_runner.has_tags()) return;
     _output << "# tags: ";
     for (std::uint32_t i = 0; i < _runner.num_tags(); ++i) {
