@@ -217,6 +217,14 @@ std::uint32_t basic_stack::jump_over_threads(std::uint32_t marker_slot) {
             s = below_region(s, passed);
             continue;
         }
+        // An earlier return across threads (a thread started in an outer
+        // tunnel) left its marker here: what it covers was returned from
+        // too, so the walk steps over the marker and its range as one.
+        if (counts_skips(e) && skip_count(e) > 0) {
+            passed += 1 + skip_count(e);
+            s = skip_live(live_below(s), skip_count(e));
+            continue;
+        }
         if (e.is_marker() && e.data.type() != value_type::thread_start) break;
         ++passed;
         s = live_below(s);
