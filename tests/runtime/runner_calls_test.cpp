@@ -162,6 +162,50 @@ TEST(RunnerCalls, ThreadsGatherChoices) {
               "Start\n?\n1: Thread choice\n2: Main choice\n> 2\nTook main choice\n");
 }
 
+// Each of two nested tunnels starts a thread that offers a choice: the
+// return from the inner tunnel leaves a marker over the inner thread, and
+// the return from the outer one must step over that marker and the outer
+// thread to reach the outer tunnel's frame.
+story_writer threads_in_nested_tunnels() {
+    story_writer w;
+    auto one = w.make_label(), two = w.make_label(), greet = w.make_label(), greeted = w.make_label(),
+         quit = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::TUNNEL, one);
+    choice(w, "Quit", quit);
+    w.emit(Command::DONE);
+    w.place(quit);
+    last_line(w, "Bye");
+    w.end_container();
+    // A tunnel that starts the greeting thread, then (when given one) enters
+    // `inner` as a tunnel of its own, then returns.
+    auto greeting_tunnel = [&](label tunnel, const label* inner) {
+        w.place(tunnel);
+        w.begin_container();
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, greet);
+        if (inner != nullptr) w.emit(Command::TUNNEL, *inner);
+        w.emit(Command::TUNNEL_RETURN);
+        w.end_container();
+    };
+    greeting_tunnel(one, &two);
+    greeting_tunnel(two, nullptr);
+    thread_content(w, greet, greeted, "Greet");
+    w.begin_container();
+    w.place(greeted);
+    last_line(w, "Hello");
+    w.end_container();
+    return w;
+}
+
+TEST(RunnerCalls, ThreadsStartedInsideNestedTunnels) {
+    // The story stops at its choices before printing anything: one empty line.
+    const std::string menu = "\n?\n1: Greet\n2: Greet\n3: Quit\n";
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {1}), menu + "> 1\nHello\n");
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {2}), menu + "> 2\nHello\n");
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {3}), menu + "> 3\nBye\n");
+}
+
 TEST(RunnerCalls, ChoosingCollapsesTheCallStacks) {
     played_story played = load_played(thread_and_main_choice());
     auto& runner = *played.handle;
