@@ -99,6 +99,13 @@ public:
     static constexpr std::uint32_t choice_capacity = 10;
     static constexpr std::uint32_t tag_capacity = 10;
 
+    // Frames of function calls, tunnels and threads that the call stack may
+    // hold at once (a finished thread's until the next choice). Real stories
+    // nest a few dozen at most; this stops endless recursion while its
+    // memory is still small (some tens of bytes per frame on each call stack
+    // and in the output).
+    static constexpr std::uint32_t call_depth_limit = 100000;
+
     // Steps a runner may take in its life unless limited (by fuzzing, which
     // must stop stories that loop for ever).
     static constexpr std::uint64_t unlimited_steps = ~std::uint64_t{0};
@@ -247,7 +254,6 @@ private:
     std::uint32_t tag_count(tag_level level) const;
     const char* tag_at(tag_level level, std::uint32_t index) const;
     const snap_choice& choice_to_take(std::uint32_t index) const;
-    static void drop_removed_entries(basic_stack& stack);
 
     // ---- runner_calls.cpp ----
     void start_frame(value_type kind, std::uint32_t target);

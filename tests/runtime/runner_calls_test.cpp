@@ -410,6 +410,92 @@ TEST(RunnerCalls, CallFailures) {
     }
 }
 
+// Calls, tunnels and threads without end stop at the depth limit with the
+// runner's own message, the runner reset as after any failed step.
+TEST(RunnerCalls, EndlessNestingStopsAtTheDepthLimit) {
+    const std::string message = "Call stack overflow: the story nests more than " +
+                                std::to_string(runtime::internal::runner_impl::call_depth_limit) +
+                                " function calls, tunnels and threads";
+    // A story whose root enters container "self" as `command` does, and
+    // "self" enters itself again the same way before anything else.
+    auto nesting_itself = [](Command command) {
+        story_writer w;
+        auto self = w.make_label();
+        auto enter = [&] {
+            if (command == Command::THREAD) {
+                w.emit(Command::THREAD);
+                w.emit(Command::DIVERT, self);
+            } else {
+                w.emit(command, self);
+            }
+        };
+        w.begin_container("root");
+        enter();
+        last_line(w, "never");
+        w.end_container();
+        w.place(self);
+        w.begin_container("self");
+        enter();
+        w.emit(command == Command::TUNNEL ? Command::TUNNEL_RETURN : Command::DONE);
+        w.end_container();
+        return w;
+    };
+    for (const Command command : {Command::FUNCTION, Command::TUNNEL, Command::THREAD}) {
+        played_story played = load_played(nesting_itself(command));
+        EXPECT_EQ(failure_of_getline(*played.handle), message) << static_cast<int>(command);
+    }
+}
+
+// Function "down" lowers global `depth` by one and calls itself again
+// while `depth` is above 0, then returns nothing.
+story_writer recursion_of_depth(std::int32_t depth) {
+    const std::uint32_t name = name_hash("depth");
+    story_writer w;
+    auto down = w.make_label(), deeper = w.make_label(), back = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::FUNCTION, down);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::POP);
+    w.emit(Command::END_EVAL);
+    last_line(w, "back");
+    w.end_container();
+    w.place(down);
+    w.begin_container("down");
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(1);
+    w.emit(Command::SUBTRACT);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::SET_VARIABLE, name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::PUSH_VARIABLE_VALUE, name);
+    w.emit_int(0);
+    w.emit(Command::GREATER_THAN);
+    w.emit(Command::END_EVAL);
+    w.emit(Command::DIVERT, deeper, CommandFlag::DIVERT_HAS_CONDITION);
+    w.emit(Command::DIVERT, back);
+    w.place(deeper);
+    w.emit(Command::FUNCTION, down);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::POP);
+    w.emit(Command::END_EVAL);
+    w.place(back);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::VOID);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
+    declare_global(w, name, depth);
+    return w;
+}
+
+// The limit counts frames: a recursion exactly as deep returns, one deeper fails.
+TEST(RunnerCalls, RecursionAsDeepAsTheLimitReturns) {
+    const auto limit = static_cast<std::int32_t>(runtime::internal::runner_impl::call_depth_limit);
+    EXPECT_EQ(play(recursion_of_depth(limit)), "back\n");
+    played_story played = load_played(recursion_of_depth(limit + 1));
+    EXPECT_NE(failure_of_getline(*played.handle).find("Call stack overflow"), std::string::npos);
+}
+
 // A thread whose content ends with "done" records the thread's done
 // position there, as a fall-through would: its choice can be taken.
 TEST(RunnerCalls, DoneInAThreadRecordsItsDonePosition) {
