@@ -278,6 +278,8 @@ private:
     void walk_to(ip_t destination, record_visits record, track_knot knot);
     void enter_at_destination(std::uint32_t id, track_knot knot);
     void record_jump_visit(ip_t destination, std::uint32_t kept);
+    // Whether container `id` is on the container stack.
+    bool is_open(std::uint32_t id) const;
     // Leaves on the container stack exactly the containers that enclose the
     // address after map entry `entries_before` - 1 (none for 0), keeping the
     // bottom ones it shares with the stack; returns how many were kept.
