@@ -446,45 +446,35 @@ TEST(RunnerCalls, EndlessNestingStopsAtTheDepthLimit) {
     }
 }
 
-// Function "down" lowers global `depth` by one and calls itself again
-// while `depth` is above 0, then returns nothing.
-story_writer recursion_of_depth(std::int32_t depth) {
+// Function "down" raises global `depth` by one and calls itself again
+// while `depth` is below `calls`, then returns nothing: `calls` nested calls.
+story_writer recursion_of_depth(std::int32_t calls) {
     const std::uint32_t name = name_hash("depth");
     story_writer w;
     auto down = w.make_label(), deeper = w.make_label(), back = w.make_label();
+    auto call_down = [&] {
+        w.emit(Command::FUNCTION, down);
+        w.emit(Command::START_EVAL);
+        w.emit(Command::POP);  // the void result
+        w.emit(Command::END_EVAL);
+    };
     w.begin_container("root");
-    w.emit(Command::FUNCTION, down);
-    w.emit(Command::START_EVAL);
-    w.emit(Command::POP);
-    w.emit(Command::END_EVAL);
+    call_down();
     last_line(w, "back");
     w.end_container();
     w.place(down);
     w.begin_container("down");
-    w.emit(Command::START_EVAL);
-    w.emit(Command::PUSH_VARIABLE_VALUE, name);
-    w.emit_int(1);
-    w.emit(Command::SUBTRACT);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::SET_VARIABLE, name, CommandFlag::ASSIGNMENT_IS_REDEFINE);
-    w.emit(Command::START_EVAL);
-    w.emit(Command::PUSH_VARIABLE_VALUE, name);
-    w.emit_int(0);
-    w.emit(Command::GREATER_THAN);
-    w.emit(Command::END_EVAL);
-    w.emit(Command::DIVERT, deeper, CommandFlag::DIVERT_HAS_CONDITION);
+    assign_plus_one(w, name);
+    divert_while_below(w, name, calls, deeper);
     w.emit(Command::DIVERT, back);
     w.place(deeper);
-    w.emit(Command::FUNCTION, down);
-    w.emit(Command::START_EVAL);
-    w.emit(Command::POP);
-    w.emit(Command::END_EVAL);
+    call_down();
     w.place(back);
     w.emit(Command::START_EVAL);
     w.emit(Command::VOID);
     w.emit(Command::FUNCTION_RETURN);
     w.end_container();
-    declare_global(w, name, depth);
+    declare_global(w, name, 0);
     return w;
 }
 
