@@ -25,6 +25,12 @@ std::uint32_t skip_count(const entry& e) {
     return e.data.get_frame_words().second;
 }
 
+bool is_frame(const entry& e) {
+    if (!e.is_marker()) return false;
+    const value_type kind = e.data.type();
+    return kind == value_type::function_frame || kind == value_type::tunnel_frame || kind == value_type::thread_frame;
+}
+
 bool counts_skips(const entry& e) {
     return is_marker_of(e, value_type::thread_start) || is_marker_of(e, value_type::jump_marker);
 }
@@ -170,13 +176,8 @@ std::optional<frame_type> basic_stack::has_frame_slow() const {
 
 std::uint32_t basic_stack::count_frames() const {
     std::uint32_t count = 0;
-    for (std::uint32_t s = top_live(); s != npos; s = live_below(s)) {
-        const entry& e = slot(s);
-        if (!e.is_marker()) continue;
-        const value_type kind = e.data.type();
-        if (kind == value_type::function_frame || kind == value_type::tunnel_frame || kind == value_type::thread_frame)
-            ++count;
-    }
+    for (std::uint32_t s = top_live(); s != npos; s = live_below(s))
+        if (is_frame(slot(s))) ++count;
     return count;
 }
 
@@ -300,6 +301,7 @@ void basic_stack::pop_through_thread_end(std::uint32_t id) {
             throw std::runtime_error(
                 "Ran out of stack while searching for end of thread marker. Did you call complete_thread?");
         entry popped = pop();
+        if (is_frame(popped) && _frames > 0) --_frames;
         if (is_marker_of(popped, value_type::thread_end) && thread_id(popped) == id) return;
     }
 }
@@ -324,10 +326,10 @@ void basic_stack::collapse_to_thread(std::uint32_t id) {
         } else if (kind != value_type::thread_frame) {
             continue;  // temporaries, function and tunnel frames stay
         }
+        if (is_frame(e) && _frames > 0) --_frames;
         e.name = entry::removed_name;
     }
     _thread_counter = 0;
-    _frames = count_frames();
 }
 
 void basic_stack::drop_removed_entries() {

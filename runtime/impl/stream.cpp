@@ -110,17 +110,32 @@ void basic_stream::note_stored(std::uint32_t position) {
     _notes[position] = notes_at(position);
 }
 
-// A run read from its start is some function ends whose starts lie before
-// it, then some starts whose ends have not come yet: a start adds to the
-// latter, an end closes one of them or adds to the former.
+// Both walks step over function boundaries and blank strings. The newline
+// rule's walk ends in a drop at glue, a newline or the start, and with the
+// newline kept at anything else (an erased value included). The clean-up
+// also passes erased values; read from its start, a run it passes is some
+// function ends whose starts lie before it, then some starts whose ends have
+// not come yet: a start adds to the latter, an end closes one of them or
+// adds to the former.
 basic_stream::walk_notes basic_stream::notes_at(std::uint32_t position) const {
     walk_notes notes;
-    notes.newline_drops = walk_drops_from(position);
     const value& v = _data[position];
-    const bool passed_over = v.type() == value_type::none || v.type() == value_type::function_start ||
-                             v.type() == value_type::function_end ||
-                             (v.type() == value_type::string && is_blank_string(v));
-    if (!passed_over) return notes;
+    switch (v.type()) {
+        case value_type::glue:
+        case value_type::newline:
+            notes.newline_drops = true;
+            return notes;
+        case value_type::none:
+            break;
+        case value_type::function_start:
+        case value_type::function_end:
+        case value_type::string:
+            if (v.type() == value_type::string && !is_blank_string(v)) return notes;
+            notes.newline_drops = position == 0 || _notes[position - 1].newline_drops;
+            break;
+        default:
+            return notes;
+    }
     notes.run_start = position;
     if (position > 0 && _notes[position - 1].run_start != npos) {
         const walk_notes& below = _notes[position - 1];
@@ -137,27 +152,6 @@ basic_stream::walk_notes basic_stream::notes_at(std::uint32_t position) const {
             ++notes.open_ends;
     }
     return notes;
-}
-
-// One step of the walk below: glue and newlines end it in a drop, blank
-// strings and function boundaries pass it on to the value below (the start
-// of the stream drops), anything else ends it with the newline kept.
-bool basic_stream::walk_drops_from(std::uint32_t position) const {
-    const value& v = _data[position];
-    switch (v.type()) {
-        case value_type::glue:
-        case value_type::newline:
-            return true;
-        case value_type::function_start:
-        case value_type::function_end:
-            break;
-        case value_type::string:
-            if (!is_blank_string(v)) return false;
-            break;
-        default:
-            return false;
-    }
-    return position == 0 || _notes[position - 1].newline_drops;
 }
 
 // A newline is dropped at the start of the output and when the line it would

@@ -139,8 +139,6 @@ private:
     void note_stored(std::uint32_t position);
     // The walks' notes at `position`, from the notes below it.
     walk_notes notes_at(std::uint32_t position) const;
-    // What the newline rule's walk concludes from `position` downwards.
-    bool walk_drops_from(std::uint32_t position) const;
     // Shortens the stream to `size` values.
     void cut_to(std::uint32_t size);
     bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
