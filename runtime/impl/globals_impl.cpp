@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 
 namespace ink::runtime::internal {
 
@@ -47,7 +47,7 @@ globals_statistics globals_impl::statistics() const {
 }
 
 std::unique_ptr<snapshot> globals_impl::create_snapshot() const {
-    throw std::runtime_error("Saved states are not supported by this runtime yet");
+    throw std::runtime_error("A saved state holds a runner with its globals: take it from the runner");
 }
 
 // ---- Runners ----
@@ -77,9 +77,9 @@ void globals_impl::refuse_container_id() {
 }
 
 void globals_impl::new_turn() {
-    ++_turn_count;
+    _turn_count = one_more(_turn_count);
     for (auto& count : _visits)
-        if (count.turns != -1) ++count.turns;
+        if (count.turns != -1) count.turns = one_more(count.turns);
 }
 
 std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {
@@ -89,6 +89,16 @@ std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_coun
 
 std::int32_t globals_impl::visits_of(std::uint32_t id) const {
     return visits_slot(id, &visit_count::visits);
+}
+
+std::optional<std::int32_t> globals_impl::visit_count_of(std::uint32_t name_hash) const {
+    const std::uint8_t* start = _story.find_container(name_hash);
+    std::uint32_t id = 0;
+    // A name may also mark a place that starts no container.
+    if (start == nullptr || !_story.container_at(start, id) ||
+        start[0] != static_cast<std::uint8_t>(Command::START_CONTAINER))
+        return std::nullopt;
+    return visits_of(id);
 }
 
 std::int32_t globals_impl::turns_since(std::uint32_t id) const {
@@ -126,6 +136,7 @@ void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const
         if (previous) before = previous->to_interface_value(_lists);
         // Copy the pointer: an observer may add observers, which can move the array.
         const std::shared_ptr<variable_observer> observer = _observers[i].operation;
+        const host_call_guard in_host_code(_notifying);
         observer->changed(new_value.to_interface_value(_lists), before);
     }
 }
