@@ -106,6 +106,7 @@ void code_generator::emit_thread(const item& it) {
     const std::vector<parameter>* parameters =
         target->what == target_info::type::label ? nullptr : &target->owner->parameters;
     emit_arguments(step.arguments, parameters, step.path, step.where);
+    note_position(step.where);
     emit_enter(*target, Command::THREAD);
 }
 

@@ -21,6 +21,47 @@ std::string note(const std::exception& error, const std::string& why) {
     return plain(error) + "\nnote: " + why;
 }
 
+// One place calls came from, and how many calls in a row came from it.
+struct call_run {
+    std::string place;
+    std::size_t calls = 0;
+};
+
+// Lines of a chain longer than this keep only its two ends: a runaway
+// recursion nests a hundred thousand calls.
+constexpr std::size_t shown_call_lines = 20;
+
+// The "called from" lines, innermost first. Calls in a row from one place (a
+// recursion) share a line.
+std::vector<std::string> call_lines(const story_failure& failure, const story_format::position_table& table) {
+    std::vector<call_run> runs;
+    // A return offset is the instruction after the call: the call is the
+    // instruction its last byte belongs to.
+    for (std::uint32_t return_offset : failure.return_offsets()) {
+        if (return_offset == 0) continue;
+        const std::optional<story_format::source_point> point = table.find(return_offset - 1);
+        if (!point) continue;
+        std::string place =
+            story_format::place_name(point->file, static_cast<int>(point->line), static_cast<int>(point->column));
+        if (!runs.empty() && runs.back().place == place)
+            ++runs.back().calls;
+        else
+            runs.push_back({std::move(place), 1});
+    }
+    auto line_of = [](const call_run& run) {
+        return "called from " + run.place + (run.calls > 1 ? " (" + std::to_string(run.calls) + " times)" : "");
+    };
+    std::vector<std::string> lines;
+    const std::size_t kept = runs.size() > shown_call_lines ? shown_call_lines / 2 : runs.size();
+    for (std::size_t i = 0; i < kept; ++i) lines.push_back(line_of(runs[i]));
+    if (kept == runs.size()) return lines;
+    std::size_t hidden = 0;
+    for (std::size_t i = kept; i < runs.size() - kept; ++i) hidden += runs[i].calls;
+    lines.push_back("... " + std::to_string(hidden) + " more calls ...");
+    for (std::size_t i = runs.size() - kept; i < runs.size(); ++i) lines.push_back(line_of(runs[i]));
+    return lines;
+}
+
 std::string located(const story_failure& failure, const story_format::position_table& table) {
     std::string out;
     if (auto point = table.find(failure.instruction_offset())) {
@@ -34,15 +75,7 @@ std::string located(const story_failure& failure, const story_format::position_t
     } else {
         out = std::string("error: ") + failure.what();
     }
-    // A return offset is the instruction after the call: the call is the
-    // instruction its last byte belongs to.
-    for (std::uint32_t return_offset : failure.return_offsets()) {
-        if (return_offset == 0) continue;
-        if (auto point = table.find(return_offset - 1)) {
-            out += "\ncalled from " + story_format::place_name(point->file, static_cast<int>(point->line),
-                                                               static_cast<int>(point->column));
-        }
-    }
+    for (const std::string& line : call_lines(failure, table)) out += "\n" + line;
     return out;
 }
 

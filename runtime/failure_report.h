@@ -12,6 +12,9 @@
 //   called from story.ink:5:8
 //   called from story.ink:1:1
 //
+// Calls in a row from one place share a line ("called from story.ink:4:10
+// (99999 times)"), and of a chain of more than 20 lines only the innermost
+// and outermost 10 are shown, around a line counting the calls left out.
 // Without positions, or for any other error, it is "error: " and the
 // message. Positions that cannot be used (a side file that is corrupt, or
 // was made for another compile of the story) leave the plain message and a
