@@ -151,6 +151,7 @@ private:
                         const std::vector<syntax::parameter>* parameters, const std::string& callee,
                         syntax::position where);
     bool emit_argument(const syntax::expression& argument, const syntax::parameter* parameter);
+    static const std::vector<syntax::parameter>* parameters_of(const target_info& target);
     const target_info* plain_jump(const std::vector<syntax::piece>& pieces) const;
 
     // Knot entry (knot_entry.cpp).
@@ -167,6 +168,8 @@ private:
 
     // Statements (statements.cpp).
     void emit_logic(const syntax::logic_statement& logic, syntax::position where);
+    void emit_statement(const syntax::logic_statement& logic, syntax::position where);
+    bool may_print(const syntax::expression& e) const;
     void emit_update(const syntax::logic_statement& logic);
     void emit_return(const syntax::logic_statement& logic, syntax::position where);
     void emit_assignment(const std::string& name, syntax::position where, value_kind kind);
@@ -178,6 +181,7 @@ private:
     value_kind emit_list_literal(const syntax::expression& e);
     value_kind emit_name(const syntax::expression& e);
     value_kind emit_call(const syntax::expression& e);
+    value_kind emit_call_through_variable(const syntax::expression& e);
     value_kind emit_external_call(const syntax::expression& e, const syntax::external_declaration& external);
     bool emit_builtin(const syntax::expression& e, value_kind& result);
     value_kind emit_count_builtin(const syntax::expression& e);

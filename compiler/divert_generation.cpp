@@ -37,8 +37,11 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
         emit(Command::TUNNEL_RETURN);
         return;
     }
+    // The target's arguments stay on the evaluation stack across the return,
+    // for the target to take as its parameters.
     const divert_step& step = chain.steps.front();
     if (is_temp(step.path) || is_global(step.path)) {
+        emit_arguments(step.arguments, nullptr, step.path, step.where);
         const bool shared = prepare_variable_entry(step.path);
         emit(Command::START_EVAL);
         if (shared) {
@@ -48,6 +51,7 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
         }
         emit(Command::END_EVAL);
     } else if (const target_info* t = resolve_target(step.path, step.where, true)) {
+        emit_arguments(step.arguments, parameters_of(*t), step.path, step.where);
         // Like any divert, a stitch or label of another knot is reached
         // through that knot's start, which counts the knot.
         label destination = prepare_entry(*t);
@@ -86,12 +90,14 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    const std::vector<parameter>* parameters =
-        target->what == target_info::type::label ? nullptr : &target->owner->parameters;
-    if (!parameters || !step.arguments.empty() || !parameters->empty()) {
-        emit_arguments(step.arguments, parameters, step.path, step.where);
-    }
+    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
+}
+
+// The parameters a divert, tunnel or thread must give arguments for; a label
+// takes none (and is given none).
+const std::vector<parameter>* code_generator::parameters_of(const target_info& target) {
+    return target.what == target_info::type::label ? nullptr : &target.owner->parameters;
 }
 
 void code_generator::emit_thread(const item& it) {
@@ -100,11 +106,22 @@ void code_generator::emit_thread(const item& it) {
         _sources.error(it.where, "a function cannot start a thread");
         return;
     }
+    if (is_variable_path(step.path)) {
+        // A thread to where a variable points: its arguments are pushed before
+        // the fork, and the entering divert still directly follows it.
+        emit_arguments(step.arguments, nullptr, step.path, step.where);
+        const bool shared = prepare_variable_entry(step.path);
+        emit(Command::THREAD);
+        if (shared) {
+            emit(Command::DIVERT, _variable_entry);
+        } else {
+            emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
+        }
+        return;
+    }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    const std::vector<parameter>* parameters =
-        target->what == target_info::type::label ? nullptr : &target->owner->parameters;
-    emit_arguments(step.arguments, parameters, step.path, step.where);
+    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
     emit_enter(*target, Command::THREAD);
 }
 

@@ -108,8 +108,10 @@ bool is_constant_value(const expression& e, const symbols& table) {
         case expression_kind::name:
             return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
         case expression_kind::unary:
-            return e.op == operator_kind::negate && (e.operands[0]->kind == expression_kind::integer ||
-                                                     e.operands[0]->kind == expression_kind::floating);
+            // `not`, `!` and `-` over constants (parentheses leave no node of
+            // their own) are worked out as the declarations run; `-` of
+            // something that is not a number is reported where it is emitted.
+            return is_constant_value(*e.operands[0], table);
         default:
             return false;
     }

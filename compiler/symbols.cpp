@@ -78,6 +78,9 @@ value_kind initial_kind(const expression& value, bool names_an_item) {
             return value_kind::list;
         case expression_kind::name:
             return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list : value_kind::unknown;
+        case expression_kind::unary:
+            if (value.op == operator_kind::logical_not) return value_kind::boolean;
+            return initial_kind(*value.operands[0], false);
         default:
             return value_kind::unknown;
     }
