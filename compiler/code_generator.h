@@ -146,6 +146,7 @@ private:
     void emit_divert_step(const syntax::divert_step& step, bool tunnel);
     void emit_tunnel_return(const syntax::divert_chain& chain);
     void emit_thread(const syntax::item& it);
+    void emit_through_variable(const syntax::divert_step& step, Command command);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
                         const std::vector<syntax::parameter>* parameters, const std::string& callee,

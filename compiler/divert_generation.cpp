@@ -78,20 +78,29 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
         return;
     }
     if (is_variable_path(step.path)) {
-        emit_arguments(step.arguments, nullptr, step.path, step.where);
-        if (prepare_variable_entry(step.path)) {
-            emit(tunnel ? Command::TUNNEL : Command::DIVERT, _variable_entry);
-        } else if (tunnel) {
-            emit(Command::TUNNEL, name_hash(step.path), bits(CommandFlag::TUNNEL_TO_VARIABLE));
-        } else {
-            emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
-        }
+        emit_through_variable(step, tunnel ? Command::TUNNEL : Command::DIVERT);
         return;
     }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
     emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
+}
+
+// A divert, tunnel or thread to where a variable points, with its arguments
+// (by value: the target is known only at run time).
+void code_generator::emit_through_variable(const divert_step& step, Command command) {
+    emit_arguments(step.arguments, nullptr, step.path, step.where);
+    const bool shared = prepare_variable_entry(step.path);
+    // The entering divert must directly follow `thread`.
+    if (command == Command::THREAD) emit(Command::THREAD);
+    if (shared) {
+        emit(command == Command::TUNNEL ? Command::TUNNEL : Command::DIVERT, _variable_entry);
+    } else if (command == Command::TUNNEL) {
+        emit(Command::TUNNEL, name_hash(step.path), bits(CommandFlag::TUNNEL_TO_VARIABLE));
+    } else {
+        emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
+    }
 }
 
 // The parameters a divert, tunnel or thread must give arguments for; a label
@@ -107,16 +116,7 @@ void code_generator::emit_thread(const item& it) {
         return;
     }
     if (is_variable_path(step.path)) {
-        // A thread to where a variable points: its arguments are pushed before
-        // the fork, and the entering divert still directly follows it.
-        emit_arguments(step.arguments, nullptr, step.path, step.where);
-        const bool shared = prepare_variable_entry(step.path);
-        emit(Command::THREAD);
-        if (shared) {
-            emit(Command::DIVERT, _variable_entry);
-        } else {
-            emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
-        }
+        emit_through_variable(step, Command::THREAD);
         return;
     }
     const target_info* target = resolve_target(step.path, step.where, true);
