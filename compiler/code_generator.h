@@ -232,6 +232,7 @@ private:
     std::set<const void*> _stored_entry_nodes;
     label _variable_entry;
     bool _uses_variable_entry = false;
+    bool _uses_thread_target = false;  // hidden::thread_target is set before a thread
 };
 
 }  // namespace ink::compiler

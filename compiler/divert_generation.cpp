@@ -92,14 +92,23 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
 void code_generator::emit_through_variable(const divert_step& step, Command command) {
     emit_arguments(step.arguments, nullptr, step.path, step.where);
     const bool shared = prepare_variable_entry(step.path);
+    std::string_view variable = step.path;
+    if (command == Command::THREAD && !shared && is_temp(step.path)) {
+        emit(Command::START_EVAL);
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(step.path));
+        emit(Command::END_EVAL);
+        emit(Command::SET_VARIABLE, name_hash(hidden::thread_target));
+        variable = hidden::thread_target;
+        _uses_thread_target = true;
+    }
     // The entering divert must directly follow `thread`.
     if (command == Command::THREAD) emit(Command::THREAD);
     if (shared) {
         emit(command == Command::TUNNEL ? Command::TUNNEL : Command::DIVERT, _variable_entry);
     } else if (command == Command::TUNNEL) {
-        emit(Command::TUNNEL, name_hash(step.path), bits(CommandFlag::TUNNEL_TO_VARIABLE));
+        emit(Command::TUNNEL, name_hash(variable), bits(CommandFlag::TUNNEL_TO_VARIABLE));
     } else {
-        emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
+        emit(Command::DIVERT_TO_VARIABLE, name_hash(variable));
     }
 }
 

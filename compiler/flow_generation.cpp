@@ -130,7 +130,7 @@ void code_generator::emit_constant_value(const expression& e, const std::string&
 }
 
 void code_generator::emit_global_declarations() {
-    bool any = _symbols.uses_dispatch() || !_story.lists.empty();
+    bool any = _symbols.uses_dispatch() || !_story.lists.empty() || _uses_thread_target;
     for (const variable_declaration& v : _story.variables) any = any || !v.constant;
     if (!any) return;
     _scope = scope{};
@@ -169,6 +169,10 @@ void code_generator::emit_hidden_initial_values() {
             emit(Command::INT, 0u);
             emit(Command::SET_VARIABLE, name_hash(name));
         }
+    }
+    if (_uses_thread_target) {
+        emit(Command::INT, 0u);
+        emit(Command::SET_VARIABLE, name_hash(hidden::thread_target));
     }
     if (!_symbols.uses_dispatch()) return;
     emit(Command::BOOL, 0u);

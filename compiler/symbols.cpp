@@ -232,7 +232,8 @@ void symbols::check_name_hashes() {
     hash_table globals;
     for (std::string_view name :
          {hidden::return_address, hidden::enter_flag, hidden::enter_target, hidden::enter_stitch_flag,
-          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch}) {
+          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch,
+          hidden::thread_target}) {
         check(globals, std::string(name), {});
     }
     for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);
