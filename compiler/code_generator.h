@@ -50,9 +50,15 @@ constexpr std::uint8_t bits(CommandFlag flag) {
 inline constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
                                            CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
                                            CommandFlag::CONTAINER_MARKER_IS_KNOT;
-// Stitches, gathers, choice targets, alternatives and functions.
+// Gathers, choice targets, alternatives and functions: counted each time the
+// story reaches their start, also when it comes back from inside them.
 inline constexpr std::uint8_t counted_flags =
     CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
+// Stitches: counted when the story enters them from outside, as knots are,
+// so a stitch that diverts to itself is not counted again. Every way in
+// from outside lands on the stitch's start (a label inside it is reached
+// through that start), so counting at the start only is not needed.
+inline constexpr std::uint8_t stitch_flags = bits(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
 inline constexpr std::uint8_t plain_container = bits(CommandFlag::NO_FLAGS);
 inline constexpr std::uint8_t divert_if_true = bits(CommandFlag::DIVERT_HAS_CONDITION);
 inline constexpr std::uint32_t unknown_id = 0xFFFFFFFFu;

@@ -3,8 +3,8 @@
 //
 // Layout: the root container (no flags) holds the top-level weave and then
 // the implied done; each knot (counted at its start, marked as a knot,
-// named "knot") holds its stitches (counted, named "knot.stitch"); each
-// function is an unnamed counted container.
+// named "knot") holds its stitches (counted when entered from outside, named
+// "knot.stitch"); each function is an unnamed counted container.
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ void code_generator::emit_knot_content(const flow& knot) {
 void code_generator::emit_stitch(const flow& knot, const flow& stitch) {
     _scope.stitch = &stitch;
     at(stitch.where);
-    begin(&stitch, knot.name + "." + stitch.name, counted_flags, knot.name + "." + stitch.name);
+    begin(&stitch, knot.name + "." + stitch.name, stitch_flags, knot.name + "." + stitch.name);
     const bool dispatching = _symbols.dispatches(&stitch);
     label dispatch = _w.make_label();
     if (dispatching) emit_jump_if_set(hidden::enter_stitch_flag, dispatch);
