@@ -39,8 +39,10 @@ void code_generator::emit_assignment(const std::string& name, position where, va
 // own, so the line ends after it. When nothing was printed the runtime
 // drops the line break, as it drops every break that ends no text.
 bool code_generator::may_print(const expression& e) const {
+    // A list's name called makes an item; any other variable called holds a function.
+    const bool through_variable = is_variable_path(e.name) && !_symbols.is_list(e.name);
     if (e.kind == expression_kind::call &&
-        (_symbols.find_function(e.name) || _symbols.find_external(e.name) || is_variable_path(e.name))) {
+        (_symbols.find_function(e.name) || _symbols.find_external(e.name) || through_variable)) {
         return true;
     }
     for (const expression_ptr& operand : e.operands) {
