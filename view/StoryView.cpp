@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char* kFirstKnot = "Fall";
+constexpr const char* kBeginAgain = "Begin again";
 
 // Seconds to whole milliseconds, halves away from zero.
 std::int32_t milliseconds(float seconds) {
@@ -17,13 +18,39 @@ std::int32_t milliseconds(float seconds) {
 
 StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font, const std::string& dictionary_path,
                      float line_width, float font_size)
-    : typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
+    : story_(&story),
+      typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
       line_width_(line_width),
       font_size_(font_size) {
-    globals_ = story.make_globals();
-    runner_ = story.make_runner(globals_);
+    begin_again();
+}
+
+void StoryView::begin_again() {
+    globals_ = story_->make_globals();
+    runner_ = story_->make_runner(globals_);
     (void)runner_->move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
     advance();
+}
+
+void StoryView::choose(std::uint32_t index) {
+    if (ended_) {
+        begin_again();
+        return;
+    }
+    runner_->choose(index);
+    advance();
+}
+
+void StoryView::add_choice(const std::string& text, std::uint32_t index) {
+    Paragraph choice;
+    choice.text = text;
+    choice.layout = typesetter_.typeset(choice.text, line_width_, font_size_);
+    choices_.push_back(std::move(choice));
+    choice_tweens_.push_back(Tween<float>::from(0.0f)
+                                 .to(0.0f)
+                                 .during(milliseconds(static_cast<float>(index) * choice_stagger_))
+                                 .to(1.0f)
+                                 .during(milliseconds(choice_fade_)));
 }
 
 void StoryView::advance() {
@@ -42,18 +69,13 @@ void StoryView::advance() {
         Tween<std::int32_t>::from(0).to(count + 1).during(milliseconds(static_cast<float>(count) / reveal_speed_));
 
     choice_tweens_.clear();
-    if (runner_->begin() == runner_->end()) return;
-    for (std::uint32_t i = 0; i < runner_->num_choices(); ++i) {
-        Paragraph choice;
-        choice.text = runner_->get_choice(i)->text;
-        choice.layout = typesetter_.typeset(choice.text, line_width_, font_size_);
-        choices_.push_back(std::move(choice));
-        choice_tweens_.push_back(Tween<float>::from(0.0f)
-                                     .to(0.0f)
-                                     .during(milliseconds(static_cast<float>(i) * choice_stagger_))
-                                     .to(1.0f)
-                                     .during(milliseconds(choice_fade_)));
+    // Nothing left to continue and nothing to choose: the story has ended.
+    ended_ = runner_->begin() == runner_->end();
+    if (ended_) {
+        add_choice(kBeginAgain, 0);
+        return;
     }
+    for (std::uint32_t i = 0; i < runner_->num_choices(); ++i) add_choice(runner_->get_choice(i)->text, i);
 }
 
 void StoryView::update(float frame_time) {

@@ -15,6 +15,12 @@
 // has completed, so choices never appear before the text is all shown. Time
 // is the frame time rounded to whole milliseconds.
 //
+// When the story has ended (no choices and nothing more to continue) the view
+// offers one choice of its own, "Begin again", as the only element of
+// `choices`; taking it starts a new reading at "Fall" with fresh globals, as
+// at construction. It slides in like any choice, once the last passage is
+// fully revealed.
+//
 // After every advance `choice_tweens` has one element per element of
 // `choices`, in the runner's choice order. The story must outlive the view.
 // Nothing here catches: errors of the runner reach the caller.
@@ -45,6 +51,13 @@ public:
 
     // Replaces the paragraphs, choices and tweens with the next passage.
     void advance();
+    // Takes choice `index` of `choices` and shows the passage it leads to:
+    // the runner's choice, or at the end "Begin again".
+    void choose(std::uint32_t index);
+    // A new reading from "Fall" with fresh globals.
+    void begin_again();
+    // Whether the story has ended and the view offers "Begin again".
+    bool ended() const { return ended_; }
     // Steps the animations by `frame_time` seconds.
     void update(float frame_time);
 
@@ -63,8 +76,12 @@ public:
     float choice_stagger() const { return choice_stagger_; }
 
 private:
+    // Appends a choice paragraph with the tween of choice number `index`.
+    void add_choice(const std::string& text, std::uint32_t index);
+
     // Field order is release order reversed: tweens and paragraphs go before
     // the typesetter, the globals before the runner.
+    ink::runtime::story* story_;    // makes the runner and globals of every reading
     float reveal_speed_ = 30.0f;    // characters revealed per second
     float choice_fade_ = 0.2f;      // seconds of each choice's ramp
     float choice_stagger_ = 0.15f;  // seconds of hold per choice index
@@ -77,4 +94,5 @@ private:
     std::vector<Paragraph> choices_;
     Tween<std::int32_t> reveal_;  // value: characters of `paragraphs_` shown
     std::vector<Tween<float>> choice_tweens_;
+    bool ended_ = false;  // the one choice is the view's "Begin again"
 };

@@ -52,8 +52,10 @@ TEST(StoryView, StartsAtFallWithTheConstants) {
     EXPECT_EQ(view.font_size(), 14.0f);
     // The line as received, line end included.
     EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Leaves drift down.\n"});
-    EXPECT_TRUE(view.choices().empty());
-    EXPECT_TRUE(view.choice_tweens().empty());
+    // The story ends there: the one choice is the view's own.
+    EXPECT_TRUE(view.ended());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
+    EXPECT_EQ(view.choice_tweens().size(), 1u);
 }
 
 TEST(StoryView, WithoutAKnotNamedFallTheStoryRunsFromItsStart) {
@@ -156,8 +158,7 @@ TEST(StoryView, AfterAChoiceOnlyTheNewPassageIsShown) {
     view.runner().choose(1);
     view.advance();
     EXPECT_EQ(texts_of(view.paragraphs()), (std::vector<std::string>{"You walk away.\n", "The road is long.\n"}));
-    EXPECT_TRUE(view.choices().empty());
-    EXPECT_TRUE(view.choice_tweens().empty());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
     EXPECT_EQ(view.reveal().points()[1].value, 27);  // 3 + 4 + 5 and 3 + 4 + 2 + 5 bytes, plus one
     EXPECT_EQ(view.reveal().progress(), 0.0f);
 }
@@ -168,8 +169,50 @@ TEST(StoryView, EndOfStoryRightAfterAChoiceLeavesThePanelEmpty) {
     view.runner().choose(0);
     view.advance();
     EXPECT_TRUE(no_words(view.paragraphs()));
-    EXPECT_TRUE(view.choices().empty());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
     EXPECT_EQ(view.reveal().points()[1].value, 1);
+}
+
+// Digging counts gold in a global and visits of "Fall"; resting ends the story.
+constexpr const char* kGoldStory = R"(VAR gold = 0
+== Fall ==
+Gold {gold}, visit {Fall}.
+~ gold = gold + 1
++ [Dig] -> Fall
++ [Rest] -> Rest
+== Rest ==
+You rest with {gold} gold.
+-> END
+)";
+
+struct ViewOnInk {
+    explicit ViewOnInk(const char* source)
+        : story(view_test::compile_story(source)),
+          view(*story, typeset::testing::make_plain_font(), kNoDictionary, 400.0f, 14.0f) {}
+
+    std::unique_ptr<ink::runtime::internal::story_impl> story;
+    StoryView view;
+};
+
+TEST(StoryView, BeginAgainStartsANewReadingAtFallWithFreshGlobals) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    EXPECT_FALSE(view.ended());
+    view.choose(0);
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Gold 1, visit 2.\n"});
+    view.choose(1);
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"You rest with 2 gold.\n"});
+    ASSERT_TRUE(view.ended());
+    view.update(1.0f);  // the reveal completes; "Begin again" then slides in like any choice
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 0.0f);
+    view.update(0.2f);
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 1.0f);
+
+    view.choose(0);
+    EXPECT_FALSE(view.ended());
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Gold 0, visit 1.\n"});
+    EXPECT_EQ(texts_of(view.choices()), (std::vector<std::string>{"Dig", "Rest"}));
+    EXPECT_EQ(view.reveal().progress(), 0.0f);
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "compiler/compiler.h"
 #include "compiler/story_writer.h"
 #include "runtime/impl/story_impl.h"
 
@@ -82,6 +85,16 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
 inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std::vector<Passage>& passages,
                                                                       const std::string& first_knot = "Fall") {
     return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
+}
+
+// A story compiled from ink source, for the tests that need variables,
+// visit counts or random numbers.
+inline std::unique_ptr<ink::runtime::internal::story_impl> compile_story(std::string_view source) {
+    ink::compiler::compile_result result = ink::compiler::compile_source(source, "test.ink");
+    if (!result.ok()) {
+        throw std::runtime_error(result.diagnostics.empty() ? "no story" : result.diagnostics.front().to_string());
+    }
+    return std::make_unique<ink::runtime::internal::story_impl>(std::move(result.story));
 }
 
 // Ten lines of plain prose: a passage of about the size the panel holds,
