@@ -90,14 +90,24 @@ e2e::Screenshot screenshot(const std::string& name) {
     return *shot;
 }
 
-// Waits for the panel to show (20 s at most).
-bool wait_for_panel(const e2e::WindowPlace& window) {
+// Waits for the panel to show (20 s at most); the screenshots taken while
+// waiting are named after `name`, as tests run side by side.
+bool wait_for_panel(const e2e::WindowPlace& window, const std::string& name) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const e2e::Screenshot shot = screenshot("waiting");
+        const e2e::Screenshot shot = screenshot(name + "_waiting");
         if (shot.at(window.x + 1000, window.y + 700) == kPanel) return true;
     }
     return false;
+}
+
+// The test story's ending: lines at tops 10 and 43.600002, then "Begin
+// again" alone from top 77.200005, one line high.
+void expect_only_begin_again(const e2e::Screenshot& shot, const e2e::WindowPlace& window) {
+    const std::vector<float> bands = orange_bands(shot, window);
+    ASSERT_EQ(bands.size(), 1u) << "the ending should offer one choice";
+    EXPECT_GT(bands[0], 77.2f);
+    EXPECT_LT(bands[0], 94.0f);
 }
 
 // Low in the panel, below every choice and the sample paragraph: a click
@@ -116,15 +126,25 @@ class Play : public testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(kOutput);
-        stage_ = e2e::copy_of_stage(kStage, kOutput, "play");
+        // Each test has a stage of its own: ctest runs them side by side.
+        name_ = std::string("play_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        stage_ = e2e::copy_of_stage(kStage, kOutput, name_);
         e2e::write_test_story(stage_ / "assets");
-        options_ = e2e::ChildOptions{stage_, kOutput / "play.stdout", kOutput / "play.stderr", {}};
+        options_ = e2e::ChildOptions{stage_, kOutput / (name_ + ".stdout"), kOutput / (name_ + ".stderr"), {}};
+        start_player();
+    }
+
+    void start_player() {
         player_.emplace(std::vector<std::string>{(stage_ / "fernhollow").string()}, options_);
         window_ = e2e::find_player_window();
         ASSERT_TRUE(window_) << "no window appeared";
-        ASSERT_TRUE(wait_for_panel(*window_)) << "the panel never showed";
+        ASSERT_TRUE(wait_for_panel(*window_, name_)) << "the panel never showed";
     }
 
+    // A screenshot named after the test and `step`.
+    e2e::Screenshot shot(const std::string& step) const { return screenshot(name_ + "_" + step); }
+
+    std::string name_;
     fs::path stage_;
     e2e::ChildOptions options_;
     std::optional<e2e::ChildProcess> player_;
@@ -175,24 +195,64 @@ TEST_F(Play, RevealClickHoverChooseAndPlayToTheEnd) {
     EXPECT_GT(count_in(chosen, window, kFirstLine, is_white_text), 0);
     EXPECT_EQ(count_in(chosen, window, kSixthLine, is_white_text), 0);
 
-    // On to an ending: complete each passage and click its first choice
-    // until a passage offers none (a bound keeps a looping story finite).
-    int passages = 1;
-    for (; passages < 40; ++passages) {
-        e2e::click(window, kQuietX, kQuietY);
-        std::this_thread::sleep_for(900ms);
-        const e2e::Screenshot shot = screenshot("5_passage_" + std::to_string(passages));
-        const std::optional<float> choice_row = first_orange_row(shot, window);
-        if (!choice_row) break;
-        e2e::click(window, 700.0f, *choice_row + 4.0f);
-        e2e::move_pointer(window, kQuietX, kQuietY);
-    }
-    EXPECT_LT(passages, 40) << "no ending reached";
-    // The test story ends after two choices, with two lines and no sample paragraph.
-    EXPECT_EQ(passages, 2);
+    // On to the ending: the mill passage's one choice leads there.
+    e2e::click(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(900ms);
+    const std::optional<float> choice_row = first_orange_row(screenshot("5_mill"), window);
+    ASSERT_TRUE(choice_row) << "the mill passage shows no choice";
+    e2e::click(window, 700.0f, *choice_row + 4.0f);
+    e2e::move_pointer(window, kQuietX, kQuietY);
+    e2e::click(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(900ms);
+    // Two lines, then the one choice "Begin again" (with the sample paragraph under it).
     const e2e::Screenshot ending = screenshot("6_ending");
     EXPECT_GT(count_in(ending, window, kFirstLine, is_white_text), 0);
-    EXPECT_EQ(count_in(ending, window, Band{495.0f, 520.0f}, is_white_text), 0);
+    expect_only_begin_again(ending, window);
+    EXPECT_GT(count_in(ending, window, Band{495.0f, 520.0f}, is_white_text), 0);
+
+    EXPECT_EQ(e2e::close_with_escape(*player_, window), 0);
+    EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
+}
+
+// The same play with keys only: Space completes each reveal, a digit (top
+// row or keypad) chooses, a digit with no choice does nothing, and at the
+// ending Enter takes "Begin again", which shows the first passage afresh.
+TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
+    const e2e::WindowPlace& window = *window_;
+    e2e::move_pointer(window, kQuietX, kQuietY);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(count_in(shot("1_revealing"), window, kSixthLine, is_white_text), 0);
+
+    e2e::press_key(window, "space");
+    std::this_thread::sleep_for(700ms);
+    const e2e::Screenshot first = shot("2_first_passage");
+    EXPECT_GT(count_in(first, window, kSixthLine, is_white_text), 0);
+    EXPECT_GT(count_in(first, window, kSecondChoice, is_orange_text), 0);
+
+    // The second choice leads to the lit house: one line and one choice.
+    e2e::press_key(window, "KP_2");
+    e2e::press_key(window, "space");
+    std::this_thread::sleep_for(600ms);
+    const e2e::Screenshot house = shot("3_house");
+    EXPECT_GT(count_in(house, window, kFirstLine, is_white_text), 0);
+    EXPECT_EQ(count_in(house, window, kSixthLine, is_white_text), 0);
+    EXPECT_EQ(orange_bands(house, window).size(), 1u);
+
+    e2e::press_key(window, "3");  // no third choice
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(shot("4_after_3").pixels == house.pixels);
+
+    e2e::press_key(window, "1");
+    e2e::press_key(window, "space");
+    std::this_thread::sleep_for(600ms);
+    expect_only_begin_again(shot("5_ending"), window);
+
+    e2e::press_key(window, "Return");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count_in(shot("6_begun_again"), window, kSixthLine, is_white_text), 0);  // revealing again
+    e2e::press_key(window, "Return");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(shot("7_first_passage_again").pixels == first.pixels);
 
     EXPECT_EQ(e2e::close_with_escape(*player_, window), 0);
     EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
@@ -208,7 +268,7 @@ TEST(PlayWithAFailingStory, ChoosingIntoABrokenInstructionEndsWithTheError) {
     e2e::ChildProcess player({(stage / "fernhollow").string()}, options);
     const std::optional<e2e::WindowPlace> window = e2e::find_player_window();
     ASSERT_TRUE(window) << "no window appeared";
-    ASSERT_TRUE(wait_for_panel(*window)) << "the panel never showed";
+    ASSERT_TRUE(wait_for_panel(*window, "failing_play")) << "the panel never showed";
 
     // One line at top 10, so the choice's top is 10 + 2 x 16.800001.
     e2e::click(*window, kQuietX, kQuietY);
@@ -233,7 +293,7 @@ TEST(PlayFernhollow, FromFallToAnEnding) {
     const std::optional<e2e::WindowPlace> found = e2e::find_player_window();
     ASSERT_TRUE(found) << "no window appeared";
     const e2e::WindowPlace& window = *found;
-    ASSERT_TRUE(wait_for_panel(window)) << "the panel never showed";
+    ASSERT_TRUE(wait_for_panel(window, "fernhollow")) << "the panel never showed";
     e2e::move_pointer(window, kQuietX, kQuietY);
 
     const Band story_area{0.0f, 495.0f};
@@ -264,19 +324,26 @@ TEST(PlayFernhollow, FromFallToAnEnding) {
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(screenshot("fernhollow_3_chosen").pixels == first.pixels) << "the passage did not change";
 
+    // An ending offers the one choice "Begin again", which leads back to the
+    // first passage: the loop ends when the screen is that passage again,
+    // pixel for pixel.
     int passage = 1;
+    std::optional<e2e::Screenshot> last;
     for (; passage < 150; ++passage) {
         e2e::click(window, kQuietX, kQuietY);
         std::this_thread::sleep_for(900ms);
-        const e2e::Screenshot shot = screenshot("fernhollow_4_passage");
+        const e2e::Screenshot shot = screenshot("fernhollow_4_passage_" + std::to_string(passage));
+        if (shot.pixels == first.pixels) break;
         const std::vector<float> offered = orange_bands(shot, window);
-        if (offered.empty()) break;
+        ASSERT_FALSE(offered.empty()) << "a passage without choices";
         e2e::click(window, 700.0f, offered[static_cast<std::size_t>(passage) % offered.size()]);
         e2e::move_pointer(window, kQuietX, kQuietY);
+        last = shot;
     }
     EXPECT_LT(passage, 150) << "no ending reached";
-    const e2e::Screenshot ending = screenshot("fernhollow_5_ending");
-    EXPECT_GT(count_in(ending, window, story_area, is_white_text), 0);
+    ASSERT_TRUE(last);
+    EXPECT_GT(count_in(*last, window, story_area, is_white_text), 0);
+    EXPECT_EQ(orange_bands(*last, window).size(), 1u) << "an ending offers only \"Begin again\"";
 
     EXPECT_EQ(e2e::close_with_escape(player, window), 0);
     EXPECT_EQ(e2e::read_file(options.stderr_file), "");

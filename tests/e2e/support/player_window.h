@@ -34,6 +34,10 @@ void move_pointer(const WindowPlace& window, float camera_x, float camera_y);
 // Moves there and presses the left button for 150 ms.
 void click(const WindowPlace& window, float camera_x, float camera_y);
 
+// Gives the player's window the input focus and presses `key` (an xdotool key
+// name such as "1", "KP_2", "space", "Return" or "BackSpace") for 150 ms.
+void press_key(const WindowPlace& window, const std::string& key);
+
 // Presses Escape in the player's window until it exits (three tries, as a key
 // sent before the window has input focus is lost) and returns its status.
 std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& window);
