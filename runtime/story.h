@@ -6,7 +6,9 @@
 // it while they are in use; if it is destroyed first, their handles read as
 // null (see story_handle.h).
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "runtime/story_handle.h"
 
@@ -18,6 +20,12 @@ class runner_interface;
 using globals = story_handle<globals_interface>;
 using runner = story_handle<runner_interface>;
 
+// A global store and a runner on it, made from a saved state.
+struct loaded_snapshot {
+    globals store;
+    runner reader;
+};
+
 class story {
 public:
     virtual ~story() = default;
@@ -27,6 +35,11 @@ public:
     // A new runner on `store`; an empty `store` is first filled with a new
     // global store.
     virtual runner make_runner(globals store = {}) = 0;
+    // A new global store and runner of this story in the state saved in
+    // `bytes` (from snapshot::bytes()). Throws std::runtime_error saying why
+    // when the bytes belong to another story or format version, or are
+    // truncated or corrupt; nothing is read outside `bytes`.
+    virtual loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) = 0;
 
     // Reads and checks the story file at `path`. Throws std::runtime_error
     // naming what is wrong when the file cannot be read or is not a story.

@@ -47,7 +47,7 @@ globals_statistics globals_impl::statistics() const {
 }
 
 std::unique_ptr<snapshot> globals_impl::create_snapshot() const {
-    throw std::runtime_error("Saved states are not supported by this runtime yet");
+    throw std::runtime_error("A saved state holds a runner with its globals: take it from the runner");
 }
 
 // ---- Runners ----

@@ -37,6 +37,7 @@
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/name_index.h"
 #include "runtime/impl/registered_runner.h"
+#include "runtime/impl/snapshot_record.h"
 #include "runtime/impl/stack.h"
 #include "runtime/impl/story_file.h"
 #include "runtime/impl/string_table.h"
@@ -137,6 +138,16 @@ public:
     void restore();
     void forget();
 
+    // ---- Saved states (globals_snapshot.cpp) ----
+    // The store's record: whether it is initialised, the turn count, the
+    // visit counts, the string table, the list table and the variables.
+    // Observers are host code and stay out. Taken only while no look-ahead
+    // is in effect.
+    void snap(record_writer& out) const;
+    // Reads the record into a store just made for the same story.
+    void snap_load(record_reader& in);
+    bool saved() const { return _variables.is_saved(); }
+
     string_table& strings() { return _strings; }
     list_table& lists() { return _lists; }
     const list_table& lists() const { return _lists; }
@@ -160,6 +171,7 @@ private:
     void roll_back_index();
     void fold_since_save(std::uint32_t first_new);
     bool store_string(std::uint32_t name_hash, const value& current, const char* text);
+    value_codec record_values() const;
 
     std::uint32_t _container_slots;               // container ids run 0 .. this - 1
     std::int32_t _turn_count = 0;                 // choices made

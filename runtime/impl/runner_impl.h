@@ -141,6 +141,16 @@ public:
     void set_trace(std::ostream* out) override { _trace = out; }
     const char* get_choice_tag(const snap_choice& choice, std::uint32_t index) const override;
 
+    // ---- Saved states (runner_snapshot.cpp) ----
+    // The runner's record: its positions, random numbers, stacks, output,
+    // tags, containers, threads and choices. Taken only between lines (no
+    // look-ahead in effect); external functions, the trace and the step
+    // limit belong to the host and stay out.
+    void snap(record_writer& out) const;
+    // Reads the record into a runner just made on the store it was saved
+    // with (already loaded).
+    void snap_load(record_reader& in);
+
     // ---- registered_runner ----
     void mark_used(string_table& strings, list_table& lists) const override;
     bool run_global_decl() override;
@@ -350,6 +360,16 @@ private:
     bool enters_knot(ip_t destination) const;
     bool containers_open(const known_jump& known) const;
     void learn_jump(known_jump& known, ip_t destination, record_visits record, track_knot knot);
+
+    // ---- runner_snapshot.cpp ----
+    void put_position(record_writer& out, ip_t position) const;
+    ip_t take_position(record_reader& in) const;
+    void put_choice(record_writer& out, const snap_choice& choice) const;
+    snap_choice take_choice(record_reader& in) const;
+    void take_tags(record_reader& in);
+    text_codec record_texts() const;
+    value_codec record_values() const;
+    address_codec record_addresses() const;
 
     globals_impl& store() const { return *_store; }
     list_table& lists() const;

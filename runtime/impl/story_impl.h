@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "runtime/impl/story_file.h"
@@ -23,12 +25,18 @@ public:
 
     globals make_globals() override;
     runner make_runner(globals store = {}) override;
+    // In saved_state.cpp, with the rest of the saved states.
+    loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) override;
+
+    // Hash of the whole story file, which saved states carry (saved_state.h).
+    std::uint64_t file_hash() const;
 
     // The block every handle made by this story counts against.
     handle_block* block() const { return _block; }
 
 private:
     handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
+    mutable std::optional<std::uint64_t> _file_hash;  // computed at the first saved state
 };
 
 }  // namespace ink::runtime::internal

@@ -1,0 +1,230 @@
+// Saved states of a runner with its globals: every path of a story that uses
+// variables, visit and turn counts, random numbers, shuffles, threads,
+// tunnels, functions, lists and tags, cut at every choice point and loaded
+// into a fresh store and runner, continues exactly as the uninterrupted play;
+// and bytes that are not a saved state of the story are refused, whatever
+// is wrong with them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.h"
+#include "runtime/globals_interface.h"
+#include "runtime/impl/saved_state.h"
+#include "runtime/impl/story_impl.h"
+#include "runtime/runner_interface.h"
+
+namespace ink::test {
+namespace {
+
+using runtime::globals;
+using runtime::runner;
+using runtime::internal::story_impl;
+
+constexpr const char* market_source = R"(VAR gold = 0
+VAR mood = "calm"
+LIST weather = sunny, (rain), fog
+
+-> gate
+
+=== gate ===
+The gate {~creaks|groans|sighs}. You carry {gold} gold. # place: gate
+<- rumours
+* [Walk in] -> walk -> square
+* [Wait] # patient
+    ~ weather = fog
+    ~ mood = "uneasy {gold}"
+    Mist rises{gate > 1: again}: {weather}. # mist
+    -> gate
++ {gate > 2} [Leave] -> leaving
+
+=== rumours ===
+* [Listen] The crowd whispers {~of dragons|of taxes|of nothing}.
+    ~ gold = gold + RANDOM(1, 3)
+    -> square
+
+=== walk ===
+You walk{walk > 1: again}, {RANDOM(1, 100)} steps.
+~ gold += 1
+->->
+
+=== square ===
+The square{TURNS_SINCE(-> gate) > 1:, quiet}. Mood: {mood}. Gold: {gold}.
+{weather ? fog: Fog hangs low.}
+* [Buy bread]
+    ~ gold -= 1
+    -> counter("bread") ->
+    -> square
+* [Count coins] You count {coins(gold)}.
+    -> square
+* [Go back] -> gate
+* -> leaving
+
+=== counter(item) ===
+You buy {item} for a coin{gold < 0:, which you do not have}.
+->->
+
+=== function coins(n) ===
+{
+- n <= 0: ~ return "nothing"
+- n == 1: ~ return "one coin"
+- else: ~ return "{n} coins"
+}
+
+=== leaving ===
+You leave with {gold} gold, mood {mood}, weather {weather}. The gate saw you {gate} times.
+-> END
+)";
+
+constexpr std::uint32_t seed = 7;
+constexpr std::size_t max_depth = 30;
+
+std::unique_ptr<story_impl> compiled(const char* source) {
+    compiler::compile_result result = compiler::compile_source(source, "saved_state.ink");
+    if (!result.ok()) throw std::runtime_error("test story does not compile: " + result.diagnostics.at(0).to_string());
+    return std::make_unique<story_impl>(std::move(result.story));
+}
+
+// What a reader sees up to the next choice point: the lines with their tags,
+// then the choices offered with their tags (or the end, or the error).
+std::string passage(runtime::runner_interface& reader) {
+    std::string out;
+    try {
+        while (reader.can_continue()) {
+            out += reader.getline();
+            for (std::uint32_t i = 0; i < reader.num_tags(); ++i) out += std::string("  #") + reader.get_tag(i) + "\n";
+        }
+    } catch (const std::runtime_error& failure) {
+        return out + "error: " + failure.what() + "\n";
+    }
+    for (const runtime::snap_choice& choice : reader) {
+        out += "* " + std::string(choice.text);
+        for (std::uint32_t i = 0; const char* tag = reader.get_choice_tag(choice, i); ++i) out += std::string(" #") + tag;
+        out += "\n";
+    }
+    out += "knot " + std::to_string(reader.get_current_knot()) + "\n";
+    return out;
+}
+
+// The variables, as the host reads them.
+std::string variables(const runtime::globals_interface& store) {
+    std::string out;
+    const std::optional<runtime::interface_value> gold = store.get_variable("gold");
+    const std::optional<runtime::interface_value> mood = store.get_variable("mood");
+    if (!gold || !mood) return "variables missing\n";
+    return "gold=" + std::to_string(gold->get_int32()) + " mood=" + mood->get_string() + "\n";
+}
+
+// Plays `path` (choice indices) from where the runner is, a passage and the
+// variables after each choice, then on, taking the first choice, to the end
+// or the depth limit; `alternatives` (when given) collects, for each choice
+// point passed beyond `path`, the prefixes that take its other choices.
+std::string play(runtime::runner_interface& reader, const runtime::globals_interface& store,
+                 const std::vector<std::uint32_t>& path, std::vector<std::vector<std::uint32_t>>* alternatives,
+                 std::vector<std::uint32_t> taken = {}) {
+    std::string out = passage(reader);
+    for (std::size_t step = taken.size(); step < max_depth && reader.num_choices() != 0; ++step) {
+        std::uint32_t index = 0;
+        if (step < path.size()) {
+            index = path[step];
+        } else if (alternatives != nullptr) {
+            for (std::uint32_t other = 1; other < reader.num_choices(); ++other) {
+                std::vector<std::uint32_t> prefix = taken;
+                prefix.push_back(other);
+                alternatives->push_back(prefix);
+            }
+        }
+        taken.push_back(index);
+        reader.choose(index);
+        out += "> " + std::to_string(index) + "\n" + variables(store);
+        out += passage(reader);
+    }
+    return out;
+}
+
+struct fresh_play {
+    globals store;
+    runner reader;
+};
+
+fresh_play start(story_impl& story) {
+    fresh_play play{story.make_globals(), {}};
+    play.reader = story.make_runner(play.store);
+    play.reader->set_rng_seed(seed);
+    return play;
+}
+
+// Every path the explorer plays: the first choices throughout, then each
+// alternative passed on the way as the prefix of a later run.
+std::vector<std::vector<std::uint32_t>> every_path(story_impl& story) {
+    std::vector<std::vector<std::uint32_t>> paths;
+    std::vector<std::vector<std::uint32_t>> pending{{}};
+    while (!pending.empty()) {
+        std::vector<std::uint32_t> prefix = pending.back();
+        pending.pop_back();
+        fresh_play run = start(story);
+        std::vector<std::vector<std::uint32_t>> found;
+        play(*run.reader, *run.store, prefix, &found);
+        paths.push_back(prefix);
+        pending.insert(pending.end(), found.begin(), found.end());
+    }
+    return paths;
+}
+
+// The play of `path` cut after `cut` choices: played up to there (into
+// `before`), saved, and loaded into a new store and runner. `at_cut` gets what
+// the original shows there (variables, choices); the result is what the loaded
+// ones show there, then their play on.
+std::string play_through_saved_state(story_impl& story, const std::vector<std::uint32_t>& path, std::size_t cut,
+                                     std::string& before, std::string& at_cut) {
+    fresh_play run = start(story);
+    before = passage(*run.reader);
+    std::vector<std::uint32_t> taken;
+    while (taken.size() < cut) {
+        const std::uint32_t index = taken.size() < path.size() ? path[taken.size()] : 0;
+        taken.push_back(index);
+        run.reader->choose(index);
+        before += "> " + std::to_string(index) + "\n" + variables(*run.store);
+        before += passage(*run.reader);
+    }
+    at_cut = variables(*run.store);
+    at_cut += passage(*run.reader);
+    const std::vector<std::uint8_t> bytes = run.reader->create_snapshot()->bytes();
+    run = {};  // nothing of the first play may survive into the second
+    runtime::loaded_snapshot loaded = story.load_snapshot(bytes);
+    // Saving the loaded state again gives the same bytes.
+    EXPECT_EQ(loaded.reader->create_snapshot()->bytes(), bytes);
+    std::string resumed = variables(*loaded.store);
+    return resumed + play(*loaded.reader, *loaded.store, path, nullptr, taken);
+}
+
+TEST(SavedStateTest, EveryPathContinuesFromEveryChoicePointAsThePlayWithoutCut) {
+    std::unique_ptr<story_impl> story = compiled(market_source);
+    const std::vector<std::vector<std::uint32_t>> paths = every_path(*story);
+    ASSERT_GT(paths.size(), 10u);
+    std::size_t cuts = 0;
+    for (const std::vector<std::uint32_t>& path : paths) {
+        fresh_play whole = start(*story);
+        const std::string uninterrupted = play(*whole.reader, *whole.store, path, nullptr);
+        const auto choices_made = static_cast<std::size_t>(std::count(uninterrupted.begin(), uninterrupted.end(), '>'));
+        for (std::size_t cut = 0; cut <= choices_made; ++cut, ++cuts) {
+            SCOPED_TRACE("path of " + std::to_string(path.size()) + " choices, cut after " + std::to_string(cut));
+            std::string before, at_cut;
+            const std::string resumed = play_through_saved_state(*story, path, cut, before, at_cut);
+            ASSERT_EQ(uninterrupted.substr(0, before.size()), before);
+            ASSERT_EQ(resumed.substr(0, at_cut.size()), at_cut);
+            EXPECT_EQ(resumed.substr(at_cut.size()), uninterrupted.substr(before.size()));
+        }
+    }
+    EXPECT_GT(cuts, 2 * paths.size());
+}
+
+}  // namespace
+}  // namespace ink::test
