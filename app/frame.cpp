@@ -135,6 +135,7 @@ void run_frame(FrameCanvas& canvas, const CameraSpace& space, StoryView& view, c
     canvas.begin(space, kBackgroundColour);
     const Rectangle panel = text_panel(space);
     canvas.rectangle(panel, kTextPanelColour);
+    if (input.backspace_pressed) view.rewind();
     const bool completes = (CheckCollisionPointRec(input.mouse, panel) && input.left_pressed) || input.space_pressed ||
                            input.enter_pressed;
     if (completes && view.reveal().progress() < 1.0f) {

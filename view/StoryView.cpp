@@ -22,14 +22,21 @@ StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> fon
       typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
       line_width_(line_width),
       font_size_(font_size) {
-    begin_again();
+    start_reading();
 }
 
-void StoryView::begin_again() {
+void StoryView::start_reading() {
     globals_ = story_->make_globals();
     runner_ = story_->make_runner(globals_);
     (void)runner_->move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
+    history_.clear();
+    mark_passage_start();
     advance();
+}
+
+void StoryView::begin_again() {
+    start_reading();
+    moved();
 }
 
 void StoryView::choose(std::uint32_t index) {
@@ -38,7 +45,40 @@ void StoryView::choose(std::uint32_t index) {
         return;
     }
     runner_->choose(index);
+    mark_passage_start();
     advance();
+    moved();
+}
+
+bool StoryView::rewind() {
+    if (history_.size() < 2) return false;
+    // Loaded before anything changes: a failure leaves the view as it was.
+    ink::runtime::loaded_snapshot previous = story_->load_snapshot(history_[history_.size() - 2]);
+    history_.pop_back();
+    show_restored(std::move(previous));
+    moved();
+    return true;
+}
+
+void StoryView::resume(std::span<const std::uint8_t> saved) {
+    ink::runtime::loaded_snapshot loaded = story_->load_snapshot(saved);
+    history_.assign(1, std::vector<std::uint8_t>(saved.begin(), saved.end()));
+    show_restored(std::move(loaded));
+}
+
+void StoryView::mark_passage_start() {
+    history_.push_back(runner_->create_snapshot()->bytes());
+}
+
+void StoryView::show_restored(ink::runtime::loaded_snapshot loaded) {
+    globals_ = std::move(loaded.store);
+    runner_ = std::move(loaded.reader);
+    advance();
+    reveal_.seek(1.0f, TweenNotify::yes);
+}
+
+void StoryView::moved() const {
+    if (on_move_) on_move_(*this);
 }
 
 void StoryView::add_choice(const std::string& text, std::uint32_t index) {

@@ -15,6 +15,13 @@
 // has completed, so choices never appear before the text is all shown. Time
 // is the frame time rounded to whole milliseconds.
 //
+// Rewind: the view keeps, in memory, a snapshot of the runner and its globals
+// at the start of every passage of the current reading. `rewind` loads the
+// one before the current passage and pulls that passage again, so it shows
+// as it was (fully revealed, its choices sliding in) and the story goes on
+// exactly as if the later choices had never been made: variables, visit and
+// turn counts and random numbers all come from the snapshot.
+//
 // When the story has ended (no choices and nothing more to continue) the view
 // offers one choice of its own, "Begin again", as the only element of
 // `choices`; taking it starts a new reading at "Fall" with fresh globals, as
@@ -26,7 +33,9 @@
 // Nothing here catches: errors of the runner reach the caller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +67,20 @@ public:
     void begin_again();
     // Whether the story has ended and the view offers "Begin again".
     bool ended() const { return ended_; }
+    // Back to the passage before the current one; false (and nothing
+    // changed) at the first passage of the reading.
+    bool rewind();
+    // Continues the reading saved in `saved` (bytes of a snapshot taken at
+    // the start of a passage, as `reading_point` gives them): that passage is
+    // shown fully revealed with its choices. Throws std::runtime_error, with
+    // the view unchanged, when the bytes are not a usable snapshot of this
+    // story.
+    void resume(std::span<const std::uint8_t> saved);
+    // The snapshot of the current passage's start: what a saved game holds.
+    const std::vector<std::uint8_t>& reading_point() const { return history_.back(); }
+    // Called after every move of the reader (a choice, "Begin again", a
+    // rewind) once the new passage is in place.
+    void on_move(std::function<void(const StoryView&)> listener) { on_move_ = std::move(listener); }
     // Steps the animations by `frame_time` seconds.
     void update(float frame_time);
 
@@ -78,6 +101,13 @@ public:
 private:
     // Appends a choice paragraph with the tween of choice number `index`.
     void add_choice(const std::string& text, std::uint32_t index);
+    // Records the runner's state as the start of the passage about to be pulled.
+    void mark_passage_start();
+    // Shows the passage at whose start `loaded` stands, fully revealed.
+    void show_restored(ink::runtime::loaded_snapshot loaded);
+    // Starts a new reading without telling the listener.
+    void start_reading();
+    void moved() const;
 
     // Field order is release order reversed: tweens and paragraphs go before
     // the typesetter, the globals before the runner.
@@ -95,4 +125,8 @@ private:
     Tween<std::int32_t> reveal_;  // value: characters of `paragraphs_` shown
     std::vector<Tween<float>> choice_tweens_;
     bool ended_ = false;  // the one choice is the view's "Begin again"
+    // Snapshot bytes at the start of each passage of this reading, oldest
+    // first; the last is the current passage's. Never empty.
+    std::vector<std::vector<std::uint8_t>> history_;
+    std::function<void(const StoryView&)> on_move_;
 };

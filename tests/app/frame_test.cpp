@@ -300,6 +300,24 @@ TEST(FrameKeys, ADigitTakesItsChoiceOnlyPastHalfItsProgress) {
     }
 }
 
+TEST(FrameKeys, BackspaceShowsThePreviousPassageFullyRevealedWithItsChoicesComing) {
+    FrameRig rig;
+    rig.frame(0.0f, space());
+    rig.frame(0.2f, digit(2));
+    ASSERT_EQ(rig.view_.paragraphs()[0].text, "Morning.\n");
+
+    app::FrameInput backspace;
+    backspace.backspace_pressed = true;
+    rig.frame(0.016f, backspace);
+    EXPECT_EQ(rig.view_.paragraphs()[0].text, "Dusk.\n");
+    EXPECT_EQ(rig.canvas_.sections.front(), 106);     // every glyph shown
+    EXPECT_EQ(rig.canvas_.others()[2].colour.a, 20);  // 16 ms of 200: the choices slide in from this frame
+
+    rig.frame(0.016f, backspace);  // the first passage: nothing to go back to
+    EXPECT_EQ(rig.view_.paragraphs()[0].text, "Dusk.\n");
+    EXPECT_EQ(rig.canvas_.others()[2].colour.a, 40);  // 32 ms: still sliding in, not restarted
+}
+
 // A two-passage story played to its end: "Sleep" is taken by its digit.
 struct EndRig : FrameRig {
     EndRig() : FrameRig({{{"Dusk."}, {{"Sleep", 1}}}, {{"The end."}, {}}}) {

@@ -173,10 +173,11 @@ TEST(StoryView, EndOfStoryRightAfterAChoiceLeavesThePanelEmpty) {
     EXPECT_EQ(view.reveal().points()[1].value, 1);
 }
 
-// Digging counts gold in a global and visits of "Fall"; resting ends the story.
+// Digging counts gold in a global, visits of "Fall", turns and a random
+// number; resting ends the story.
 constexpr const char* kGoldStory = R"(VAR gold = 0
 == Fall ==
-Gold {gold}, visit {Fall}.
+Gold {gold}, visit {Fall}, turn {TURNS()}, luck {RANDOM(1, 1000000)}.
 ~ gold = gold + 1
 + [Dig] -> Fall
 + [Rest] -> Rest
@@ -194,12 +195,18 @@ struct ViewOnInk {
     StoryView view;
 };
 
+// The first line of the passage shown, without its luck: "Gold 1, visit 2, turn 1".
+std::string counts_of(const StoryView& view) {
+    const std::string line = view.paragraphs().at(0).text;
+    return line.substr(0, line.find(", luck"));
+}
+
 TEST(StoryView, BeginAgainStartsANewReadingAtFallWithFreshGlobals) {
     ViewOnInk fixture(kGoldStory);
     StoryView& view = fixture.view;
     EXPECT_FALSE(view.ended());
     view.choose(0);
-    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Gold 1, visit 2.\n"});
+    EXPECT_EQ(counts_of(view), "Gold 1, visit 2, turn 1");
     view.choose(1);
     EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"You rest with 2 gold.\n"});
     ASSERT_TRUE(view.ended());
@@ -210,9 +217,120 @@ TEST(StoryView, BeginAgainStartsANewReadingAtFallWithFreshGlobals) {
 
     view.choose(0);
     EXPECT_FALSE(view.ended());
-    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Gold 0, visit 1.\n"});
+    EXPECT_EQ(counts_of(view), "Gold 0, visit 1, turn 0");
     EXPECT_EQ(texts_of(view.choices()), (std::vector<std::string>{"Dig", "Rest"}));
     EXPECT_EQ(view.reveal().progress(), 0.0f);
+    EXPECT_FALSE(view.rewind()) << "a new reading has nothing to go back to";
+}
+
+// What the view shows of a passage: its lines and its choices.
+struct Shown {
+    std::vector<std::string> lines;
+    std::vector<std::string> choices;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const StoryView& view) {
+    return Shown{texts_of(view.paragraphs()), texts_of(view.choices())};
+}
+
+void expect_fully_revealed_with_choices_to_come(const StoryView& view) {
+    EXPECT_EQ(view.reveal().progress(), 1.0f);
+    EXPECT_EQ(view.reveal().value(), view.reveal().points().back().value);
+    for (const Tween<float>& tween : view.choice_tweens()) EXPECT_EQ(tween.progress(), 0.0f);
+}
+
+TEST(StoryView, RewindShowsThePreviousPassageAndPlaysOnAsIfTheLaterChoicesNeverHappened) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    const Shown first = shown(view);
+    view.choose(0);
+    const Shown second = shown(view);
+    view.choose(0);
+    const Shown third = shown(view);
+    view.choose(1);
+    const Shown rest = shown(view);
+    ASSERT_EQ(rest.lines, std::vector<std::string>{"You rest with 3 gold.\n"});
+
+    // Back from the ending: the third passage again, as it was shown.
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), third);
+    EXPECT_FALSE(view.ended());
+    expect_fully_revealed_with_choices_to_come(view);
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), second);
+
+    // Digging again gives the same gold, visits, turns and luck as the first time.
+    view.choose(0);
+    EXPECT_EQ(shown(view), third);
+    view.update(1.0f);
+    view.update(0.2f);
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 1.0f);
+
+    ASSERT_TRUE(view.rewind());
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), first);
+    expect_fully_revealed_with_choices_to_come(view);
+    EXPECT_FALSE(view.rewind());
+    EXPECT_EQ(shown(view), first);
+
+    view.choose(0);
+    EXPECT_EQ(shown(view), second);
+}
+
+TEST(StoryView, EveryMoveOfTheReaderIsReportedOnceTheNewPassageIsIn) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    std::vector<std::string> reported;
+    view.on_move([&reported](const StoryView& moved) { reported.push_back(counts_of(moved)); });
+    view.choose(0);
+    view.rewind();
+    view.rewind();  // at the first passage: nothing happens, nothing is reported
+    view.choose(1);
+    view.choose(0);  // "Begin again"
+    EXPECT_EQ(reported, (std::vector<std::string>{"Gold 1, visit 2, turn 1", "Gold 0, visit 1, turn 0",
+                                                  "You rest with 1 gold.\n", "Gold 0, visit 1, turn 0"}));
+}
+
+TEST(StoryView, ResumeShowsTheSavedPassageAndContinuesFromIt) {
+    ViewOnInk played(kGoldStory);
+    played.view.choose(0);
+    const std::vector<std::uint8_t> saved = played.view.reading_point();
+    const Shown second = shown(played.view);
+    played.view.choose(0);
+    const Shown third = shown(played.view);
+
+    ViewOnInk resumed(kGoldStory);
+    resumed.view.resume(saved);
+    EXPECT_EQ(shown(resumed.view), second);
+    expect_fully_revealed_with_choices_to_come(resumed.view);
+    EXPECT_FALSE(resumed.view.rewind()) << "the saved passage is where the resumed reading starts";
+    resumed.view.choose(0);
+    EXPECT_EQ(shown(resumed.view), third);
+}
+
+TEST(StoryView, ResumeRefusesBytesThatAreNoSnapshotOfThisStoryAndChangesNothing) {
+    ViewOnInk other(R"(== Fall ==
+Elsewhere.
++ [On] -> Fall
+)");
+    std::vector<std::uint8_t> corrupt;
+    {
+        ViewOnInk played(kGoldStory);
+        played.view.choose(0);
+        corrupt = played.view.reading_point();
+    }
+    corrupt[corrupt.size() / 2] ^= 0x5A;
+    const std::vector<std::vector<std::uint8_t>> unusable{{}, {1, 2, 3}, corrupt, other.view.reading_point()};
+    for (const std::vector<std::uint8_t>& bytes : unusable) {
+        SCOPED_TRACE(bytes.size());
+        ViewOnInk fixture(kGoldStory);
+        const Shown before = shown(fixture.view);
+        EXPECT_THROW(fixture.view.resume(bytes), std::runtime_error);
+        EXPECT_EQ(shown(fixture.view), before);
+        fixture.view.choose(0);
+        EXPECT_EQ(counts_of(fixture.view), "Gold 1, visit 2, turn 1");
+    }
 }
 
 }  // namespace
