@@ -129,10 +129,13 @@ protected:
         // Each test has a stage of its own: ctest runs them side by side.
         name_ = std::string("play_") + testing::UnitTest::GetInstance()->current_test_info()->name();
         stage_ = e2e::copy_of_stage(kStage, kOutput, name_);
-        e2e::write_test_story(stage_ / "assets");
+        prepare(stage_ / "assets");
         options_ = e2e::ChildOptions{stage_, kOutput / (name_ + ".stdout"), kOutput / (name_ + ".stderr"), {}};
         start_player();
     }
+
+    // Puts the story (and anything else the test needs) into the staged assets.
+    virtual void prepare(const fs::path& assets) { e2e::write_test_story(assets); }
 
     void start_player() {
         player_.emplace(std::vector<std::string>{(stage_ / "fernhollow").string()}, options_);
@@ -253,6 +256,71 @@ TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
     e2e::press_key(window, "Return");
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(shot("7_first_passage_again").pixels == first.pixels);
+
+    EXPECT_EQ(e2e::close_with_escape(*player_, window), 0);
+    EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
+}
+
+// Digging shows a count kept in a global and a random number; after three
+// digs the story ends.
+constexpr const char* kGoldStory = R"(VAR gold = 0
+== Fall ==
+The ferns were already turning brown.
+Gold {gold}, luck {RANDOM(1, 1000000)}.
+~ gold = gold + 1
+{gold < 4: -> choices}
+You have enough.
+-> END
+= choices
++ [Dig] -> Fall
++ [Rest] -> Fall
+)";
+
+class PlayGold : public Play {
+protected:
+    void prepare(const fs::path& assets) override { e2e::write_ink_story(assets, kGoldStory); }
+
+    // Completes the reveal with Space and waits for the choices to be in.
+    e2e::Screenshot settled(const std::string& step) {
+        e2e::press_key(*window_, "space");
+        std::this_thread::sleep_for(700ms);
+        return shot(step);
+    }
+
+    // Takes the first choice and waits for the next passage to settle.
+    e2e::Screenshot dig(const std::string& step) {
+        e2e::press_key(*window_, "1");
+        return settled(step);
+    }
+};
+
+// Backspace shows the previous passage again exactly as it was shown with its
+// choices; the next choice from there draws the very passage (gold and luck
+// included) it drew the first time, and at the first passage Backspace does
+// nothing.
+TEST_F(PlayGold, BackspaceGoesBackAndTheStoryPlaysOnAsIfForTheFirstTime) {
+    const e2e::WindowPlace& window = *window_;
+    e2e::move_pointer(window, kQuietX, kQuietY);
+    const e2e::Screenshot first = settled("1_first");
+    const e2e::Screenshot second = dig("2_second");
+    const e2e::Screenshot third = dig("3_third");
+    EXPECT_FALSE(second.pixels == third.pixels);
+
+    e2e::press_key(window, "BackSpace");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(shot("4_back_to_second").pixels == second.pixels);
+    EXPECT_TRUE(dig("5_third_again").pixels == third.pixels);
+
+    struct Back {
+        const char* step;
+        const e2e::Screenshot& expected;
+    };
+    for (const Back back : {Back{"6_back", second}, Back{"7_back_again", first}, Back{"8_at_the_first", first}}) {
+        e2e::press_key(window, "BackSpace");
+        std::this_thread::sleep_for(700ms);
+        EXPECT_TRUE(shot(back.step).pixels == back.expected.pixels) << back.step;
+    }
+    EXPECT_TRUE(dig("9_second_again").pixels == second.pixels);
 
     EXPECT_EQ(e2e::close_with_escape(*player_, window), 0);
     EXPECT_EQ(e2e::read_file(options_.stderr_file), "");

@@ -109,6 +109,10 @@ void write_test_story(const fs::path& assets) {
     write_story_file(assets, view_test::story_bytes(passages));
 }
 
+void write_ink_story(const fs::path& assets, std::string_view source) {
+    write_story_file(assets, view_test::compile_story_bytes(source));
+}
+
 void write_failing_story(const fs::path& assets, StoryFault fault) {
     using ink::compiler::Command;
     using ink::compiler::CommandFlag;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/child_process.h"
 #include "support/screenshot.h"
@@ -52,6 +53,10 @@ std::filesystem::path copy_of_stage(const std::filesystem::path& stage, const st
 // two choices, each choice leading to a passage of its own with one choice,
 // and both of those to an ending without choices.
 void write_test_story(const std::filesystem::path& assets);
+
+// Compiles the ink `source` and writes it as `assets`/ink/Fernhollow.bin;
+// throws std::runtime_error with the first diagnostic when it does not compile.
+void write_ink_story(const std::filesystem::path& assets, std::string_view source);
 
 // Where a story's broken instruction (a byte that is no command) sits.
 enum class StoryFault {

@@ -87,14 +87,18 @@ inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std:
     return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
 }
 
-// A story compiled from ink source, for the tests that need variables,
-// visit counts or random numbers.
-inline std::unique_ptr<ink::runtime::internal::story_impl> compile_story(std::string_view source) {
+// The story file compiled from ink source, for the tests that need
+// variables, visit counts or random numbers.
+inline std::vector<std::uint8_t> compile_story_bytes(std::string_view source) {
     ink::compiler::compile_result result = ink::compiler::compile_source(source, "test.ink");
     if (!result.ok()) {
         throw std::runtime_error(result.diagnostics.empty() ? "no story" : result.diagnostics.front().to_string());
     }
-    return std::make_unique<ink::runtime::internal::story_impl>(std::move(result.story));
+    return std::move(result.story);
+}
+
+inline std::unique_ptr<ink::runtime::internal::story_impl> compile_story(std::string_view source) {
+    return std::make_unique<ink::runtime::internal::story_impl>(compile_story_bytes(source));
 }
 
 // Ten lines of plain prose: a passage of about the size the panel holds,
