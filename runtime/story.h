@@ -10,12 +10,12 @@
 #include <memory>
 #include <span>
 
+// Complete types: a loaded_snapshot releases both kinds of handle.
+#include "runtime/globals_interface.h"
+#include "runtime/runner_interface.h"
 #include "runtime/story_handle.h"
 
 namespace ink::runtime {
-
-class globals_interface;
-class runner_interface;
 
 using globals = story_handle<globals_interface>;
 using runner = story_handle<runner_interface>;

@@ -63,25 +63,21 @@ value value_codec::read(record_reader& in) const {
 
 namespace {
 
-enum class text_origin : std::uint8_t { none = 0, table = 1, story = 2 };
+enum class text_origin : std::uint8_t { table = 1, story = 2 };
 
 }  // namespace
 
 void text_codec::write(record_writer& out, const char* text) const {
-    text_origin origin = text_origin::none;
-    std::uint32_t place = 0;
-    if (text != nullptr) {
-        place = strings.index_of(text);
-        origin = text_origin::table;
-        if (place == string_table::none) {
-            const auto address = reinterpret_cast<std::uintptr_t>(text);
-            const auto start = reinterpret_cast<std::uintptr_t>(story_strings);
-            const std::uintptr_t offset = address - start;
-            if (address < start || offset >= story_strings_length)
-                throw std::runtime_error("A text of the runner is neither a story string nor a run-time string");
-            place = static_cast<std::uint32_t>(offset);
-            origin = text_origin::story;
-        }
+    std::uint32_t place = text == nullptr ? string_table::none : strings.index_of(text);
+    text_origin origin = text_origin::table;
+    if (place == string_table::none) {
+        const auto address = reinterpret_cast<std::uintptr_t>(text);
+        const auto start = reinterpret_cast<std::uintptr_t>(story_strings);
+        const std::uintptr_t offset = address - start;
+        if (text == nullptr || address < start || offset >= story_strings_length)
+            throw std::runtime_error("A text of the runner is neither a story string nor a run-time string");
+        place = static_cast<std::uint32_t>(offset);
+        origin = text_origin::story;
     }
     out.put(origin);
     out.put(place);
@@ -91,8 +87,6 @@ const char* text_codec::read(record_reader& in) const {
     const auto origin = static_cast<text_origin>(in.get<std::uint8_t>());
     const std::uint32_t place = in.get<std::uint32_t>();
     switch (origin) {
-        case text_origin::none:
-            return nullptr;
         case text_origin::table:
             return strings.at_index(place);
         case text_origin::story:

@@ -125,9 +125,10 @@ struct value_codec {
 };
 
 // Texts that are either run-time strings or story strings (tags, choice
-// texts): one byte saying which (0 none, 1 string-table index, 2 offset in
-// the story's string section), then the uint32 index or offset. A text that
-// is neither cannot be saved and fails.
+// texts): one byte saying which (1 string-table index, 2 offset in the
+// story's string section), then the uint32 index or offset. A text that is
+// neither (or null: hosts read these texts unchecked) cannot be saved and
+// fails.
 struct text_codec {
     const string_table& strings;
     const char* story_strings;

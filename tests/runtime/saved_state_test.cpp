@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,6 +225,128 @@ TEST(SavedStateTest, EveryPathContinuesFromEveryChoicePointAsThePlayWithoutCut) 
         }
     }
     EXPECT_GT(cuts, 2 * paths.size());
+}
+
+// ---- refusals ----
+
+constexpr const char* small_source = R"(VAR seen = 1
+Hello. # greeting
+* [Left] -> END
+* [Right] -> END
+)";
+
+std::vector<std::uint8_t> small_state(story_impl& story) {
+    fresh_play run = start(story);
+    passage(*run.reader);
+    return run.reader->create_snapshot()->bytes();
+}
+
+std::string refusal(story_impl& story, const std::vector<std::uint8_t>& bytes) {
+    try {
+        story.load_snapshot(bytes);
+    } catch (const std::runtime_error& failure) {
+        return failure.what();
+    }
+    return "loaded";
+}
+
+void put_word(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t word, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+// A payload made valid again after a change, so that the records' own checks
+// are what must refuse it.
+std::vector<std::uint8_t> resealed(std::vector<std::uint8_t> bytes) {
+    const std::span<const std::uint8_t> payload(bytes.data() + 32, bytes.size() - 32);
+    put_word(bytes, 24, runtime::internal::content_hash(payload), 8);
+    return bytes;
+}
+
+TEST(SavedStateTest, AStateOfAnotherStoryIsRefused) {
+    std::unique_ptr<story_impl> small = compiled(small_source);
+    std::unique_ptr<story_impl> market = compiled(market_source);
+    EXPECT_EQ(refusal(*market, small_state(*small)), "Saved state belongs to another story");
+}
+
+TEST(SavedStateTest, EveryTruncationIsRefusedAsTruncated) {
+    std::unique_ptr<story_impl> story = compiled(small_source);
+    const std::vector<std::uint8_t> bytes = small_state(*story);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_EQ(refusal(*story, cut), "Saved state is truncated") << "cut to " << length << " bytes";
+    }
+}
+
+struct header_change {
+    const char* field;
+    std::size_t at;
+    std::size_t size;
+    std::uint64_t word;
+    const char* message;
+};
+
+class SavedStateHeaderTest : public testing::TestWithParam<header_change> {};
+
+TEST_P(SavedStateHeaderTest, IsRefusedWithItsMessage) {
+    std::unique_ptr<story_impl> story = compiled(small_source);
+    std::vector<std::uint8_t> bytes = small_state(*story);
+    put_word(bytes, GetParam().at, GetParam().word, GetParam().size);
+    EXPECT_EQ(refusal(*story, bytes), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SavedStateHeaderTest,
+    testing::Values(header_change{"magic", 0, 4, 0x4b4e554au, "Not a saved state of this player"},
+                    header_change{"version", 4, 4, 2, "Saved state has format version 2; this player reads version 1"},
+                    header_change{"story", 8, 8, 12345, "Saved state belongs to another story"},
+                    header_change{"longer", 16, 8, 1u << 20, "Saved state is truncated"},
+                    header_change{"shorter", 16, 8, 3, "Saved state is corrupt: bytes after its end"},
+                    header_change{"checksum", 24, 8, 99, "Saved state is corrupt: its checksum does not match"}),
+    [](const testing::TestParamInfo<header_change>& info) { return std::string(info.param.field); });
+
+TEST(SavedStateTest, EveryFlippedByteIsRefused) {
+    std::unique_ptr<story_impl> story = compiled(small_source);
+    const std::vector<std::uint8_t> bytes = small_state(*story);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<std::uint8_t> flipped = bytes;
+        flipped[at] ^= 0x5a;
+        EXPECT_NE(refusal(*story, flipped), "loaded") << "byte " << at;
+    }
+}
+
+// Behind a valid checksum a changed record either loads into a state the
+// runner can play (or fail to play, with a runtime error) or is refused as
+// corrupt; never more. Run under the sanitizers, this finds reads outside
+// the bytes.
+TEST(SavedStateTest, AChangedRecordBehindAValidChecksumIsRefusedOrPlayable) {
+    std::unique_ptr<story_impl> story = compiled(market_source);
+    fresh_play run = start(*story);
+    passage(*run.reader);
+    run.reader->choose(1);
+    passage(*run.reader);
+    const std::vector<std::uint8_t> bytes = run.reader->create_snapshot()->bytes();
+    std::size_t refused = 0;
+    for (std::size_t at = 32; at < bytes.size(); ++at) {
+        for (std::uint8_t change : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xff}}) {
+            std::vector<std::uint8_t> changed = bytes;
+            changed[at] ^= change;
+            try {
+                runtime::loaded_snapshot loaded = story->load_snapshot(resealed(changed));
+                try {
+                    for (int turn = 0; turn < 3; ++turn) {
+                        passage(*loaded.reader);
+                        if (loaded.reader->num_choices() == 0) break;
+                        loaded.reader->choose(0);
+                    }
+                } catch (const std::runtime_error&) {
+                }
+            } catch (const std::runtime_error& failure) {
+                EXPECT_EQ(std::string(failure.what()).rfind("Saved state is corrupt: ", 0), 0u) << failure.what();
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
