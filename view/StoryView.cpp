@@ -30,7 +30,6 @@ void StoryView::start_reading() {
     runner_ = story_->make_runner(globals_);
     (void)runner_->move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
     history_.clear();
-    mark_passage_start();
     advance();
 }
 
@@ -45,7 +44,6 @@ void StoryView::choose(std::uint32_t index) {
         return;
     }
     runner_->choose(index);
-    mark_passage_start();
     advance();
     moved();
 }
@@ -53,27 +51,23 @@ void StoryView::choose(std::uint32_t index) {
 bool StoryView::rewind() {
     if (history_.size() < 2) return false;
     // Loaded before anything changes: a failure leaves the view as it was.
-    ink::runtime::loaded_snapshot previous = story_->load_snapshot(history_[history_.size() - 2]);
+    ink::runtime::loaded_snapshot previous = story_->load_snapshot(history_[history_.size() - 2].state);
     history_.pop_back();
-    show_restored(std::move(previous));
+    show_again(std::move(previous));
     moved();
     return true;
 }
 
-void StoryView::resume(std::span<const std::uint8_t> saved) {
-    ink::runtime::loaded_snapshot loaded = story_->load_snapshot(saved);
-    history_.assign(1, std::vector<std::uint8_t>(saved.begin(), saved.end()));
-    show_restored(std::move(loaded));
+void StoryView::resume(fernhollow::saves::resumed_game resumed) {
+    fernhollow::saves::saved_game point{std::move(resumed.passage), resumed.loaded.reader->create_snapshot()->bytes()};
+    history_.assign(1, std::move(point));
+    show_again(std::move(resumed.loaded));
 }
 
-void StoryView::mark_passage_start() {
-    history_.push_back(runner_->create_snapshot()->bytes());
-}
-
-void StoryView::show_restored(ink::runtime::loaded_snapshot loaded) {
+void StoryView::show_again(ink::runtime::loaded_snapshot loaded) {
     globals_ = std::move(loaded.store);
     runner_ = std::move(loaded.reader);
-    advance();
+    show(history_.back().passage);
     reveal_.seek(1.0f, TweenNotify::yes);
 }
 
@@ -94,13 +88,28 @@ void StoryView::add_choice(const std::string& text, std::uint32_t index) {
 }
 
 void StoryView::advance() {
+    fernhollow::saves::saved_game point;
+    while (runner_->can_continue()) {
+        fernhollow::saves::saved_line line{runner_->getline(), {}};
+        for (std::uint32_t i = 0; i < runner_->num_tags(); ++i) {
+            const char* tag = runner_->get_tag(i);
+            line.tags.emplace_back(tag == nullptr ? "" : tag);
+        }
+        point.passage.push_back(std::move(line));
+    }
+    point.state = runner_->create_snapshot()->bytes();
+    history_.push_back(std::move(point));
+    show(history_.back().passage);
+}
+
+void StoryView::show(const std::vector<fernhollow::saves::saved_line>& passage) {
     paragraphs_.clear();
     choices_.clear();
 
     std::int32_t count = 0;
-    while (runner_->can_continue()) {
+    for (const fernhollow::saves::saved_line& line : passage) {
         Paragraph paragraph;
-        paragraph.text = runner_->getline();
+        paragraph.text = line.text;
         paragraph.layout = typesetter_.typeset(paragraph.text, line_width_, font_size_);
         count += paragraph.glyph_count();
         paragraphs_.push_back(std::move(paragraph));

@@ -15,12 +15,15 @@
 // has completed, so choices never appear before the text is all shown. Time
 // is the frame time rounded to whole milliseconds.
 //
-// Rewind: the view keeps, in memory, a snapshot of the runner and its globals
-// at the start of every passage of the current reading. `rewind` loads the
-// one before the current passage and pulls that passage again, so it shows
-// as it was (fully revealed, its choices sliding in) and the story goes on
-// exactly as if the later choices had never been made: variables, visit and
-// turn counts and random numbers all come from the snapshot.
+// Rewind: the view keeps, in memory, every passage of the current reading
+// with a snapshot of the runner and its globals taken once the passage had
+// been pulled (at its choices, or at the end). `rewind` loads the one before
+// the current passage and shows that passage again as it was (fully
+// revealed, its choices sliding in); the story then goes on exactly as if the
+// later choices had never been made: variables, visit and turn counts and
+// random numbers all come from the snapshot. The same pair of passage and
+// snapshot is what a saved game holds (saves/saved_game.h), so a reading
+// can also be resumed from one.
 //
 // When the story has ended (no choices and nothing more to continue) the view
 // offers one choice of its own, "Begin again", as the only element of
@@ -35,7 +38,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@
 #include "runtime/globals_interface.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
+#include "saves/saved_game.h"
 #include "typeset/Typesetter.h"
 #include "view/Paragraph.h"
 #include "view/Tween.h"
@@ -58,7 +61,8 @@ public:
     StoryView(const StoryView&) = delete;
     StoryView& operator=(const StoryView&) = delete;
 
-    // Replaces the paragraphs, choices and tweens with the next passage.
+    // Replaces the paragraphs, choices and tweens with the next passage, and
+    // records it with a snapshot for rewinding.
     void advance();
     // Takes choice `index` of `choices` and shows the passage it leads to:
     // the runner's choice, or at the end "Begin again".
@@ -70,14 +74,12 @@ public:
     // Back to the passage before the current one; false (and nothing
     // changed) at the first passage of the reading.
     bool rewind();
-    // Continues the reading saved in `saved` (bytes of a snapshot taken at
-    // the start of a passage, as `reading_point` gives them): that passage is
-    // shown fully revealed with its choices. Throws std::runtime_error, with
-    // the view unchanged, when the bytes are not a usable snapshot of this
-    // story.
-    void resume(std::span<const std::uint8_t> saved);
-    // The snapshot of the current passage's start: what a saved game holds.
-    const std::vector<std::uint8_t>& reading_point() const { return history_.back(); }
+    // Continues a reading resumed from a saved game: its passage is shown
+    // fully revealed, with the choices of its runner sliding in. It becomes
+    // the first passage of the reading (nothing to rewind to before it).
+    void resume(fernhollow::saves::resumed_game resumed);
+    // The current passage and the snapshot at its end: what a saved game holds.
+    const fernhollow::saves::saved_game& reading_point() const { return history_.back(); }
     // Called after every move of the reader (a choice, "Begin again", a
     // rewind) once the new passage is in place.
     void on_move(std::function<void(const StoryView&)> listener) { on_move_ = std::move(listener); }
@@ -101,12 +103,14 @@ public:
 private:
     // Appends a choice paragraph with the tween of choice number `index`.
     void add_choice(const std::string& text, std::uint32_t index);
-    // Records the runner's state as the start of the passage about to be pulled.
-    void mark_passage_start();
-    // Shows the passage at whose start `loaded` stands, fully revealed.
-    void show_restored(ink::runtime::loaded_snapshot loaded);
+    // Builds the paragraphs, the reveal, the choices and their tweens of
+    // `passage` and the runner's current choices.
+    void show(const std::vector<fernhollow::saves::saved_line>& passage);
+    // Puts in `loaded` and shows the last passage of the history fully revealed.
+    void show_again(ink::runtime::loaded_snapshot loaded);
     // Starts a new reading without telling the listener.
     void start_reading();
+    // Tells the listener the reader moved.
     void moved() const;
 
     // Field order is release order reversed: tweens and paragraphs go before
@@ -125,8 +129,8 @@ private:
     Tween<std::int32_t> reveal_;  // value: characters of `paragraphs_` shown
     std::vector<Tween<float>> choice_tweens_;
     bool ended_ = false;  // the one choice is the view's "Begin again"
-    // Snapshot bytes at the start of each passage of this reading, oldest
-    // first; the last is the current passage's. Never empty.
-    std::vector<std::vector<std::uint8_t>> history_;
+    // Each passage of this reading with its snapshot, oldest first; the last
+    // is the one shown. Never empty.
+    std::vector<fernhollow::saves::saved_game> history_;
     std::function<void(const StoryView&)> on_move_;
 };

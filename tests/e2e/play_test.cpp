@@ -8,8 +8,10 @@
 // "has text" when some pixel in it is clearly lighter than the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -324,6 +326,94 @@ TEST_F(PlayGold, BackspaceGoesBackAndTheStoryPlaysOnAsIfForTheFirstTime) {
 
     EXPECT_EQ(e2e::close_with_escape(*player_, window), 0);
     EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
+}
+
+// The gold story with a saved game: config.save_file names "reading.save" in
+// the working directory.
+class PlaySaved : public PlayGold {
+protected:
+    void prepare(const fs::path& assets) override {
+        PlayGold::prepare(assets);
+        std::ofstream(assets / "lua/config.lua")
+            << "config = { resolution = { x = 1280, y = 720 }, save_file = 'reading.save' }\n";
+    }
+
+    // Escape, then the player started again on the same stage.
+    void restart() {
+        ASSERT_EQ(e2e::close_with_escape(*player_, *window_), 0);
+        start_player();
+    }
+
+    fs::path save() const { return stage_ / "reading.save"; }
+};
+
+// Closing and starting again shows the passage last shown, with its choices,
+// pixel for pixel, and the story goes on from there as it would have.
+TEST_F(PlaySaved, ClosingAndStartingAgainShowsTheSamePassageAndChoices) {
+    e2e::move_pointer(*window_, kQuietX, kQuietY);
+    settled("1_first");
+    EXPECT_FALSE(fs::exists(save())) << "nothing is saved before the first choice";
+    const e2e::Screenshot second = dig("2_second");
+    EXPECT_TRUE(fs::exists(save()));
+    const e2e::Screenshot third = dig("3_third");
+    e2e::press_key(*window_, "BackSpace");  // the save follows the rewind
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(shot("4_back_to_second").pixels == second.pixels);
+
+    restart();
+    e2e::move_pointer(*window_, kQuietX, kQuietY);
+    std::this_thread::sleep_for(700ms);  // no reveal to wait for: only the choices slide in
+    EXPECT_TRUE(shot("5_resumed").pixels == second.pixels);
+    EXPECT_TRUE(dig("6_third_again").pixels == third.pixels);
+
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(stage_)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"assets", "fernhollow", "reading.save"})) << "no temporary file stays";
+    EXPECT_EQ(e2e::close_with_escape(*player_, *window_), 0);
+    EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
+}
+
+// A save file that is not a saved game is reported and kept aside, and the
+// reading starts at the beginning, revealing.
+TEST_F(PlaySaved, AnUnusableSaveIsKeptAsideAndTheReadingStartsAtTheBeginning) {
+    ASSERT_EQ(e2e::close_with_escape(*player_, *window_), 0);
+    std::ofstream(save()) << "not a saved game";
+    start_player();
+    // "The ferns were already turning brown." takes 1.1 s to reveal: the second line is not shown yet.
+    std::this_thread::sleep_for(300ms);
+    const e2e::Screenshot start = shot("1_start");
+    EXPECT_GT(count_in(start, *window_, kFirstLine, is_white_text), 0);
+    EXPECT_EQ(count_in(start, *window_, Band{43.6f, 60.4f}, is_white_text), 0);
+
+    EXPECT_FALSE(fs::exists(save()));
+    EXPECT_EQ(e2e::read_file(stage_ / "reading.save.unusable"), "not a saved game");
+    EXPECT_EQ(e2e::read_file(options_.stderr_file),
+              "The save file reading.save cannot be used (the file is not a saved game); it is kept as "
+              "reading.save.unusable and the story starts at the beginning.\n");
+    settled("2_first");
+    dig("3_second");
+    EXPECT_TRUE(fs::exists(save()));
+    EXPECT_EQ(e2e::close_with_escape(*player_, *window_), 0);
+}
+
+// A save that cannot be written (its folder does not exist) is reported at
+// every choice, and the reading goes on.
+TEST_F(PlayGold, ASaveThatCannotBeWrittenIsReportedAndTheReadingGoesOn) {
+    ASSERT_EQ(e2e::close_with_escape(*player_, *window_), 0);
+    std::ofstream(stage_ / "assets/lua/config.lua")
+        << "config = { resolution = { x = 1280, y = 720 }, save_file = 'no-such-folder/reading.save' }\n";
+    start_player();
+    e2e::move_pointer(*window_, kQuietX, kQuietY);
+    const e2e::Screenshot first = settled("1_first");
+    const e2e::Screenshot second = dig("2_second");
+    EXPECT_FALSE(second.pixels == first.pixels);
+    EXPECT_FALSE(dig("3_third").pixels == second.pixels);
+    const std::string report =
+        "Cannot write the save file no-such-folder/reading.save.tmp: No such file or directory; the reading goes on "
+        "unsaved\n";
+    EXPECT_EQ(e2e::read_file(options_.stderr_file), report + report);
+    EXPECT_EQ(e2e::close_with_escape(*player_, *window_), 0);
 }
 
 // A story error raised by a choice ends the player: window closed, the

@@ -295,42 +295,19 @@ TEST(StoryView, EveryMoveOfTheReaderIsReportedOnceTheNewPassageIsIn) {
 TEST(StoryView, ResumeShowsTheSavedPassageAndContinuesFromIt) {
     ViewOnInk played(kGoldStory);
     played.view.choose(0);
-    const std::vector<std::uint8_t> saved = played.view.reading_point();
+    const fernhollow::saves::saved_game saved = played.view.reading_point();
     const Shown second = shown(played.view);
     played.view.choose(0);
     const Shown third = shown(played.view);
 
     ViewOnInk resumed(kGoldStory);
-    resumed.view.resume(saved);
+    resumed.view.resume({resumed.story->load_snapshot(saved.state), saved.passage});
     EXPECT_EQ(shown(resumed.view), second);
     expect_fully_revealed_with_choices_to_come(resumed.view);
+    EXPECT_EQ(resumed.view.reading_point().passage, saved.passage);
     EXPECT_FALSE(resumed.view.rewind()) << "the saved passage is where the resumed reading starts";
     resumed.view.choose(0);
     EXPECT_EQ(shown(resumed.view), third);
-}
-
-TEST(StoryView, ResumeRefusesBytesThatAreNoSnapshotOfThisStoryAndChangesNothing) {
-    ViewOnInk other(R"(== Fall ==
-Elsewhere.
-+ [On] -> Fall
-)");
-    std::vector<std::uint8_t> corrupt;
-    {
-        ViewOnInk played(kGoldStory);
-        played.view.choose(0);
-        corrupt = played.view.reading_point();
-    }
-    corrupt[corrupt.size() / 2] ^= 0x5A;
-    const std::vector<std::vector<std::uint8_t>> unusable{{}, {1, 2, 3}, corrupt, other.view.reading_point()};
-    for (const std::vector<std::uint8_t>& bytes : unusable) {
-        SCOPED_TRACE(bytes.size());
-        ViewOnInk fixture(kGoldStory);
-        const Shown before = shown(fixture.view);
-        EXPECT_THROW(fixture.view.resume(bytes), std::runtime_error);
-        EXPECT_EQ(shown(fixture.view), before);
-        fixture.view.choose(0);
-        EXPECT_EQ(counts_of(fixture.view), "Gold 1, visit 2, turn 1");
-    }
 }
 
 }  // namespace
