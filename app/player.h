@@ -43,8 +43,9 @@ namespace app {
 class Player {
 public:
     // Start-up. The status line goes to `out`, configuration failures and
-    // saved-game troubles to `err`, which must outlive the player. Throws what a step raises (no window, no font, a
-    // missing or invalid story file, a story error in the first passage).
+    // saved-game troubles to `err`, which must outlive the player. Throws
+    // what a step raises (no window, no font, a missing or invalid story
+    // file, a story error in the first passage).
     Player(std::ostream& out, std::ostream& err);
 
     Player(const Player&) = delete;
