@@ -77,9 +77,9 @@ void globals_impl::refuse_container_id() {
 }
 
 void globals_impl::new_turn() {
-    ++_turn_count;
+    _turn_count = one_more(_turn_count);
     for (auto& count : _visits)
-        if (count.turns != -1) ++count.turns;
+        if (count.turns != -1) count.turns = one_more(count.turns);
 }
 
 std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {
@@ -126,6 +126,7 @@ void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const
         if (previous) before = previous->to_interface_value(_lists);
         // Copy the pointer: an observer may add observers, which can move the array.
         const std::shared_ptr<variable_observer> observer = _observers[i].operation;
+        const host_call_guard in_host_code(_notifying);
         observer->changed(new_value.to_interface_value(_lists), before);
     }
 }

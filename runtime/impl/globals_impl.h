@@ -34,6 +34,7 @@
 
 #include "runtime/globals_interface.h"
 #include "runtime/impl/array.h"
+#include "runtime/impl/host_call_guard.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/name_index.h"
 #include "runtime/impl/registered_runner.h"
@@ -44,6 +45,12 @@
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
+
+// One more of a count, wrapping around at the top like the story's own
+// integers: counts come from saved states too, and must never overflow.
+constexpr std::int32_t one_more(std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+}
 
 // Visits of one container.
 struct visit_count {
@@ -84,7 +91,7 @@ public:
         if (id >= _visits.size()) [[unlikely]]
             refuse_container_id();
         visit_count& count = _visits[id];
-        ++count.visits;
+        count.visits = one_more(count.visits);
         count.turns = 0;
     }
     void new_turn();
@@ -147,6 +154,8 @@ public:
     // Reads the record into a store just made for the same story.
     void snap_load(record_reader& in);
     bool saved() const { return _variables.is_saved(); }
+    // An observer is being told of a change (the story may be mid-step).
+    bool notifying() const { return _notifying != 0; }
 
     string_table& strings() { return _strings; }
     list_table& lists() { return _lists; }
@@ -188,6 +197,7 @@ private:
         _displaced;  // per entry pushed since the save: its name's slot before, or none
     managed_array<Callback, initial_observers> _observers;
     bool _initialized = false;  // "global decl" has run
+    std::uint32_t _notifying = 0;  // observers running (see host_call_guard)
 };
 
 }  // namespace ink::runtime::internal

@@ -40,6 +40,8 @@ void globals_impl::snap_load(record_reader& in) {
     for (std::uint32_t id = 0; id < _container_slots; ++id) {
         _visits[id].visits = in.get<std::int32_t>();
         _visits[id].turns = in.get<std::int32_t>();
+        if (_visits[id].visits < 0 || _visits[id].turns < -1)
+            throw std::runtime_error("Snapshot record holds a negative visit count");
     }
     take_record(in, [this](const unsigned char* at, const unsigned char* end) { return _strings.snap_load(at, end); });
     take_record(in, [this](const unsigned char* at, const unsigned char* end) { return _lists.snap_load(at, end); });

@@ -46,6 +46,7 @@
 #include "runtime/impl/command.h"
 #include "runtime/impl/container_stack.h"
 #include "runtime/impl/functions.h"
+#include "runtime/impl/host_call_guard.h"
 #include "runtime/impl/operations.h"
 #include "runtime/impl/registered_runner.h"
 #include "runtime/impl/restorable_array.h"
@@ -431,6 +432,7 @@ private:
     // so that no step has to search the output for them.
     std::uint32_t _open_texts = 0;
     std::uint32_t _saved_open_texts = 0;  // taken by save
+    std::uint32_t _host_calls = 0;        // external functions running (see host_call_guard)
 };
 
 }  // namespace ink::runtime::internal

@@ -65,6 +65,8 @@ std::span<const std::uint8_t> saved_state_payload(std::span<const std::uint8_t> 
 
 std::unique_ptr<snapshot> runner_impl::create_snapshot() const {
     if (_store == nullptr || !_globals) throw std::runtime_error("A runner needs a global store of its story");
+    if (_host_calls != 0 || store().notifying())
+        throw std::runtime_error("A saved state cannot be taken while the story calls host code");
     const auto record = [this](unsigned char* at) {
         record_writer out(at);
         store().snap(out);
@@ -79,13 +81,17 @@ std::unique_ptr<snapshot> runner_impl::create_snapshot() const {
 }
 
 loaded_snapshot story_impl::load_snapshot(std::span<const std::uint8_t> bytes) {
+    return load_snapshot(bytes, runner_impl::unlimited_steps);
+}
+
+loaded_snapshot story_impl::load_snapshot(std::span<const std::uint8_t> bytes, std::uint64_t step_limit) {
     const std::span<const std::uint8_t> payload = saved_state_payload(bytes, file_hash());
     try {
         record_reader in(payload.data(), payload.data() + payload.size());
         auto store = std::make_unique<globals_impl>(*this);
         store->snap_load(in);
         globals shared(block(), std::move(store));
-        auto reader = std::make_unique<runner_impl>(*this, shared);
+        auto reader = std::make_unique<runner_impl>(*this, shared, step_limit);
         reader->snap_load(in);
         if (in.remaining() != 0) refuse("bytes left after the runner");
         return loaded_snapshot{std::move(shared), runner(block(), std::move(reader))};

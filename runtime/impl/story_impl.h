@@ -27,6 +27,9 @@ public:
     runner make_runner(globals store = {}) override;
     // In saved_state.cpp, with the rest of the saved states.
     loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) override;
+    // The same, with a runner that stops after `step_limit` steps (for
+    // fuzzing, where a changed state may loop for ever).
+    loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes, std::uint64_t step_limit);
 
     // Hash of the whole story file, which saved states carry (saved_state.h).
     std::uint64_t file_hash() const;

@@ -227,6 +227,34 @@ TEST(SavedStateTest, EveryPathContinuesFromEveryChoicePointAsThePlayWithoutCut) 
     EXPECT_GT(cuts, 2 * paths.size());
 }
 
+// A state taken from inside host code would catch the story in the middle
+// of a step.
+TEST(SavedStateTest, IsRefusedWhileTheStoryCallsHostCode) {
+    std::unique_ptr<story_impl> story = compiled(R"(EXTERNAL peek()
+VAR seen = 0
+Before {peek()}.
+~ seen = 1
+After.
+)");
+    fresh_play run = start(*story);
+    std::string from_function, from_observer;
+    runtime::runner_interface& reader = *run.reader;
+    const auto attempt = [&reader](std::string& message) {
+        try {
+            reader.create_snapshot();
+            message = "taken";
+        } catch (const std::runtime_error& failure) {
+            message = failure.what();
+        }
+    };
+    reader.bind("peek", [&] { attempt(from_function); return 1; }, runtime::lookahead::unsafe);
+    run.store->observe("seen", [&](const runtime::interface_value&) { attempt(from_observer); });
+    EXPECT_EQ(reader.getall(), "Before 1.\nAfter.\n");
+    EXPECT_EQ(from_function, "A saved state cannot be taken while the story calls host code");
+    EXPECT_EQ(from_observer, "A saved state cannot be taken while the story calls host code");
+    EXPECT_NO_THROW(reader.create_snapshot());
+}
+
 // ---- refusals ----
 
 constexpr const char* small_source = R"(VAR seen = 1
