@@ -14,6 +14,18 @@ float covered_height(const Paragraph& paragraph, float reported_height) {
     return std::fmax(reported_height, kLineHeight * lines);
 }
 
+// Story paragraphs under the reveal count; returns the running y after them.
+float draw_story(FrameCanvas& canvas, const StoryView& view) {
+    canvas.begin_text(view.reveal().value());
+    float y = 0.0f;
+    for (const Paragraph& paragraph : view.paragraphs()) {
+        const Vector2 size = canvas.paragraph(paragraph, Vector2{kTextColumnLeft, y + kTopMargin}, kStoryColour);
+        y = y + size.y + kLineHeight;
+    }
+    canvas.end_text();
+    return y;
+}
+
 // Whether the keys pressed this frame take choice `i`: its digit, or Enter
 // for the view's own "Begin again".
 bool takes_by_key(const StoryView& view, const FrameInput& input, std::size_t i) {
@@ -30,20 +42,9 @@ int pressed_digit() {
     return 0;
 }
 
-// Story paragraphs under the reveal count; returns the running y after them.
-float draw_story(FrameCanvas& canvas, const StoryView& view) {
-    canvas.begin_text(view.reveal().value());
-    float y = 0.0f;
-    for (const Paragraph& paragraph : view.paragraphs()) {
-        const Vector2 size = canvas.paragraph(paragraph, Vector2{kTextColumnLeft, y + kTopMargin}, kStoryColour);
-        y = y + size.y + kLineHeight;
-    }
-    canvas.end_text();
-    return y;
-}
-
 // Choices one by one from `y`, each followed by the sample paragraph; a click
-// on a hoverable choice chooses it. Returns whether a choice was hovered.
+// on a hoverable choice, or its key, chooses it. Returns whether a choice was
+// hovered.
 bool draw_choices(FrameCanvas& canvas, StoryView& view, const Paragraph& sample, const FrameInput& input, float y) {
     bool hovered = false;
     // The count is read on every pass: a click replaces the choices.
