@@ -8,14 +8,14 @@
 #include <unordered_map>
 
 #include "compiler/listing.h"
-#include "compiler/story_writer.h"
 #include "compiler/weave.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
+#include "story_format/story_writer.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
-using runtime::internal::name_hash;
+using namespace story_format;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The instruction listing of `fernhollow-inkc --listing`: every instruction
-// with its address, parameter and flags, the containers it opens (with the
-// names the compiler gave them) and the source line it came from.
+// The instruction listing of `fernhollow-inkc --listing`: the story format's
+// listing (story_format/listing.h) of every instruction, the containers named
+// as the compiler named them and each source line quoted before the first
+// instruction it became.
 
 #include <cstdint>
 #include <map>

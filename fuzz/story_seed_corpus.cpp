@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
+#include "story_format/story_writer.h"
 
 namespace {
 
-using namespace ink::compiler;
+using namespace ink::story_format;
 
 story_writer minimal() {
     story_writer w;
@@ -57,9 +57,9 @@ story_writer with_lists() {
 // only first visits, then a global counted up.
 story_writer with_loops() {
     story_writer w;
-    const std::uint32_t i = ink::runtime::internal::name_hash("i");
-    const std::uint32_t sum = ink::runtime::internal::name_hash("sum");
-    const std::uint32_t turns = ink::runtime::internal::name_hash("turns");
+    const std::uint32_t i = name_hash("i");
+    const std::uint32_t sum = name_hash("sum");
+    const std::uint32_t turns = name_hash("turns");
     w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
     w.emit(Command::STR, w.add_string("Counting"));
     w.emit(Command::NEWLINE);
@@ -132,8 +132,8 @@ story_writer with_loops() {
 // kind, and "end" after a choice.
 story_writer with_threads_shuffles_and_operators() {
     story_writer w;
-    const std::uint32_t i = ink::runtime::internal::name_hash("i");
-    const std::uint32_t x = ink::runtime::internal::name_hash("x");
+    const std::uint32_t i = name_hash("i");
+    const std::uint32_t x = name_hash("x");
     const label thread = w.make_label();
     const label chosen = w.make_label();
     w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);

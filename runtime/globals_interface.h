@@ -67,7 +67,12 @@ public:
     // observer is told its current value at once.
     virtual void observe(std::uint32_t name_hash, std::unique_ptr<variable_observer> observer) = 0;
 
+    // How often the container the story file names by `name_hash` (a knot or
+    // "knot.stitch") has been visited; none when no container has that name.
+    virtual std::optional<std::int32_t> visit_count_of(std::uint32_t name_hash) const = 0;
+
     std::optional<interface_value> get_variable(const char* name) const { return get_variable(hash_of(name)); }
+    std::optional<std::int32_t> visit_count_of(const char* name) const { return visit_count_of(hash_of(name)); }
     bool set_variable(const char* name, const interface_value& value) { return set_variable(hash_of(name), value); }
 
     // Observes with any callable taking (value, previous) or just (value).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 // Complete types: a loaded_snapshot releases both kinds of handle.
 #include "runtime/globals_interface.h"
@@ -26,6 +27,13 @@ struct loaded_snapshot {
     runner reader;
 };
 
+// A place the story file names and counts visits of: a knot or a stitch. The
+// file keeps names only as hashes, of "knot" or "knot.stitch".
+struct counted_container {
+    std::uint32_t name_hash = 0;
+    bool knot = false;  // a knot, not a stitch
+};
+
 class story {
 public:
     virtual ~story() = default;
@@ -41,9 +49,17 @@ public:
     // truncated or corrupt; nothing is read outside `bytes`.
     virtual loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) = 0;
 
+    // Every container the file names (leaving out the story's hidden global
+    // declarations) that counts its visits or turns, once each, in address
+    // order; under the first name the file gives its start. Its visit count
+    // is the global store's `visit_count_of`.
+    virtual std::vector<counted_container> counted_containers() const = 0;
+
     // Reads and checks the story file at `path`. Throws std::runtime_error
     // naming what is wrong when the file cannot be read or is not a story.
     static std::unique_ptr<story> load_file(const char* path);
+    // The same for a story file already in memory (as a compiler returns it).
+    static std::unique_ptr<story> load_bytes(std::vector<std::uint8_t> bytes);
 
 protected:
     story() = default;

@@ -96,7 +96,7 @@ run_tests() {
     local status=0
     configure "$sanitize_build" -DFERNHOLLOW_SANITIZE=ON -DFERNHOLLOW_PLAYER=OFF -DFERNHOLLOW_BENCH=OFF
     build_everything "$sanitize_build" || note_build_failure status
-    ctest --test-dir "$sanitize_build" -L 'runtime|typeset|compiler|tools' --output-on-failure \
+    ctest --test-dir "$sanitize_build" -L 'story_format|runtime|typeset|compiler|tools' --output-on-failure \
         --parallel "$jobs" || status=1
     configure "$build"
     build_everything "$build" || note_build_failure status

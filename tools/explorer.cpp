@@ -3,14 +3,10 @@
 // The handles of make_runner and make_globals release objects that must be
 // complete where that happens.
 #include "runtime/globals_interface.h"
-#include "runtime/impl/command.h"
-#include "runtime/impl/globals_impl.h"
-#include "runtime/impl/story_file.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -18,55 +14,6 @@
 
 namespace fernhollow::tools {
 namespace {
-
-using ink::runtime::internal::globals_impl;
-using ink::runtime::internal::story_file;
-
-// A knot or stitch of the story file: a container the file names in its hash
-// table (the file keeps no other names, and names nothing else but the
-// global declarations).
-struct named_container {
-    std::uint32_t id = 0;
-    std::uint32_t hash = 0;
-    bool knot = false;
-};
-
-using ink::runtime::internal::CommandFlag;
-constexpr auto visit_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
-constexpr auto turn_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_TURNS);
-constexpr auto knot_flag = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
-
-std::uint32_t read_word(const std::uint8_t* at) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, at, sizeof word);  // the file's words are in the machine's order
-    return word;
-}
-
-std::vector<named_container> knots_and_stitches(const story_file& file) {
-    std::unordered_map<std::uint32_t, std::uint32_t> hash_at_offset;
-    for (const std::uint8_t* entry = file.hash_table(); entry != file.hash_table_end();
-         entry += story_file::map_entry_size) {
-        hash_at_offset.emplace(read_word(entry + 4), read_word(entry));
-    }
-    const std::uint32_t declarations = ink::runtime::runner_interface::hash_of("global decl");
-    std::vector<named_container> named;
-    std::unordered_set<std::uint32_t> seen;
-    ink::runtime::internal::container_cursor cursor = nullptr;
-    std::uint32_t id = 0;
-    ink::runtime::internal::ip_t address = nullptr;
-    // The map is in address order, so an id's first entry is its start.
-    while (file.next_container(cursor, id, address)) {
-        if (!seen.insert(id).second) continue;
-        const auto offset = static_cast<std::uint32_t>(address - file.instructions());
-        const auto hash = hash_at_offset.find(offset);
-        if (hash == hash_at_offset.end() || hash->second == declarations) continue;
-        // A container that counts no visits cannot be told reached or not.
-        const std::uint8_t flags = file.container_flags(id);
-        if ((flags & (visit_flag | turn_flag)) == 0) continue;
-        named.push_back({id, hash->second, (flags & knot_flag) != 0});
-    }
-    return named;
-}
 
 // A passage is named in the report by the start of its first line: enough to
 // find it in the sources, short enough to keep the report one line an entry.
@@ -89,7 +36,7 @@ public:
     explorer(ink::runtime::story& story, const explore_settings& settings)
         : _story(story),
           _settings(settings),
-          _file(dynamic_cast<const story_file*>(&story)) {
+          _named(story.counted_containers()) {
         if (_settings.max_lines && !_settings.measure) {
             throw std::invalid_argument("passages cannot be measured without a measure");
         }
@@ -100,7 +47,6 @@ public:
                 throw std::invalid_argument("the story has no knot named \"" + *_settings.start_knot + "\"");
             }
         }
-        if (_file != nullptr) _named = knots_and_stitches(*_file);
         _reached.assign(_named.size(), false);
         _report.limits = _settings.limits;
         _report.max_lines = _settings.max_lines;
@@ -119,7 +65,7 @@ public:
             play(prefix);
         }
         for (std::size_t i = 0; i < _named.size(); ++i) {
-            if (!_reached[i]) _report.never_reached.push_back({_named[i].knot, name_of(_named[i].hash)});
+            if (!_reached[i]) _report.never_reached.push_back({_named[i].knot, name_of(_named[i].name_hash)});
         }
         return std::move(_report);
     }
@@ -200,11 +146,9 @@ private:
         ++_report.errors[at->second].paths;
     }
 
-    void note_visits(ink::runtime::globals_interface& store) {
-        const auto* counts = dynamic_cast<const globals_impl*>(&store);
-        if (counts == nullptr) return;
+    void note_visits(const ink::runtime::globals_interface& store) {
         for (std::size_t i = 0; i < _named.size(); ++i) {
-            if (!_reached[i] && counts->visits_of(_named[i].id) > 0) _reached[i] = true;
+            if (!_reached[i] && store.visit_count_of(_named[i].name_hash).value_or(0) > 0) _reached[i] = true;
         }
     }
 
@@ -219,9 +163,9 @@ private:
 
     ink::runtime::story& _story;
     const explore_settings& _settings;
-    const story_file* _file;              // null for a story kept some other way
-    std::optional<std::uint32_t> _start;  // name hash of the start knot
-    std::vector<named_container> _named;
+    // The knots and stitches whose visits tell whether they were reached.
+    std::vector<ink::runtime::counted_container> _named;
+    std::optional<std::uint32_t> _start;               // name hash of the start knot
     std::vector<bool> _reached;                        // by index in _named
     std::vector<std::vector<std::uint32_t>> _pending;  // prefixes still to play, last first
     std::unordered_set<std::string> _measured;         // passages already measured

@@ -15,7 +15,6 @@
 // must be complete where that happens.
 #include "compiler/compiler.h"
 #include "runtime/globals_interface.h"
-#include "runtime/impl/story_impl.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
 #include "saves/saved_game.h"
@@ -41,7 +40,7 @@ std::unique_ptr<ink::runtime::story> load(const std::string& path) {
     ink::compiler::compile_result result = ink::compiler::compile_file(path);
     for (const ink::compiler::diagnostic& d : result.diagnostics) std::cerr << d.to_string() << '\n';
     if (!result.ok()) throw compile_failed{};
-    return std::make_unique<ink::runtime::internal::story_impl>(std::move(result.story));
+    return ink::runtime::story::load_bytes(std::move(result.story));
 }
 
 // The exit status.

@@ -6,10 +6,10 @@
 // shows that the line ended; taking the second runs the loop again. Time per
 // loop pass must not grow with n (goal: n = 100,000 under 20 ms).
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/command.h"
 #include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/story_impl.h"
+#include "story_format/story_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,8 @@
 
 namespace {
 
-using ink::compiler::label;
-using ink::compiler::story_writer;
+using ink::story_format::label;
+using ink::story_format::story_writer;
 using ink::runtime::internal::Command;
 using ink::runtime::internal::CommandFlag;
 using ink::runtime::internal::name_hash;

@@ -18,12 +18,12 @@
 // every inlined delete.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "compiler/story_writer.h"
 #include "runtime/globals_interface.h"
 #include "runtime/impl/array.h"
-#include "runtime/impl/command.h"
 #include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/story_impl.h"
+#include "story_format/story_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +83,8 @@ namespace {
 
 using fernhollow::bench::alternate_with_lua;
 using fernhollow::bench::lua_loop;
-using ink::compiler::label;
-using ink::compiler::story_writer;
+using ink::story_format::label;
+using ink::story_format::story_writer;
 using ink::runtime::internal::Command;
 using ink::runtime::internal::CommandFlag;
 using ink::runtime::internal::name_hash;

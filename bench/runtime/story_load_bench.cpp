@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler/story_writer.h"
 #include "runtime/impl/story_file.h"
+#include "story_format/story_writer.h"
 
 namespace {
 
-using namespace ink::compiler;
+using namespace ink::story_format;
 using ink::runtime::internal::story_file;
 
 // About 1.5 MB: 20000 distinct strings, 200 lists of 10 flags with an

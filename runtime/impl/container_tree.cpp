@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 
 namespace ink::runtime::internal {
 

@@ -24,9 +24,13 @@
 #include <cstdint>
 #include <memory>
 
+namespace ink::story_format {
+class container_map;
+}  // namespace ink::story_format
+
 namespace ink::runtime::internal {
 
-class container_map;
+using ink::story_format::container_map;
 
 class container_tree {
 public:

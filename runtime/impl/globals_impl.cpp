@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/impl/command.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 
 namespace ink::runtime::internal {
 
@@ -89,6 +89,16 @@ std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_coun
 
 std::int32_t globals_impl::visits_of(std::uint32_t id) const {
     return visits_slot(id, &visit_count::visits);
+}
+
+std::optional<std::int32_t> globals_impl::visit_count_of(std::uint32_t name_hash) const {
+    const std::uint8_t* start = _story.find_container(name_hash);
+    std::uint32_t id = 0;
+    // A name may also mark a place that starts no container.
+    if (start == nullptr || !_story.container_at(start, id) ||
+        start[0] != static_cast<std::uint8_t>(Command::START_CONTAINER))
+        return std::nullopt;
+    return visits_of(id);
 }
 
 std::int32_t globals_impl::turns_since(std::uint32_t id) const {

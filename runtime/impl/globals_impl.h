@@ -135,9 +135,11 @@ public:
     using globals_interface::get_variable;
     using globals_interface::observe;
     using globals_interface::set_variable;
+    using globals_interface::visit_count_of;
     std::optional<interface_value> get_variable(std::uint32_t name_hash) const override;
     bool set_variable(std::uint32_t name_hash, const interface_value& new_value) override;
     void observe(std::uint32_t name_hash, std::unique_ptr<variable_observer> observer) override;
+    std::optional<std::int32_t> visit_count_of(std::uint32_t name_hash) const override;
 
     // ---- Collection and look-ahead ----
     void collect_garbage();

@@ -9,7 +9,7 @@
 // list table's builders do. Operand values are never changed: every list
 // result is a new instance in the list table.
 
-#include "runtime/impl/command.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>

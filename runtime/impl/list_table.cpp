@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/impl/list_metadata.h"
-#include "runtime/impl/little_endian.h"
 #include "runtime/impl/operation_random.h"
+#include "runtime/impl/story_format.h"
+#include "story_format/list_metadata.h"
 
 namespace ink::runtime::internal {
 

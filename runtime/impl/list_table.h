@@ -37,8 +37,9 @@
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/list_impl.h"
-#include "runtime/impl/list_metadata.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
+#include "story_format/list_metadata.h"
 
 namespace ink::runtime::internal {
 
@@ -64,15 +65,12 @@ public:
         empty = 3,      // free, all words zero, reused by the next create()
     };
 
-    // Which byte order the list metadata was written in, as the story's
-    // endian mark says: 1 is the reader's own order.
-    static constexpr std::uint16_t native_endian_mark = 1;
-
     // A table without definitions (a story without lists): no list operation
     // can succeed on it.
     list_table() = default;
     // Reads the list metadata section that starts at `metadata` and must end
-    // (terminator included) before `end`; a malformed section throws.
+    // (terminator included) before `end`, in the byte order `endian_mark`
+    // says (story_format/file_layout.h); a malformed section throws.
     list_table(const unsigned char* metadata, const unsigned char* end, std::uint16_t endian_mark);
     // The definitions a story file decoded; null is a story without lists.
     explicit list_table(const decoded_lists* metadata);

@@ -13,7 +13,7 @@
 // machine. Float "%" is the remainder with the sign of the dividend (C's
 // fmodf), and "&&" and "||" take a float as true when it is not zero.
 
-#include "runtime/impl/command.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>

@@ -22,9 +22,9 @@
 // and hands every operator command to `_operations.execute(command, _eval_stack)`.
 // Tests may give any function for the number of choices instead of a runner.
 
-#include "runtime/impl/command.h"
 #include "runtime/impl/numeric_operations.h"
 #include "runtime/impl/stack.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 
 #include <cstdint>

@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "runtime/impl/globals_impl.h"
-#include "runtime/impl/little_endian.h"
 #include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/story_impl.h"
 
 namespace ink::runtime::internal {

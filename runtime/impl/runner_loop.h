@@ -47,8 +47,8 @@
 
 #include "runtime/impl/failure.h"
 #include "runtime/impl/globals_impl.h"
-#include "runtime/impl/little_endian.h"
 #include "runtime/impl/runner_impl.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/story_impl.h"
 
 namespace ink::runtime::internal {

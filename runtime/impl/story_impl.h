@@ -25,6 +25,7 @@ public:
 
     globals make_globals() override;
     runner make_runner(globals store = {}) override;
+    std::vector<counted_container> counted_containers() const override;
     // In saved_state.cpp, with the rest of the saved states.
     loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) override;
     // The same, with a runner that stops after `step_limit` steps (for

@@ -8,7 +8,7 @@
 // every other result is a boolean, except "listInt", which builds a list flag
 // from a list's name and a flag's stored value.
 
-#include "runtime/impl/command.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {

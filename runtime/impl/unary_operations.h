@@ -13,7 +13,7 @@
 //              float32: truncated toward zero, saturated at the int32 range,
 //              and 0 for a NaN, so no float makes the conversion undefined
 
-#include "runtime/impl/command.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {

@@ -29,6 +29,7 @@
 #include <type_traits>
 
 #include "runtime/impl/interface_value.h"
+#include "runtime/impl/story_format.h"
 
 namespace ink::runtime::internal {
 
@@ -275,20 +276,5 @@ inline constexpr value missing_external{value_type::missing_external};
 // trailing zeros and a bare decimal point removed from the mantissa.
 // Writes at most 63 characters and a terminator into `out`; returns the length.
 std::size_t float_text(float x, std::array<char, 64>& out);
-
-// The 32-bit hash by which the runtime names variables, knots, containers,
-// external functions and list flags. Bytes count as signed 8-bit numbers.
-constexpr std::uint32_t name_hash(std::string_view name) noexcept {
-    std::uint32_t h = 37;
-    for (char byte : name) {
-        auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
-        h = (c * 76963u) ^ (h * 54059u);
-    }
-    return h;
-}
-// Zero-terminated form, for names that come from the story file.
-constexpr std::uint32_t name_hash(const char* name) noexcept {
-    return name_hash(std::string_view{name});
-}
 
 }  // namespace ink::runtime::internal

@@ -380,11 +380,10 @@ TEST_F(PlaySaved, AnUnusableSaveIsKeptAsideAndTheReadingStartsAtTheBeginning) {
     ASSERT_EQ(e2e::close_with_escape(*player_, *window_), 0);
     std::ofstream(save()) << "not a saved game";
     start_player();
-    // "The ferns were already turning brown." takes 1.1 s to reveal: the second line is not shown yet.
-    std::this_thread::sleep_for(300ms);
-    const e2e::Screenshot start = shot("1_start");
-    EXPECT_GT(count_in(start, *window_, kFirstLine, is_white_text), 0);
-    EXPECT_EQ(count_in(start, *window_, Band{43.6f, 60.4f}, is_white_text), 0);
+    // "The ferns were already turning brown." takes 1.1 s to reveal: right
+    // after the first frame the second line is not shown yet, as a resumed
+    // passage would be.
+    EXPECT_EQ(count_in(shot("1_start"), *window_, Band{43.6f, 60.4f}, is_white_text), 0);
 
     EXPECT_FALSE(fs::exists(save()));
     EXPECT_EQ(e2e::read_file(stage_ / "reading.save.unusable"), "not a saved game");

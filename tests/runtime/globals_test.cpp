@@ -16,7 +16,7 @@
 namespace ink::runtime::internal {
 namespace {
 
-using ink::compiler::story_writer;
+using ink::story_format::story_writer;
 
 // Containers of the fixture story, by id.
 constexpr std::uint32_t root_id = 0;

@@ -4,16 +4,16 @@
 
 #include "runtime/impl/operations.h"
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/command.h"
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/operation_promotion.h"
 #include "runtime/impl/operation_random.h"
 #include "runtime/impl/stack.h"
 #include "runtime/impl/story_file.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/string_table.h"
 #include "runtime/impl/text_contains.h"
+#include "story_format/story_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ struct ExampleStory {
 };
 
 ExampleStory example_story() {
-    using ink::compiler::story_writer;
+    using ink::story_format::story_writer;
     story_writer w;
     w.add_list("A", {{"x", 1}, {"y", 3}});
     w.add_list("B", {{"z", 2}, {"w", 3}});

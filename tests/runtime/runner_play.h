@@ -23,7 +23,7 @@
 
 namespace ink::test {
 
-using ink::compiler::label;
+using ink::story_format::label;
 
 struct played_story {
     std::unique_ptr<runtime::internal::story_impl> story;

@@ -127,7 +127,7 @@ TEST(RunnerValues, ListsNameTheirItemsAndValues) {
     story_writer w;
     w.add_list("primes", {{"two", 2}, {"three", 3}, {"five", 5}});
     auto list_of = [&w](std::initializer_list<const char*> items) {
-        std::vector<ink::compiler::flag_word> words;
+        std::vector<ink::story_format::flag_word> words;
         for (const char* item : items) words.push_back(w.flag("primes", item));
         return static_cast<std::uint32_t>(w.add_initial_list(words));
     };

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/impl/command.h"
+#include "runtime/impl/story_format.h"
 #include "runtime/impl/value.h"
 #include "support/story_fixture.h"
 
 namespace ink::runtime::internal {
 namespace {
 
-using ink::compiler::label;
-using ink::compiler::story_writer;
+using ink::story_format::label;
+using ink::story_format::story_writer;
 using bytes = std::vector<std::uint8_t>;
 
 std::string load_error(const bytes& file) {

@@ -18,7 +18,7 @@
 namespace ink::runtime::internal {
 namespace {
 
-using ink::compiler::story_writer;
+using ink::story_format::story_writer;
 
 std::string message_of(const std::function<void()>& action) {
     try {

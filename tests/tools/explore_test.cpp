@@ -5,9 +5,9 @@
 #include "support/program_run.h"
 #include "support/story_pieces.h"
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/command.h"
 #include "runtime/runner_interface.h"
+#include "story_format/command.h"
+#include "story_format/story_writer.h"
 #include "temporary_folder.h"
 #include "tools/passage_measure.h"
 #include "tools/story_names.h"
@@ -27,10 +27,10 @@ namespace {
 
 using fernhollow::test::temporary_folder;
 
-using ink::compiler::label;
-using ink::compiler::story_writer;
-using ink::runtime::internal::Command;
-using ink::runtime::internal::CommandFlag;
+using ink::story_format::label;
+using ink::story_format::story_writer;
+using ink::story_format::Command;
+using ink::story_format::CommandFlag;
 using tools_test::choice;
 using tools_test::line;
 

@@ -5,8 +5,8 @@
 #include "support/program_run.h"
 #include "support/story_pieces.h"
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
+#include "story_format/story_writer.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@
 namespace fernhollow::test {
 namespace {
 
-using ink::compiler::label;
-using ink::compiler::story_writer;
-using ink::runtime::internal::Command;
-using ink::runtime::internal::CommandFlag;
+using ink::story_format::label;
+using ink::story_format::story_writer;
+using ink::story_format::Command;
+using ink::story_format::CommandFlag;
 using tools_test::choice;
 using tools_test::line;
 

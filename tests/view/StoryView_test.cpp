@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/TestFont.h"
+#include "support/ink_story.h"
 #include "support/view_story.h"
 
 namespace {

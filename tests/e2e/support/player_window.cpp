@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ink_story.h"
 #include "support/view_story.h"
 
 namespace e2e {
@@ -114,10 +115,10 @@ void write_ink_story(const fs::path& assets, std::string_view source) {
 }
 
 void write_failing_story(const fs::path& assets, StoryFault fault) {
-    using ink::compiler::Command;
-    using ink::compiler::CommandFlag;
+    using ink::story_format::Command;
+    using ink::story_format::CommandFlag;
     const std::uint8_t no_command[] = {0xFF, 0x00};  // an instruction header naming no command
-    ink::compiler::story_writer w;
+    ink::story_format::story_writer w;
     w.begin_container("root");
     w.emit(Command::END);
     w.end_container();
@@ -126,7 +127,7 @@ void write_failing_story(const fs::path& assets, StoryFault fault) {
     if (fault == StoryFault::at_start) {
         w.emit_raw(no_command);
     } else {
-        const ink::compiler::label open = w.make_label();
+        const ink::story_format::label open = w.make_label();
         w.emit(Command::STR, w.add_string("A door stands in the hedge."));
         w.emit(Command::NEWLINE);
         w.emit(Command::START_EVAL);

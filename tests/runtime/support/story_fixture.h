@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/story_writer.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/story_file.h"
 #include "runtime/impl/story_impl.h"
+#include "story_format/story_writer.h"
 
 namespace ink::test {
 
-using ink::compiler::story_writer;
+using ink::story_format::story_writer;
 
 // The checked, indexed file the writer produced (lookups only).
 inline std::unique_ptr<runtime::internal::story_file> load_file_of(const story_writer& writer) {

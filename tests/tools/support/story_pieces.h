@@ -4,21 +4,21 @@
 
 #include <string_view>
 
-#include "compiler/story_writer.h"
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
+#include "story_format/story_writer.h"
 
 namespace tools_test {
 
-inline void line(ink::compiler::story_writer& w, std::string_view text) {
-    using ink::runtime::internal::Command;
+inline void line(ink::story_format::story_writer& w, std::string_view text) {
+    using ink::story_format::Command;
     w.emit(Command::STR, w.add_string(text));
     w.emit(Command::NEWLINE);
 }
 
 // A choice whose text is `text`, continuing at `target`.
-inline void choice(ink::compiler::story_writer& w, std::string_view text, ink::compiler::label target) {
-    using ink::runtime::internal::Command;
-    using ink::runtime::internal::CommandFlag;
+inline void choice(ink::story_format::story_writer& w, std::string_view text, ink::story_format::label target) {
+    using ink::story_format::Command;
+    using ink::story_format::CommandFlag;
     w.emit(Command::START_EVAL);
     w.emit(Command::START_STR);
     w.emit(Command::STR, w.add_string(text));

@@ -10,14 +10,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "compiler/compiler.h"
-#include "compiler/story_writer.h"
 #include "runtime/impl/story_impl.h"
+#include "story_format/story_writer.h"
 
 namespace view_test {
 
@@ -34,9 +31,9 @@ struct Passage {
 // `first_knot` names the first passage's knot.
 inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passages,
                                              const std::string& first_knot = "Fall") {
-    using ink::compiler::Command;
-    using ink::compiler::CommandFlag;
-    ink::compiler::story_writer w;
+    using ink::story_format::Command;
+    using ink::story_format::CommandFlag;
+    ink::story_format::story_writer w;
     auto text = [&w](const std::string& s) { w.emit(Command::STR, w.add_string(s)); };
 
     w.begin_container("root", CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
@@ -45,7 +42,7 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
     w.emit(Command::END);
     w.end_container();
 
-    std::vector<ink::compiler::label> starts;
+    std::vector<ink::story_format::label> starts;
     for (std::size_t p = 0; p < passages.size(); ++p) starts.push_back(w.make_label());
     const auto flags = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT) |
                        static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
@@ -57,7 +54,7 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
             text(line);
             w.emit(Command::NEWLINE);
         }
-        std::vector<ink::compiler::label> targets;
+        std::vector<ink::story_format::label> targets;
         for (const StoryChoice& choice : passage.choices) {
             targets.push_back(w.make_label());
             w.emit(Command::START_EVAL);
@@ -85,20 +82,6 @@ inline std::vector<std::uint8_t> story_bytes(const std::vector<Passage>& passage
 inline std::unique_ptr<ink::runtime::internal::story_impl> load_story(const std::vector<Passage>& passages,
                                                                       const std::string& first_knot = "Fall") {
     return std::make_unique<ink::runtime::internal::story_impl>(story_bytes(passages, first_knot));
-}
-
-// The story file compiled from ink source, for the tests that need
-// variables, visit counts or random numbers.
-inline std::vector<std::uint8_t> compile_story_bytes(std::string_view source) {
-    ink::compiler::compile_result result = ink::compiler::compile_source(source, "test.ink");
-    if (!result.ok()) {
-        throw std::runtime_error(result.diagnostics.empty() ? "no story" : result.diagnostics.front().to_string());
-    }
-    return std::move(result.story);
-}
-
-inline std::unique_ptr<ink::runtime::internal::story_impl> compile_story(std::string_view source) {
-    return std::make_unique<ink::runtime::internal::story_impl>(compile_story_bytes(source));
 }
 
 // Ten lines of plain prose: a passage of about the size the panel holds,

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 
 struct list_definition {
     std::int16_t list = 0;            // list index
@@ -31,4 +31,4 @@ struct decoded_lists {
 // do not run 0, 1, 2, ... in order.
 decoded_lists decode_list_metadata(const std::uint8_t* at, const std::uint8_t* end, bool swapped);
 
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

@@ -17,7 +17,7 @@
 #include <iosfwd>
 #include <string_view>
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 
 enum class Command : std::uint8_t {
     STR = 0,
@@ -298,4 +298,4 @@ inline constexpr std::array<FlagInfo, 15> flag_table{{
 // named flag whose bit is set, in table order, joined by " | ".
 void write_flag_names(std::ostream& out, std::uint8_t flags);
 
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

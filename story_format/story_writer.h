@@ -38,12 +38,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
+#include "story_format/file_layout.h"
 
-namespace ink::compiler {
-
-using ink::runtime::internal::Command;
-using ink::runtime::internal::CommandFlag;
+namespace ink::story_format {
 
 // A place in the instruction section that instructions can refer to before
 // it is known. Made by `make_label`, fixed by `place`.
@@ -186,7 +184,7 @@ private:
     std::vector<std::uint8_t> header_sections() const;
     std::uint32_t resolve(label target) const;
 
-    std::uint32_t _ink_version = 21;
+    std::uint32_t _ink_version = default_ink_version;
     std::string _strings;  // every text with its zero, back to back
     std::unordered_map<std::string, std::uint32_t> _string_offsets;
     std::vector<list_definition> _lists;
@@ -204,4 +202,4 @@ private:
     static constexpr std::uint32_t unplaced = 0xFFFFFFFFu;
 };
 
-}  // namespace ink::compiler
+}  // namespace ink::story_format

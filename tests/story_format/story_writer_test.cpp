@@ -1,4 +1,4 @@
-#include "compiler/story_writer.h"
+#include "story_format/story_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,16 @@
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/story_file.h"
-#include "runtime/impl/value.h"
+#include "story_format/name_hash.h"
 
-namespace ink::compiler {
+namespace ink::story_format {
 namespace {
 
-using runtime::internal::container_cursor;
-using runtime::internal::ip_t;
-using runtime::internal::list_flag;
-using runtime::internal::list_table;
-using runtime::internal::name_hash;
-using runtime::internal::story_file;
+using ink::runtime::internal::container_cursor;
+using ink::runtime::internal::ip_t;
+using ink::runtime::internal::list_flag;
+using ink::runtime::internal::list_table;
+using ink::runtime::internal::story_file;
 
 std::uint32_t word_at(ip_t at) {
     std::uint32_t word;
@@ -191,4 +190,4 @@ TEST(story_writer, write_file_matches_bytes) {
 }
 
 }  // namespace
-}  // namespace ink::compiler
+}  // namespace ink::story_format

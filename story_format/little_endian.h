@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 
 [[gnu::always_inline]] inline std::uint32_t load_word(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
@@ -30,4 +30,4 @@ constexpr std::uint32_t swap_word(std::uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

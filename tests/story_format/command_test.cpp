@@ -1,11 +1,11 @@
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 namespace {
 
 TEST(command_table, instruction_sizes_follow_the_parameter_column) {
@@ -85,4 +85,4 @@ TEST(flag_names, has_flag_tests_the_bit) {
 }
 
 }  // namespace
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

@@ -1,8 +1,8 @@
-#include "runtime/impl/command.h"
+#include "story_format/command.h"
 
 #include <ostream>
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 
 void write_flag_names(std::ostream& out, std::uint8_t flags) {
     if (flags == 0) {
@@ -18,4 +18,4 @@ void write_flag_names(std::ostream& out, std::uint8_t flags) {
     }
 }
 
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

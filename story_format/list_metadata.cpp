@@ -1,11 +1,11 @@
-#include "runtime/impl/list_metadata.h"
+#include "story_format/list_metadata.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/impl/little_endian.h"
+#include "story_format/little_endian.h"
 
-namespace ink::runtime::internal {
+namespace ink::story_format {
 
 namespace {
 
@@ -52,4 +52,4 @@ decoded_lists decode_list_metadata(const std::uint8_t* at, const std::uint8_t* e
     return decoded;
 }
 
-}  // namespace ink::runtime::internal
+}  // namespace ink::story_format

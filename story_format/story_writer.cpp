@@ -1,20 +1,19 @@
-#include "compiler/story_writer.h"
+#include "story_format/story_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
-#include "runtime/impl/value.h"
+#include "story_format/file_layout.h"
+#include "story_format/little_endian.h"
+#include "story_format/name_hash.h"
 
-namespace ink::compiler {
+namespace ink::story_format {
 
 namespace {
 
-using ink::runtime::internal::has_parameter;
-using ink::runtime::internal::name_hash;
-
-constexpr std::uint32_t terminator = 0xFFFFFFFFu;
+constexpr std::uint32_t terminator = section_terminator;
 
 void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -36,7 +35,7 @@ std::uint32_t packed(flag_word word) {
 }
 
 void put_word(std::vector<std::uint8_t>& code, std::uint32_t at, std::uint32_t word) {
-    for (int i = 0; i < 4; ++i) code[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    store_word(code.data() + at, word);
 }
 
 }  // namespace
@@ -192,12 +191,10 @@ void story_writer::emit_raw(std::span<const std::uint8_t> bytes) {
 }
 
 void story_writer::set_parameter(std::uint32_t instruction, std::uint32_t parameter) {
-    if (instruction + 6 > _code.size()) {
+    if (instruction + instruction_header_size + parameter_size > _code.size()) {
         throw std::logic_error("no instruction with a parameter at this offset");
     }
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        _code[instruction + 2 + i] = static_cast<std::uint8_t>(parameter >> (8 * i));
-    }
+    put_word(_code, instruction + instruction_header_size, parameter);
 }
 
 std::uint32_t story_writer::begin_container(std::string_view name, std::uint8_t flags) {
@@ -280,9 +277,9 @@ std::vector<std::uint8_t> story_writer::header_sections() const {
     if (!_open.empty()) throw std::logic_error("a container was left open");
     if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
     std::vector<std::uint8_t> out;
-    append_half(out, 1);  // endian mark: written in the reader's byte order
+    append_half(out, native_endian_mark);  // little-endian, as the reader's own order
     append_word(out, _ink_version);
-    append_word(out, 1);  // format version
+    append_word(out, supported_format_version);
     write_strings(out);
     write_lists(out);
     write_containers(out);
@@ -316,4 +313,4 @@ void story_writer::write_file(const std::string& path) const {
     if (!file) throw std::runtime_error("Failed to write file: " + path);
 }
 
-}  // namespace ink::compiler
+}  // namespace ink::story_format
