@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "market_story.h"
 #include "runtime/impl/saved_state.h"
 #include "runtime/impl/story_impl.h"
-#include "snapshot_story.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int line_limit = 100;
 story_impl& fuzzed_story() {
     static const std::unique_ptr<story_impl> story = [] {
         ink::compiler::compile_result result =
-            ink::compiler::compile_source(fernhollow::fuzz::snapshot_story_source, "snapshot.ink");
+            ink::compiler::compile_source(fernhollow::test::market_source, "snapshot.ink");
         if (!result.ok()) __builtin_trap();
         return std::make_unique<story_impl>(std::move(result.story));
     }();

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "market_story.h"
 #include "runtime/impl/saved_state.h"
 #include "runtime/impl/story_impl.h"
-#include "snapshot_story.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     ink::compiler::compile_result result =
-        ink::compiler::compile_source(fernhollow::fuzz::snapshot_story_source, "snapshot.ink");
+        ink::compiler::compile_source(fernhollow::test::market_source, "snapshot.ink");
     if (!result.ok()) {
         std::fprintf(stderr, "the fuzzed story does not compile\n");
         return 1;

@@ -46,7 +46,8 @@ public:
     // A new global store and runner of this story in the state saved in
     // `bytes` (from snapshot::bytes()). Throws std::runtime_error saying why
     // when the bytes belong to another story or format version, or are
-    // truncated or corrupt; nothing is read outside `bytes`.
+    // truncated or corrupt; nothing is read outside `bytes`. What belongs to
+    // the host is not saved: bind external functions and add observers again.
     virtual loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) = 0;
 
     // Every container the file names (leaving out the story's hidden global

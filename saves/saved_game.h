@@ -44,8 +44,8 @@ struct saved_line {
 };
 
 struct saved_game {
-    std::vector<saved_line> passage;   // the lines shown since the last choice
-    std::vector<std::uint8_t> state;   // snapshot::bytes() at the choice point (or the end)
+    std::vector<saved_line> passage;  // the lines shown since the last choice
+    std::vector<std::uint8_t> state;  // snapshot::bytes() at the choice point (or the end)
 
     friend bool operator==(const saved_game&, const saved_game&) = default;
 };

@@ -63,7 +63,7 @@ private:
     std::ostream& _output;
     std::ostream& _errors;
     std::vector<fernhollow::saves::saved_line> _passage;  // lines since the last choice
-    bool _passage_told = false;                          // the listener has (or needs not get) this passage
+    bool _passage_told = false;                           // the listener has (or needs not get) this passage
     stop_listener _on_stop;
 };
 

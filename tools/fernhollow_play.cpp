@@ -27,8 +27,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 

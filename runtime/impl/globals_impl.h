@@ -198,7 +198,7 @@ private:
     managed_array<std::uint32_t, initial_variables>
         _displaced;  // per entry pushed since the save: its name's slot before, or none
     managed_array<Callback, initial_observers> _observers;
-    bool _initialized = false;  // "global decl" has run
+    bool _initialized = false;     // "global decl" has run
     std::uint32_t _notifying = 0;  // observers running (see host_call_guard)
 };
 

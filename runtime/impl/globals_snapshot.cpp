@@ -46,9 +46,8 @@ void globals_impl::snap_load(record_reader& in) {
     take_record(in, [this](const unsigned char* at, const unsigned char* end) { return _strings.snap_load(at, end); });
     take_record(in, [this](const unsigned char* at, const unsigned char* end) { return _lists.snap_load(at, end); });
     const value_codec values = record_values();
-    take_record(in, [&](const unsigned char* at, const unsigned char* end) {
-        return _variables.snap_load(at, end, values);
-    });
+    take_record(
+        in, [&](const unsigned char* at, const unsigned char* end) { return _variables.snap_load(at, end, values); });
     if (_variables.is_saved()) throw std::runtime_error("Snapshot record holds variables in a look-ahead");
     _index.clear();
     for (std::uint32_t slot = 0; slot < _variables.pos(); ++slot) {

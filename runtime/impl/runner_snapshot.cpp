@@ -131,7 +131,8 @@ void runner_impl::snap(record_writer& out) const {
     out.put(static_cast<std::uint8_t>(_entered_global));
     out.put(_entered_knot);
     out.put(_current_knot);
-    const container_codec containers{_story.container_slots(), static_cast<std::uint64_t>(_end - _story.instructions())};
+    const container_codec containers{_story.container_slots(),
+                                     static_cast<std::uint64_t>(_end - _story.instructions())};
     put_record(out, [&](unsigned char* at) { return _container_stack.snap(at, containers); });
     put_record(out, [&](unsigned char* at) { return _threads.snap(at, record_addresses()); });
     out.put(static_cast<std::uint8_t>(_fallback_choice_set));
@@ -152,7 +153,7 @@ void runner_impl::take_tags(record_reader& in) {
     std::int32_t below = 0;
     for (std::uint32_t level = 0; level < 6; ++level) {
         const std::int32_t start = _tag_bounds.get(level);
-        if (start < below || start > static_cast<std::int32_t>(count))
+        if (start < below || start > static_cast<std::int32_t>(count) || (level == 0 && start != 0))
             throw std::runtime_error("Snapshot record holds tag regions that do not fit its tags");
         below = start;
     }
@@ -168,14 +169,14 @@ void runner_impl::snap_load(record_reader& in) {
     _shuffle_seed = in.get<std::uint32_t>();
     _evaluation_mode = in.get<std::uint8_t>() != 0;
     _is_falling = in.get<std::uint8_t>() != 0;
-    take_record(in, [&](const unsigned char* at, const unsigned char* end) { return _output.snap_load(at, end, values); });
-    take_record(in, [&](const unsigned char* at, const unsigned char* end) { return _stack.snap_load(at, end, values); });
-    take_record(in, [&](const unsigned char* at, const unsigned char* end) {
-        return _ref_stack.snap_load(at, end, values);
-    });
-    take_record(in, [&](const unsigned char* at, const unsigned char* end) {
-        return _eval_stack.snap_load(at, end, values);
-    });
+    take_record(in,
+                [&](const unsigned char* at, const unsigned char* end) { return _output.snap_load(at, end, values); });
+    take_record(in,
+                [&](const unsigned char* at, const unsigned char* end) { return _stack.snap_load(at, end, values); });
+    take_record(
+        in, [&](const unsigned char* at, const unsigned char* end) { return _ref_stack.snap_load(at, end, values); });
+    take_record(
+        in, [&](const unsigned char* at, const unsigned char* end) { return _eval_stack.snap_load(at, end, values); });
     take_record(in, [&](const unsigned char* at, const unsigned char* end) {
         return _tag_bounds.snap_load(at, end, number_codec<std::int32_t>{});
     });
@@ -187,7 +188,8 @@ void runner_impl::snap_load(record_reader& in) {
     _current_knot = in.get<std::uint32_t>();
     if (_current_knot != none && _current_knot >= _story.container_slots())
         throw std::runtime_error("Snapshot record holds a knot outside the story");
-    const container_codec containers{_story.container_slots(), static_cast<std::uint64_t>(_end - _story.instructions())};
+    const container_codec containers{_story.container_slots(),
+                                     static_cast<std::uint64_t>(_end - _story.instructions())};
     take_record(in, [&](const unsigned char* at, const unsigned char* end) {
         return _container_stack.snap_load(at, end, containers);
     });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "market_story.h"
 #include "runtime/globals_interface.h"
 #include "runtime/impl/saved_state.h"
 #include "runtime/impl/story_impl.h"
@@ -25,64 +26,10 @@
 namespace ink::test {
 namespace {
 
+using fernhollow::test::market_source;
 using runtime::globals;
 using runtime::runner;
 using runtime::internal::story_impl;
-
-constexpr const char* market_source = R"(VAR gold = 0
-VAR mood = "calm"
-LIST weather = sunny, (rain), fog
-
--> gate
-
-=== gate ===
-The gate {~creaks|groans|sighs}. You carry {gold} gold. # place: gate
-<- rumours
-* [Walk in] -> walk -> square
-* [Wait] # patient
-    ~ weather = fog
-    ~ mood = "uneasy {gold}"
-    Mist rises{gate > 1: again}: {weather}. # mist
-    -> gate
-+ {gate > 2} [Leave] -> leaving
-
-=== rumours ===
-* [Listen] The crowd whispers {~of dragons|of taxes|of nothing}.
-    ~ gold = gold + RANDOM(1, 3)
-    -> square
-
-=== walk ===
-You walk{walk > 1: again}, {RANDOM(1, 100)} steps.
-~ gold += 1
-->->
-
-=== square ===
-The square{TURNS_SINCE(-> gate) > 1:, quiet}. Mood: {mood}. Gold: {gold}.
-{weather ? fog: Fog hangs low.}
-* [Buy bread]
-    ~ gold -= 1
-    -> counter("bread") ->
-    -> square
-* [Count coins] You count {coins(gold)}.
-    -> square
-* [Go back] -> gate
-* -> leaving
-
-=== counter(item) ===
-You buy {item} for a coin{gold < 0:, which you do not have}.
-->->
-
-=== function coins(n) ===
-{
-- n <= 0: ~ return "nothing"
-- n == 1: ~ return "one coin"
-- else: ~ return "{n} coins"
-}
-
-=== leaving ===
-You leave with {gold} gold, mood {mood}, weather {weather}. The gate saw you {gate} times.
--> END
-)";
 
 constexpr std::uint32_t seed = 7;
 constexpr std::size_t max_depth = 30;
@@ -107,7 +54,8 @@ std::string passage(runtime::runner_interface& reader) {
     }
     for (const runtime::snap_choice& choice : reader) {
         out += "* " + std::string(choice.text);
-        for (std::uint32_t i = 0; const char* tag = reader.get_choice_tag(choice, i); ++i) out += std::string(" #") + tag;
+        for (std::uint32_t i = 0; const char* tag = reader.get_choice_tag(choice, i); ++i)
+            out += std::string(" #") + tag;
         out += "\n";
     }
     out += "knot " + std::to_string(reader.get_current_knot()) + "\n";
@@ -227,6 +175,23 @@ TEST(SavedStateTest, EveryPathContinuesFromEveryChoicePointAsThePlayWithoutCut) 
     EXPECT_GT(cuts, 2 * paths.size());
 }
 
+// Before the first line the runner stands at the story's first instruction
+// (or where move_to put it): a position like any other.
+TEST(SavedStateTest, AStateTakenBeforeTheFirstLinePlaysTheWholeStory) {
+    std::unique_ptr<story_impl> story = compiled(market_source);
+    for (const char* knot : {"", "square"}) {
+        SCOPED_TRACE(knot);
+        fresh_play whole = start(*story);
+        if (*knot != '\0') {
+            ASSERT_TRUE(whole.reader->move_to(knot));
+        }
+        const std::vector<std::uint8_t> bytes = whole.reader->create_snapshot()->bytes();
+        const std::string expected = play(*whole.reader, *whole.store, {1}, nullptr);
+        runtime::loaded_snapshot loaded = story->load_snapshot(bytes);
+        EXPECT_EQ(play(*loaded.reader, *loaded.store, {1}, nullptr), expected);
+    }
+}
+
 // A state taken from inside host code would catch the story in the middle
 // of a step.
 TEST(SavedStateTest, IsRefusedWhileTheStoryCallsHostCode) {
@@ -247,7 +212,13 @@ After.
             message = failure.what();
         }
     };
-    reader.bind("peek", [&] { attempt(from_function); return 1; }, runtime::lookahead::unsafe);
+    reader.bind(
+        "peek",
+        [&] {
+            attempt(from_function);
+            return 1;
+        },
+        runtime::lookahead::unsafe);
     run.store->observe("seen", [&](const runtime::interface_value&) { attempt(from_observer); });
     EXPECT_EQ(reader.getall(), "Before 1.\nAfter.\n");
     EXPECT_EQ(from_function, "A saved state cannot be taken while the story calls host code");
@@ -366,8 +337,7 @@ TEST(SavedStateTest, AChangedRecordBehindAValidChecksumIsRefusedOrPlayable) {
                         if (loaded.reader->num_choices() == 0) break;
                         loaded.reader->choose(0);
                     }
-                } catch (const std::runtime_error&) {
-                }
+                } catch (const std::runtime_error&) {}
             } catch (const std::runtime_error& failure) {
                 EXPECT_EQ(std::string(failure.what()).rfind("Saved state is corrupt: ", 0), 0u) << failure.what();
                 ++refused;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,11 +30,6 @@ std::string refusal(const std::vector<std::uint8_t>& bytes) {
         return failure.what();
     }
     return "decoded";
-}
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SavedGameTest, BytesRoundTripAndStartWithTheirHeader) {
