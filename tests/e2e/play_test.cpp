@@ -149,6 +149,15 @@ protected:
     // A screenshot named after the test and `step`.
     e2e::Screenshot shot(const std::string& step) const { return screenshot(name_ + "_" + step); }
 
+    // Presses `key` and waits (5 s at most) until the screen changes, so that
+    // a key pressed next cannot fall into the same frame.
+    void press_and_wait(const std::string& key, const std::string& step) {
+        const e2e::Screenshot before = shot(step + "_before");
+        e2e::press_key(*window_, key);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline && shot(step + "_after").pixels == before.pixels) {}
+    }
+
     std::string name_;
     fs::path stage_;
     e2e::ChildOptions options_;
@@ -235,7 +244,7 @@ TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
     EXPECT_GT(count_in(first, window, kSecondChoice, is_orange_text), 0);
 
     // The second choice leads to the lit house: one line and one choice.
-    e2e::press_key(window, "KP_2");
+    press_and_wait("KP_2", "3_choosing");
     e2e::press_key(window, "space");
     std::this_thread::sleep_for(600ms);
     const e2e::Screenshot house = shot("3_house");
@@ -247,13 +256,12 @@ TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(shot("4_after_3").pixels == house.pixels);
 
-    e2e::press_key(window, "1");
+    press_and_wait("1", "5_choosing");
     e2e::press_key(window, "space");
     std::this_thread::sleep_for(600ms);
     expect_only_begin_again(shot("5_ending"), window);
 
-    e2e::press_key(window, "Return");
-    std::this_thread::sleep_for(300ms);
+    press_and_wait("Return", "6_beginning_again");
     EXPECT_EQ(count_in(shot("6_begun_again"), window, kSixthLine, is_white_text), 0);  // revealing again
     e2e::press_key(window, "Return");
     std::this_thread::sleep_for(700ms);
@@ -268,6 +276,9 @@ TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
 constexpr const char* kGoldStory = R"(VAR gold = 0
 == Fall ==
 The ferns were already turning brown.
+Wind came down from the old quarry.
+Somewhere a gate banged twice and stopped.
+The mill wheel stood still in the race.
 Gold {gold}, luck {RANDOM(1, 1000000)}.
 ~ gold = gold + 1
 {gold < 4: -> choices}
@@ -291,7 +302,7 @@ protected:
 
     // Takes the first choice and waits for the next passage to settle.
     e2e::Screenshot dig(const std::string& step) {
-        e2e::press_key(*window_, "1");
+        press_and_wait("1", step);
         return settled(step);
     }
 };
@@ -380,10 +391,10 @@ TEST_F(PlaySaved, AnUnusableSaveIsKeptAsideAndTheReadingStartsAtTheBeginning) {
     ASSERT_EQ(e2e::close_with_escape(*player_, *window_), 0);
     std::ofstream(save()) << "not a saved game";
     start_player();
-    // "The ferns were already turning brown." takes 1.1 s to reveal: right
-    // after the first frame the second line is not shown yet, as a resumed
-    // passage would be.
-    EXPECT_EQ(count_in(shot("1_start"), *window_, Band{43.6f, 60.4f}, is_white_text), 0);
+    // The four lines before the gold take 4.3 s to reveal: right after the
+    // first frame the fifth line (top 144.4) is not shown yet, as it
+    // would be in a resumed passage.
+    EXPECT_EQ(count_in(shot("1_start"), *window_, Band{144.4f, 161.2f}, is_white_text), 0);
 
     EXPECT_FALSE(fs::exists(save()));
     EXPECT_EQ(e2e::read_file(stage_ / "reading.save.unusable"), "not a saved game");
