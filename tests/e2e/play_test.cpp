@@ -228,9 +228,21 @@ TEST_F(Play, RevealClickHoverChooseAndPlayToTheEnd) {
     EXPECT_EQ(e2e::read_file(options_.stderr_file), "");
 }
 
+// The rightmost column (pixels) of white text in `band`, or -1 when none.
+int right_edge(const e2e::Screenshot& shot, const e2e::WindowPlace& window, Band band) {
+    int edge = -1;
+    for (int y = window.screen_y(band.top); y < window.screen_y(band.bottom); ++y) {
+        for (int x = window.screen_x(670.0f); x < window.screen_x(1070.0f); ++x) {
+            if (is_white_text(shot.at(x, y))) edge = std::max(edge, x);
+        }
+    }
+    return edge;
+}
+
 // The same play with keys only: Space completes each reveal, a digit (top
-// row or keypad) chooses, a digit with no choice does nothing, and at the
-// ending Enter takes "Begin again", which shows the first passage afresh.
+// row or keypad) takes its choice, a digit with no choice does nothing,
+// Backspace goes back, and at the ending Enter takes "Begin again", which
+// shows the first passage afresh.
 TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
     const e2e::WindowPlace& window = *window_;
     e2e::move_pointer(window, kQuietX, kQuietY);
@@ -255,6 +267,19 @@ TEST_F(Play, KeysCompleteChooseAndBeginAgain) {
     e2e::press_key(window, "3");  // no third choice
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(shot("4_after_3").pixels == house.pixels);
+
+    // Back, and the first choice: the mill, whose line "The mill door hangs
+    // open on one hinge." is narrower than the house's "A woman opens the
+    // door and looks past you.", so it was the second choice that 2 took.
+    press_and_wait("BackSpace", "4_back");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(shot("4_back").pixels == first.pixels);
+    press_and_wait("1", "4_choosing");
+    e2e::press_key(window, "space");
+    std::this_thread::sleep_for(600ms);
+    const e2e::Screenshot mill = shot("4_mill");
+    EXPECT_EQ(orange_bands(mill, window).size(), 1u);
+    EXPECT_LT(right_edge(mill, window, kFirstLine), right_edge(house, window, kFirstLine));
 
     press_and_wait("1", "5_choosing");
     e2e::press_key(window, "space");
