@@ -1,12 +1,11 @@
 #include "compiler/compiler.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "compiler/compilation.h"
 #include "compiler/generator.h"
 #include "compiler/parser.h"
+#include "compiler/source_reader.h"
 #include "compiler/source_set.h"
 
 namespace ink::compiler {
@@ -35,33 +34,32 @@ bool compile_result::ok() const {
 compilation compile(const compile_request& request) {
     compilation out;
     source_set sources;
-    source_file main;
-    main.name = request.file_name.string();
-    main.path = request.file_name;
+    std::optional<source_file> main;
     if (request.source) {
-        main.text = *request.source;
+        main.emplace();
+        main->name = request.file_name.string();
+        main->path = request.file_name;
+        main->text = *request.source;
     } else {
-        std::ifstream in(request.file_name, std::ios::binary);
-        if (!in) {
-            diagnostic d;
-            d.file = main.name;
-            d.line = 1;
-            d.column = 1;
-            d.message = "cannot read the file";
-            out.result.diagnostics.push_back(std::move(d));
-            return out;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        main.read = text.str();
-        main.text = main.read;
+        main = read_source_file(request.file_name, request.file_name.string());
     }
-    int index = sources.add(std::move(main));
+    if (!main) {
+        diagnostic d;
+        d.file = request.file_name.string();
+        d.line = 1;
+        d.column = 1;
+        d.message = "cannot read the file";
+        out.result.diagnostics.push_back(std::move(d));
+        return out;
+    }
+    int index = sources.add(std::move(*main));
     syntax::story story;
     std::vector<std::uint8_t> bytes;
     try {
         parse_story(sources, index, story);
-        if (sources.error_count() == 0)
+        // Also after syntax errors: what did parse is still checked, so that
+        // unknown names are reported in the same compile.
+        if (!sources.error_limit_reached())
             bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
     } catch (const std::logic_error& fault) {
         // A fault of the compiler itself (the writer refuses what it was given):

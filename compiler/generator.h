@@ -2,7 +2,7 @@
 // The back end: lays the syntax tree out as containers and instructions on
 // the story-file writer.
 //
-// Layout in brief (the reasons are in the comments of generator.cpp):
+// Layout in brief (the reasons are in code_generator.h and the files it names):
 //   root container (flags 0): top-level weave, then implied done;
 //   each knot (flags 13, named "knot"), its stitches inside it (flags 5,
 //   named "knot.stitch"); each function (flags 5, unnamed); the

@@ -38,10 +38,10 @@ void trim_pieces(std::vector<piece>& pieces) {
 
 }  // namespace
 
-expression_ptr make_operator(std::string op, position where, expression_ptr left, expression_ptr right) {
+expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
     auto e = std::make_unique<syntax::expression>();
     e->kind = right ? expression_kind::binary : expression_kind::unary;
-    e->name = std::move(op);
+    e->op = op;
     e->where = where;
     e->operands.push_back(std::move(left));
     if (right) e->operands.push_back(std::move(right));
@@ -195,7 +195,7 @@ piece line_parser::tag(std::string_view stops) {
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    p.details().branches.push_back(std::move(content));
+    p.details().tag_content = std::move(content);
     return p;
 }
 
@@ -203,6 +203,7 @@ line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quie
     line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
     sub._depth = _depth + 1;
+    sub._chain_depth = _chain_depth;
     return sub;
 }
 
@@ -371,7 +372,7 @@ bool line_parser::accept_word(std::string_view word) {
 // rather than this operator. Word operators must stand apart from a name.
 struct binary_operator {
     std::string_view spelling;
-    std::string_view name;  // as the syntax tree records it
+    operator_kind op;
     int level;
     std::string_view not_before = {};
     bool word = false;
@@ -382,27 +383,27 @@ namespace {
 constexpr int lowest_level = 1;
 
 constexpr binary_operator binary_operators[] = {
-    {"||", "or", 1},
-    {"or", "or", 1, {}, true},
-    {"&&", "and", 2},
-    {"and", "and", 2, {}, true},
-    {"==", "==", 3},
-    {"!=", "!=", 3},
-    {"!?", "hasnt", 3},
-    {"<=", "<=", 3},
-    {">=", ">=", 3},
-    {"<", "<", 3, "->"},
-    {">", ">", 3},
-    {"?", "has", 3},
-    {"hasnt", "hasnt", 3, {}, true},
-    {"has", "has", 3, {}, true},
-    {"+", "+", 4, "+="},
-    {"-", "-", 4, ">-="},
-    {"*", "*", 5, "="},
-    {"/", "/", 5, "="},
-    {"%", "%", 5},
-    {"mod", "%", 5, {}, true},
-    {"^", "^", 6},
+    {"||", operator_kind::logical_or, 1},
+    {"or", operator_kind::logical_or, 1, {}, true},
+    {"&&", operator_kind::logical_and, 2},
+    {"and", operator_kind::logical_and, 2, {}, true},
+    {"==", operator_kind::equal, 3},
+    {"!=", operator_kind::not_equal, 3},
+    {"!?", operator_kind::hasnt, 3},
+    {"<=", operator_kind::less_or_equal, 3},
+    {">=", operator_kind::greater_or_equal, 3},
+    {"<", operator_kind::less, 3, "->"},
+    {">", operator_kind::greater, 3},
+    {"?", operator_kind::has, 3},
+    {"hasnt", operator_kind::hasnt, 3, {}, true},
+    {"has", operator_kind::has, 3, {}, true},
+    {"+", operator_kind::add, 4, "+="},
+    {"-", operator_kind::subtract, 4, ">-="},
+    {"*", operator_kind::multiply, 5, "="},
+    {"/", operator_kind::divide, 5, "="},
+    {"%", operator_kind::modulo, 5},
+    {"mod", operator_kind::modulo, 5, {}, true},
+    {"^", operator_kind::intersection, 6},
 };
 
 }  // namespace
@@ -424,15 +425,27 @@ const binary_operator* line_parser::binary_operator_here() const {
 // Precedence climbing: an operand, then every operator of at least
 // `min_level`, each taking as its right operand what binds tighter than it.
 expression_ptr line_parser::binary(int min_level) {
+    const int chain_start = _chain_depth;
     expression_ptr left = unary();
     for (;;) {
         skip_space();
         position where = here();
         const binary_operator* op = binary_operator_here();
-        if (!op || op->level < min_level) return left;
+        if (!op || op->level < min_level) break;
+        // Each operator of a chain puts its left side one level deeper in
+        // the tree, which is walked recursively later: bound the depth.
+        if (_chain_depth + 1 > max_chain) {
+            error(_at, "this expression is too long: more than " + std::to_string(max_chain) +
+                           " operators in a row; split it into several statements");
+            _at = _text.size();
+            break;
+        }
+        ++_chain_depth;
         _at += op->spelling.size();
-        left = make_operator(std::string(op->name), where, std::move(left), binary(op->level + 1));
+        left = make_operator(op->op, where, std::move(left), binary(op->level + 1));
     }
+    _chain_depth = chain_start;
+    return left;
 }
 
 expression_ptr line_parser::unary() {
@@ -452,13 +465,13 @@ expression_ptr line_parser::unary() {
     } leaving{_depth};
     if (peek() == '-' && peek(1) != '>') {
         ++_at;
-        return make_operator("-", where, unary());
+        return make_operator(operator_kind::negate, where, unary());
     }
     if (peek() == '!' && peek(1) != '=' && peek(1) != '?') {
         ++_at;
-        return make_operator("not", where, unary());
+        return make_operator(operator_kind::logical_not, where, unary());
     }
-    if (accept_word("not")) return make_operator("not", where, unary());
+    if (accept_word("not")) return make_operator(operator_kind::logical_not, where, unary());
     return primary();
 }
 

@@ -59,6 +59,10 @@ public:
     static bool is_identifier_byte(char c);
     // How deeply braces, parentheses and operators may nest in one line.
     static constexpr int max_depth = 100;
+    // How many binary operators may stand between an operand and the top of
+    // its expression: far more than any written expression has, few enough
+    // that walking the tree cannot exhaust the stack.
+    static constexpr int max_chain = 1000;
 
 private:
     // A parser of [from, to) of this text, one level deeper. A quiet one only
@@ -87,11 +91,12 @@ private:
     std::size_t _at = 0;
     bool _failed = false;
     bool _quiet = false;
-    int _depth = 0;  // nesting of this parser's text inside the line
+    int _depth = 0;        // nesting of this parser's text inside the line
+    int _chain_depth = 0;  // binary operators above the operand being read
 };
 
 // Builds a binary or unary expression node.
-syntax::expression_ptr make_operator(std::string op, syntax::position where, syntax::expression_ptr left,
+syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
                                      syntax::expression_ptr right = nullptr);
 
 }  // namespace ink::compiler

@@ -64,31 +64,47 @@ void source_set::report(diagnostic::severity level, syntax::position where, std:
 
 namespace {
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+// The edit distance of `a` and `b` when it is at most `limit`, otherwise
+// limit + 1. Only the band of cells within `limit` of the diagonal can hold
+// such a distance, so the cost is about length times limit, whatever the
+// names' lengths; a row with nothing within the limit ends the search.
+std::size_t bounded_edit_distance(std::string_view a, std::string_view b, std::size_t limit) {
+    const std::size_t beyond = limit + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return beyond;
+    std::vector<std::size_t> row(b.size() + 1, beyond);
+    for (std::size_t j = 0; j <= std::min(b.size(), limit); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        const std::size_t first = i > limit ? i - limit : 1;
+        const std::size_t last = std::min(b.size(), i + limit);
+        std::size_t diagonal = row[first - 1];
+        row[first - 1] = first == 1 && i <= limit ? i : beyond;
+        std::size_t smallest = row[first - 1];
+        for (std::size_t j = first; j <= last; ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), beyond});
             diagonal = above;
+            smallest = std::min(smallest, row[j]);
         }
+        if (last < b.size()) row[last + 1] = beyond;
+        if (smallest >= beyond) return beyond;
     }
     return row[b.size()];
 }
+
+// A suggestion further than this from the name is no typo, however long the
+// name; it also bounds the cost of comparing long names.
+constexpr std::size_t max_typo_edits = 8;
 
 }  // namespace
 
 std::string nearest_name(std::string_view name, const std::vector<std::string>& known) {
     // A third of the name's length (at least one edit) still reads as a typo;
     // more than that suggests an unrelated name.
-    std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
+    std::size_t best = std::min(std::max<std::size_t>(1, name.size() / 3), max_typo_edits) + 1;
     std::string result;
     for (const std::string& candidate : known) {
         if (candidate.empty() || candidate == name) continue;
-        std::size_t distance = edit_distance(name, candidate);
+        std::size_t distance = bounded_edit_distance(name, candidate, best);
         if (distance < best || (distance == best && !result.empty() && candidate < result)) {
             if (distance < best) best = distance;
             result = candidate;

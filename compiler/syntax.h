@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ink::compiler::syntax {
@@ -33,14 +34,41 @@ enum class expression_kind {
     integer,
     floating,
     boolean,
-    string,         // `text` holds its pieces (inline logic allowed)
+    string,         // `literal().text` holds its pieces (inline logic allowed)
     divert_target,  // `-> path`
     name,           // a (possibly dotted) name: variable, constant, list item, read count
     call,           // `name(operands)`
-    unary,          // `op` is "-", "not"
-    binary,         // `op` is the operator as written, normalised ("and", "or", "has", ...)
-    list_literal,   // `(a, b)`, `()`: `items` holds the item names
+    unary,          // `op` is negate or logical_not
+    binary,         // `op` is the operator, whichever of its spellings was written
+    list_literal,   // `(a, b)`, `()`: `literal().items` holds the item names
 };
+
+// The operators of expressions; `||` and `or`, `mod` and `%`, `?` and `has`
+// are each one operator.
+enum class operator_kind {
+    negate,  // unary `-`
+    logical_not,
+    add,
+    subtract,
+    multiply,
+    divide,
+    modulo,
+    equal,
+    not_equal,
+    less,
+    greater,
+    less_or_equal,
+    greater_or_equal,
+    logical_and,
+    logical_or,
+    has,
+    hasnt,
+    intersection,  // `^` of lists
+};
+
+// The operator's name in messages: its symbol, or its word for the word
+// operators ("-", "not", "+", "%", "==", "and", "or", "has", "^", ...).
+std::string_view operator_name(operator_kind op);
 
 struct expression {
     expression_kind kind = expression_kind::integer;
@@ -48,8 +76,9 @@ struct expression {
     std::int32_t integer = 0;
     float floating = 0;
     bool boolean = false;
-    bool has_logic = false;  // string literal with inline logic
-    std::string name;        // name, call or divert-target path; operator of unary/binary
+    bool has_logic = false;                 // string literal with inline logic
+    operator_kind op = operator_kind::add;  // unary and binary only
+    std::string name;                       // name, call or divert-target path
     std::vector<expression_ptr> operands;
     std::unique_ptr<struct literal> content;  // string and list literals only
 
@@ -91,7 +120,8 @@ enum class piece_kind { text, glue, value, conditional, alternative, divert, tag
 // What pieces other than text and values carry: kept apart so that the
 // many plain text pieces of a large story stay small.
 struct piece_detail {
-    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements; tag: [content]
+    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements
+    std::vector<piece> tag_content;            // tag: its text and any inline logic
     alternative_kind alternative = alternative_kind::sequence;
     divert_chain divert;
 };
@@ -205,7 +235,7 @@ struct flow {
 struct variable_declaration {
     std::string name;
     position where;
-    expression_ptr value;
+    expression_ptr value;  // null when it did not parse
     bool constant = false;
 };
 
@@ -226,6 +256,7 @@ struct external_declaration {
     std::string name;
     position where;
     std::vector<std::string> parameters;
+    bool parameters_parsed = true;  // false: the line had an error, calls are not checked
 };
 
 struct story {

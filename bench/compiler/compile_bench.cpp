@@ -1,12 +1,15 @@
-// Compile speed and peak memory on generated stories of about 1 MB of ink:
+// Compile speed and peak memory on generated stories of 1, 5 and 10 MB of ink:
 // - "plain": knots, stitches, choices with brackets and conditions, nested
 //   choices, labelled gathers, text with tags and glue;
 // - "logic": the same shape, every knot also with variables, expressions,
-//   conditionals, alternatives and function calls.
-// Goals: at least 5 MB of source per second (counter bytes_per_second), and
-// a peak heap use below 20 times the source size (counter
-// peak_memory_per_source_byte). Heap use is measured by replacing the
-// global operator new and delete, plain and aligned.
+//   conditionals, alternatives and function calls;
+// - "many knots": 100,000 knots of one line each.
+// Goals: at least 20 MB of source per second at every size (counter
+// MB_per_second), the same speed at 10 MB as at 1 MB (counter
+// speed_ratio_10MB_to_1MB of the scaling benchmark: near 1 when compile time
+// grows linearly), 100,000 knots in under a second, and a peak heap use below
+// 10 times the source size (counter peak_memory_per_source_byte). Heap use is
+// measured by replacing the global operator new and delete, plain and aligned.
 
 // The replaced operator delete frees what the replaced operator new got from
 // malloc; GCC cannot see that pairing across the replacement.
@@ -16,6 +19,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -71,7 +75,7 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-constexpr std::size_t target_size = 1 << 20;
+constexpr std::size_t megabyte = 1 << 20;
 
 std::string plain_knot(int k) {
     const std::string n = std::to_string(k);
@@ -114,7 +118,7 @@ std::string logic_knot(int k) {
     return s;
 }
 
-std::string story(bool logic) {
+std::string story(bool logic, std::size_t target_size) {
     std::string s = "-> knot_0\n";
     if (logic) {
         s += "VAR gold = 50\nVAR visits = 0\nVAR mood = 0\n";
@@ -128,12 +132,22 @@ std::string story(bool logic) {
     return s;
 }
 
-void compile_benchmark(benchmark::State& state, bool logic) {
-    const std::string source = story(logic);
-    {
-        ink::compiler::compile_result check = ink::compiler::compile_source(source, "bench.ink");
-        if (!check.ok()) throw std::runtime_error(check.diagnostics.front().to_string());
+std::string many_knots(int count) {
+    std::string s = "-> knot_0\n";
+    for (int k = 0; k < count; ++k) {
+        s += "=== knot_" + std::to_string(k) + " ===\nRoom " + std::to_string(k) + ". -> knot_" +
+             std::to_string(k + 1 < count ? k + 1 : 0) + "\n";
     }
+    return s;
+}
+
+void check_compiles(const std::string& source) {
+    ink::compiler::compile_result check = ink::compiler::compile_source(source, "bench.ink");
+    if (!check.ok()) throw std::runtime_error(check.diagnostics.front().to_string());
+}
+
+void measure(benchmark::State& state, const std::string& source) {
+    check_compiles(source);
     std::size_t peak = 0;
     for (auto _ : state) {
         const std::size_t before = heap_in_use;
@@ -142,19 +156,56 @@ void compile_benchmark(benchmark::State& state, bool logic) {
         benchmark::DoNotOptimize(result.story.data());
         peak = std::max(peak, heap_peak - before);
     }
+    const double megabytes = static_cast<double>(source.size()) / megabyte;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
     state.counters["source_bytes"] = static_cast<double>(source.size());
+    state.counters["MB_per_second"] =
+        benchmark::Counter(megabytes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_memory_per_source_byte"] = static_cast<double>(peak) / static_cast<double>(source.size());
 }
 
+// The story size in MB is the benchmark's argument.
 void BM_CompilePlainStory(benchmark::State& state) {
-    compile_benchmark(state, false);
+    measure(state, story(false, static_cast<std::size_t>(state.range(0)) * megabyte));
 }
-BENCHMARK(BM_CompilePlainStory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompilePlainStory)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_CompileLogicStory(benchmark::State& state) {
-    compile_benchmark(state, true);
+    measure(state, story(true, static_cast<std::size_t>(state.range(0)) * megabyte));
 }
-BENCHMARK(BM_CompileLogicStory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileLogicStory)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_CompileManyKnots(benchmark::State& state) {
+    measure(state, many_knots(100000));
+}
+BENCHMARK(BM_CompileManyKnots)->Unit(benchmark::kMillisecond);
+
+// Seconds for one compile of `source`.
+double compile_seconds(const std::string& source) {
+    const auto start = std::chrono::steady_clock::now();
+    ink::compiler::compile_result result = ink::compiler::compile_source(source, "bench.ink");
+    benchmark::DoNotOptimize(result.story.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Speed at 10 MB over speed at 1 MB, both the logic story: a compiler whose
+// time grows faster than the source shows a ratio well below 1.
+void BM_CompileSpeedRatio(benchmark::State& state) {
+    const std::string small = story(true, megabyte);
+    const std::string large = story(true, 10 * megabyte);
+    check_compiles(small);
+    double small_seconds = 0;
+    double large_seconds = 0;
+    for (auto _ : state) {
+        small_seconds += compile_seconds(small);
+        large_seconds += compile_seconds(large);
+    }
+    const double small_speed = static_cast<double>(small.size()) / small_seconds;
+    const double large_speed = static_cast<double>(large.size()) / large_seconds;
+    state.counters["MB_per_second_1MB"] = small_speed / megabyte;
+    state.counters["MB_per_second_10MB"] = large_speed / megabyte;
+    state.counters["speed_ratio_10MB_to_1MB"] = large_speed / small_speed;
+}
+BENCHMARK(BM_CompileSpeedRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -113,6 +113,117 @@ TEST(diagnostics_limit, several_errors_are_reported_up_to_fifty) {
               "main.ink:2:4: error: there is no knot, stitch or label named 'nowhere1'");
 }
 
+std::vector<std::string> first_lines(const compile_result& result) {
+    std::vector<std::string> lines;
+    for (const diagnostic& d : result.diagnostics) lines.push_back(first_line(d));
+    return lines;
+}
+
+TEST(one_compile, reports_syntax_errors_and_unknown_names_together) {
+    compile_result result = compile_source("Hello {x\n-> nowhre\n== nowhere ==\n-> END\n", "main.ink");
+    EXPECT_TRUE(result.story.empty());
+    EXPECT_EQ(first_lines(result),
+              (std::vector<std::string>{
+                  "main.ink:1:7: error: this '{' is never closed on its line",
+                  "main.ink:2:4: error: there is no knot, stitch or label named 'nowhre': did you mean 'nowhere'?"}));
+}
+
+// A declaration whose line did not parse still declares its name, so that
+// the story's uses of it add nothing to the one error.
+const broken_source broken_declarations[] = {
+    {"variable", "VAR gold = (1 +\n{gold}\n~ gold = 2\n",
+     "main.ink:1:16: error: expected a value at the end of this expression"},
+    {"list", "LIST tools === hammer, saw\n{tools()} {tools}\n", "main.ink:1:13: error: expected a list item name"},
+    {"external", "EXTERNAL f(a\n{f(1)}\n", "main.ink:1:13: error: expected a parameter name or ')'"},
+};
+
+class broken_declaration : public ::testing::TestWithParam<broken_source> {};
+
+TEST_P(broken_declaration, is_the_only_error) {
+    compile_result result = compile_source(GetParam().source, "main.ink");
+    EXPECT_EQ(first_lines(result), (std::vector<std::string>{GetParam().expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(one_compile, broken_declaration, ::testing::ValuesIn(broken_declarations),
+                         [](const ::testing::TestParamInfo<broken_source>& info) { return info.param.name; });
+
+// An expression is walked recursively when it is compiled, so one long chain
+// of operators must be refused, not overflow the stack.
+struct operator_chain {
+    const char* name;
+    const char* spelling;
+};
+
+class long_chains : public ::testing::TestWithParam<operator_chain> {};
+
+std::string chain(const char* spelling, int terms) {
+    std::string text = "1";
+    for (int k = 1; k < terms; ++k) text += std::string(" ") + spelling + " 1";
+    return text;
+}
+
+TEST_P(long_chains, of_thirty_thousand_terms_are_an_error_at_the_first_operator_too_many) {
+    const std::string op = GetParam().spelling;
+    compile_result result = compile_source("{" + chain(op.c_str(), 30000) + "}\n", "main.ink");
+    ASSERT_FALSE(result.diagnostics.empty());
+    // "{1" then " op 1" per term: the 1001st operator starts after 1000 of them.
+    const std::size_t column = 3 + 1000 * (op.size() + 3) + 1;
+    EXPECT_EQ(first_line(result.diagnostics.front()),
+              "main.ink:1:" + std::to_string(column) +
+                  ": error: this expression is too long: more than 1000 operators in a row; split it into several "
+                  "statements");
+}
+
+TEST_P(long_chains, of_a_thousand_operators_still_compile) {
+    compile_result result = compile_source("{" + chain(GetParam().spelling, 1001) + "}\n", "main.ink");
+    EXPECT_TRUE(result.ok()) << first_line(result.diagnostics.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(every_binary_operator, long_chains,
+                         ::testing::Values(operator_chain{"plus", "+"}, operator_chain{"minus", "-"},
+                                           operator_chain{"times", "*"}, operator_chain{"divided", "/"},
+                                           operator_chain{"modulo", "mod"}, operator_chain{"equals", "=="},
+                                           operator_chain{"less", "<"}, operator_chain{"and", "and"},
+                                           operator_chain{"or", "or"}, operator_chain{"has", "?"},
+                                           operator_chain{"intersection", "^"}),
+                         [](const ::testing::TestParamInfo<operator_chain>& info) { return info.param.name; });
+
+TEST(long_chains, a_global_of_a_million_terms_is_refused_without_building_it) {
+    std::string source = "VAR x = 1";
+    source.reserve(2000020);
+    for (int k = 1; k < 1000000; ++k) source += "+1";
+    compile_result result = compile_source(source + "\n{x}\n", "main.ink");
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    // "VAR x = 1" is 9 bytes; the 1001st '+' follows 1000 "+1" pairs.
+    EXPECT_EQ(first_line(result.diagnostics.front()),
+              "main.ink:1:2010: error: this expression is too long: more than 1000 operators in a row; split it into "
+              "several statements");
+}
+
+TEST(suggestions, long_names_and_many_misspellings_are_all_reported) {
+    // 100 knots with 5,000-character names, the first ten each diverting to a
+    // misspelling (one letter changed) of its own name.
+    std::string source;
+    std::vector<std::string> names;
+    for (int k = 0; k < 100; ++k) {
+        std::string name = "k" + std::to_string(k) + "_";
+        for (int i = 0; name.size() < 5000; ++i) name += static_cast<char>('a' + (i * 7 + k * 3) % 26);
+        names.push_back(name);
+    }
+    source += "-> " + names[0] + "\n";
+    for (int k = 0; k < 100; ++k) {
+        std::string misspelt = names[static_cast<std::size_t>(k)];
+        misspelt[2000] = misspelt[2000] == 'z' ? 'y' : 'z';
+        source += "== " + names[static_cast<std::size_t>(k)] + " ==\n" + (k < 10 ? "-> " + misspelt : "-> END") + "\n";
+    }
+    compile_result result = compile_source(source, "main.ink");
+    ASSERT_EQ(result.diagnostics.size(), 10u);
+    for (std::size_t k = 0; k < 10; ++k) {
+        const std::string& message = result.diagnostics[k].message;
+        EXPECT_EQ(message.substr(message.size() - names[k].size() - 2), names[k] + "'?");
+    }
+}
+
 TEST(warnings, content_running_out_inside_a_knot_is_a_warning_and_still_compiles) {
     compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
     EXPECT_TRUE(result.ok());

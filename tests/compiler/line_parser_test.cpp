@@ -23,9 +23,10 @@ std::string grouped(const syntax::expression& e) {
         case syntax::expression_kind::boolean:
             return e.boolean ? "true" : "false";
         case syntax::expression_kind::unary:
-            return "(" + e.name + " " + grouped(*e.operands[0]) + ")";
+            return "(" + std::string(syntax::operator_name(e.op)) + " " + grouped(*e.operands[0]) + ")";
         case syntax::expression_kind::binary:
-            return "(" + grouped(*e.operands[0]) + " " + e.name + " " + grouped(*e.operands[1]) + ")";
+            return "(" + grouped(*e.operands[0]) + " " + std::string(syntax::operator_name(e.op)) + " " +
+                   grouped(*e.operands[1]) + ")";
         case syntax::expression_kind::call: {
             std::string text = e.name + "(";
             for (std::size_t k = 0; k < e.operands.size(); ++k) text += (k ? ", " : "") + grouped(*e.operands[k]);

@@ -12,6 +12,7 @@
 
 #include "support/child_process.h"
 #include "support/screenshot.h"
+#include "support/view_story.h"
 
 namespace e2e {
 
@@ -57,6 +58,9 @@ void write_test_story(const std::filesystem::path& assets);
 // Compiles the ink `source` and writes it as `assets`/ink/Fernhollow.bin;
 // throws std::runtime_error with the first diagnostic when it does not compile.
 void write_ink_story(const std::filesystem::path& assets, std::string_view source);
+
+// Writes `passages` (see view_story.h) as `assets`/ink/Fernhollow.bin.
+void write_story(const std::filesystem::path& assets, const std::vector<view_test::Passage>& passages);
 
 // Where a story's broken instruction (a byte that is no command) sits.
 enum class StoryFault {

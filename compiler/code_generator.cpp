@@ -1,0 +1,113 @@
+#include "compiler/code_generator.h"
+
+#include <algorithm>
+
+#include "compiler/generator.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+
+std::vector<std::uint8_t> code_generator::run(std::string* listing) {
+    // Lines that did not parse are not in the tree; the rest is still
+    // declared and laid out, so that one compile reports every unknown name
+    // along with the syntax errors. No story file comes of it then.
+    const int syntax_errors = _sources.error_count();
+    _end_of_data = _w.make_label();
+    _symbols.declare();
+    if (_sources.error_count() > syntax_errors) return {};
+    add_lists();
+    begin(nullptr, "", plain_container, "root");
+    emit_root();
+    emit_flows();
+    emit_global_declarations();
+    emit_variable_entry();
+    _w.end_container();
+    place(_end_of_data);
+    if (_sources.error_count() > 0) return {};
+    for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
+    std::vector<std::uint8_t> bytes = _w.release_bytes();
+    if (listing) *listing = make_listing(bytes, _notes, _sources);
+    return bytes;
+}
+
+void code_generator::add_lists() {
+    for (const list_definition& list : _symbols.lists()) _w.add_list(list.name, list.items);
+}
+
+void code_generator::emit_flows() {
+    for (const auto& knot : _story.knots) {
+        if (knot->kind == flow_kind::function) {
+            emit_function(*knot);
+        } else {
+            emit_knot(*knot);
+        }
+        // Nothing refers to a laid-out knot's content any more: labels and ids
+        // are keyed by node addresses, and no node is made after parsing.
+        _branch_levels.clear();
+        item_list().swap(knot->items);
+        for (auto& stitch : knot->stitches) item_list().swap(stitch->items);
+    }
+}
+
+label code_generator::label_for(const void* node) {
+    auto [place, added] = _labels.try_emplace(node);
+    if (added) place->second = _w.make_label();
+    return place->second;
+}
+
+void code_generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
+    if (node) place(label_for(node));
+    if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
+    std::uint32_t id = _w.begin_container(hash_name, flags);
+    if (node) _ids[node] = id;
+}
+
+void code_generator::at(position where) {
+    if (!_listing || where.line == 0) return;
+    if (!_notes.lines.empty() && _notes.lines.back().second.file == where.file &&
+        _notes.lines.back().second.line == where.line) {
+        return;
+    }
+    _notes.lines.emplace_back(_w.here(), where);
+}
+
+// Content that has run out: a fall-through divert to the end of the story
+// data records where a choice taken later resumes, and ends the thread,
+// function or turn.
+void code_generator::implied_done() {
+    emit(Command::DIVERT, _end_of_data, bits(CommandFlag::DIVERT_IS_FALLTHROUGH));
+}
+
+std::string code_generator::suggestion_for(const std::string& name) const {
+    std::string suggestion = nearest_name(name, _symbols.known_names(_scope));
+    return suggestion.empty() ? std::string() : ": did you mean '" + suggestion + "'?";
+}
+
+bool code_generator::find_item(const std::string& name, position where, flag_word& word, bool report) {
+    std::optional<list_item_reference> found = _symbols.find_item(name, where, report);
+    if (!found) return false;
+    word = _w.flag(found->list, found->item);
+    return true;
+}
+
+std::int32_t code_generator::list_instance(std::vector<flag_word> words) {
+    std::vector<std::pair<std::int16_t, std::int16_t>> key;
+    for (const flag_word& w : words) key.push_back({w.list_index, w.value});
+    std::sort(key.begin(), key.end());
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    auto it = _list_instances.find(key);
+    if (it != _list_instances.end()) return it->second;
+    std::vector<flag_word> sorted;
+    for (const auto& [list, value] : key) sorted.push_back({list, value});
+    std::int32_t id = _w.add_initial_list(sorted);
+    _list_instances.emplace(key, id);
+    return id;
+}
+
+std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing) {
+    code_generator generator(sources, story, listing != nullptr);
+    return generator.run(listing);
+}
+
+}  // namespace ink::compiler

@@ -1,0 +1,76 @@
+#include "compiler/content_rules.h"
+
+#include <algorithm>
+
+namespace ink::compiler {
+
+using namespace syntax;
+
+bool is_blank_text(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+bool only_tags(const std::vector<piece>& pieces) {
+    return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) {
+        return p.kind == piece_kind::tag || (p.kind == piece_kind::text && is_blank_text(p.text));
+    });
+}
+
+bool only_text(const std::vector<piece>& pieces) {
+    return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.kind == piece_kind::text; });
+}
+
+std::string tidy(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\t';
+        if (space && !out.empty() && out.back() == ' ') continue;
+        out += space ? ' ' : c;
+    }
+    return out;
+}
+
+std::string joined_text(const std::vector<piece>& pieces) {
+    std::string text;
+    for (const piece& p : pieces) text += p.text;
+    return tidy(text);
+}
+
+bool has_content(const std::vector<piece>& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
+        return p.kind != piece_kind::tag && !(p.kind == piece_kind::text && is_blank_text(p.text));
+    });
+}
+
+bool always_diverts(const item& it) {
+    if (it.kind == item_kind::line) {
+        if (ends_in_divert(it.pieces)) return true;
+        return !it.pieces.empty() && it.pieces.back().kind == piece_kind::divert &&
+               it.pieces.back().details().divert.tunnel_return;
+    }
+    if (it.kind != item_kind::conditional_block) return false;
+    bool has_else = false;
+    for (const branch& b : it.branches()) {
+        if (!b.condition) has_else = true;
+        if (b.items.empty() || !always_diverts(b.items.back())) return false;
+    }
+    return has_else;
+}
+
+bool prints_something(const std::vector<piece>& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
+        return p.kind != piece_kind::tag && p.kind != piece_kind::divert &&
+               !(p.kind == piece_kind::text && is_blank_text(p.text));
+    });
+}
+
+bool ends_in_divert(const std::vector<piece>& pieces) {
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (it->kind == piece_kind::tag || (it->kind == piece_kind::text && is_blank_text(it->text))) continue;
+        return it->kind == piece_kind::divert && !it->details().divert.ends_with_tunnel;
+    }
+    return false;
+}
+
+}  // namespace ink::compiler

@@ -1,0 +1,264 @@
+// Expressions: literals, names (variables, constants, list items, read
+// counts), calls of functions and externals, divert values, and unary and
+// binary operators, with the kind of value each gives as far as it is known
+// here.
+
+#include "compiler/code_generator.h"
+#include "compiler/content_rules.h"
+#include "story_format/name_hash.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+using story_format::name_hash;
+
+value_kind code_generator::emit_expression(const expression& e) {
+    switch (e.kind) {
+        case expression_kind::integer:
+            _w.emit_int(e.integer);
+            return value_kind::integer;
+        case expression_kind::floating:
+            _w.emit_float(e.floating);
+            return value_kind::floating;
+        case expression_kind::boolean:
+            emit(Command::BOOL, e.boolean ? 1u : 0u);
+            return value_kind::boolean;
+        case expression_kind::string:
+            return emit_string(e);
+        case expression_kind::divert_target:
+            return emit_divert_value(e);
+        case expression_kind::name:
+            return emit_name(e);
+        case expression_kind::call:
+            return emit_call(e);
+        case expression_kind::unary:
+            return emit_unary(e);
+        case expression_kind::binary:
+            return emit_binary(e);
+        case expression_kind::list_literal:
+            return emit_list_literal(e);
+    }
+    return value_kind::unknown;
+}
+
+value_kind code_generator::emit_string(const expression& e) {
+    if (!e.has_logic) {
+        emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
+    } else {
+        emit(Command::START_STR);
+        emit_pieces(e.literal().text);
+        emit(Command::END_STR);
+    }
+    return value_kind::string;
+}
+
+value_kind code_generator::emit_unary(const expression& e) {
+    value_kind kind = emit_expression(*e.operands[0]);
+    if (e.op == operator_kind::negate) {
+        if (kind == value_kind::divert || kind == value_kind::string || kind == value_kind::list) {
+            _sources.error(e.where, "'-' needs a number");
+        }
+        emit(Command::NEGATE);
+        return kind;
+    }
+    emit(Command::NOT);
+    return value_kind::boolean;
+}
+
+value_kind code_generator::emit_list_literal(const expression& e) {
+    if (!_symbols.has_lists()) {
+        // List values are built on the story's list definitions.
+        _sources.error(e.where, "a list value needs a LIST definition in the story");
+        return value_kind::list;
+    }
+    std::vector<flag_word> words;
+    static const literal empty;
+    const literal& items = e.content ? e.literal() : empty;
+    for (std::size_t k = 0; k < items.items.size(); ++k) {
+        flag_word word;
+        if (find_item(items.items[k], items.item_positions[k], word, true)) {
+            words.push_back(word);
+        } else if (!_sources.error_limit_reached()) {
+            _sources.error(items.item_positions[k], "'" + items.items[k] + "' is not a list item");
+        }
+    }
+    emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
+    return value_kind::list;
+}
+
+value_kind code_generator::emit_read_count(const target_info& target) {
+    _id_patches.emplace_back(_w.here(), target.node);
+    emit(Command::READ_COUNT, unknown_id);
+    return value_kind::integer;
+}
+
+value_kind code_generator::emit_divert_value(const expression& e) {
+    if (const target_info* t = resolve_target(e.name, e.where, true)) {
+        emit(Command::DIVERT_VAL, label_for(t->node));
+        note_stored_entry(*t);
+    }
+    return value_kind::divert;
+}
+
+value_kind code_generator::emit_name(const expression& e) {
+    const std::string& name = e.name;
+    const bool plain = name.find('.') == std::string::npos;
+    if (plain && is_temp(name)) {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
+        const parameter* p = find_parameter(name);
+        return p && p->divert_target ? value_kind::divert : value_kind::unknown;
+    }
+    if (plain && is_global(name)) {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
+        return _symbols.global_kind(name);
+    }
+    if (const variable_declaration* constant = plain ? _symbols.find_constant(name) : nullptr) {
+        if (!constant->value) return value_kind::unknown;  // its line did not parse
+        if (_constant_depth > 16) {
+            _sources.error(e.where, "the constant '" + name + "' is defined in terms of itself");
+            return value_kind::unknown;
+        }
+        ++_constant_depth;
+        value_kind kind = emit_expression(*constant->value);
+        --_constant_depth;
+        return kind;
+    }
+    flag_word word;
+    if (find_item(name, e.where, word, true)) {
+        emit(Command::LIST, static_cast<std::uint32_t>(list_instance({word})));
+        return value_kind::list;
+    }
+    if (const target_info* t = resolve_target(name, e.where, false)) return emit_read_count(*t);
+    std::string message = "'" + name + "' is not a variable, constant, list item or knot";
+    if (_symbols.find_function(name) || _symbols.find_external(name)) {
+        message = "'" + name + "' is a function: call it as '" + name + "()'";
+    } else {
+        message += suggestion_for(name);
+    }
+    _sources.error(e.where, message);
+    return value_kind::unknown;
+}
+
+void code_generator::check_argument_count(const expression& e, std::size_t expected) {
+    if (e.operands.size() == expected) return;
+    _sources.error(e.where, "'" + e.name + "' takes " + std::to_string(expected) + " argument" +
+                                (expected == 1 ? "" : "s") + ", not " + std::to_string(e.operands.size()));
+}
+
+value_kind code_generator::emit_call(const expression& e) {
+    value_kind builtin_kind = value_kind::unknown;
+    if (emit_builtin(e, builtin_kind)) return builtin_kind;
+    if (const external_declaration* external = _symbols.find_external(e.name)) {
+        return emit_external_call(e, *external);
+    }
+    const flow* function = _symbols.find_function(e.name);
+    if (!function) {
+        std::string message = "there is no function named '" + e.name + "'";
+        if (_symbols.find_target(e.name)) {
+            message = "'" + e.name + "' is a knot, not a function: divert to it with '-> " + e.name + "'";
+        } else {
+            std::string suggestion = nearest_name(e.name, _symbols.function_names());
+            if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
+        }
+        _sources.error(e.where, message);
+        return value_kind::unknown;
+    }
+    if (e.operands.size() != function->parameters.size()) {
+        check_argument_count(e, function->parameters.size());
+        return value_kind::unknown;
+    }
+    for (std::size_t k = 0; k < e.operands.size(); ++k) emit_argument(*e.operands[k], &function->parameters[k]);
+    emit(Command::FUNCTION, label_for(function));
+    return value_kind::unknown;
+}
+
+value_kind code_generator::emit_external_call(const expression& e, const external_declaration& external) {
+    if (!external.parameters_parsed) return value_kind::unknown;  // its declaration was reported
+    if (e.operands.size() != external.parameters.size()) {
+        check_argument_count(e, external.parameters.size());
+        return value_kind::unknown;
+    }
+    for (const auto& operand : e.operands) emit_expression(*operand);
+    emit(Command::CALL_EXTERNAL, name_hash(e.name), static_cast<std::uint8_t>(e.operands.size()));
+    // Unbound, the external call leaves the arguments for the ink function
+    // of the same name; with none, target 0 makes the runtime fail loudly.
+    const std::uint8_t fallback = bits(CommandFlag::FALLBACK_FUNCTION);
+    if (const flow* function = _symbols.find_function(e.name)) {
+        emit(Command::FUNCTION, label_for(function), fallback);
+    } else {
+        emit(Command::FUNCTION, 0u, fallback);
+    }
+    return value_kind::unknown;
+}
+
+namespace {
+
+// What each binary operator compiles to, and what it gives.
+struct binary_rule {
+    operator_kind op;
+    Command command;
+    bool arithmetic;  // a divert target cannot take part
+    bool gives_boolean;
+};
+
+constexpr binary_rule binary_rules[] = {
+    {operator_kind::add, Command::ADD, true, false},
+    {operator_kind::subtract, Command::SUBTRACT, true, false},
+    {operator_kind::multiply, Command::MULTIPLY, true, false},
+    {operator_kind::divide, Command::DIVIDE, true, false},
+    {operator_kind::modulo, Command::MOD, true, false},
+    {operator_kind::intersection, Command::INTERSECTION, true, false},
+    {operator_kind::equal, Command::IS_EQUAL, false, true},
+    {operator_kind::not_equal, Command::NOT_EQUAL, false, true},
+    {operator_kind::less, Command::LESS_THAN, false, true},
+    {operator_kind::greater, Command::GREATER_THAN, false, true},
+    {operator_kind::less_or_equal, Command::LESS_THAN_OR_EQUALS, false, true},
+    {operator_kind::greater_or_equal, Command::GREATER_THAN_OR_EQUALS, false, true},
+    {operator_kind::logical_and, Command::AND, false, true},
+    {operator_kind::logical_or, Command::OR, false, true},
+    {operator_kind::has, Command::HAS, false, true},
+    {operator_kind::hasnt, Command::HASNT, false, true},
+};
+
+const binary_rule* rule_for(operator_kind op) {
+    for (const binary_rule& rule : binary_rules) {
+        if (rule.op == op) return &rule;
+    }
+    return nullptr;
+}
+
+// The kind of an arithmetic result: lists win, then strings, then floats.
+value_kind arithmetic_kind(value_kind left, value_kind right) {
+    if (left == value_kind::list || right == value_kind::list) return value_kind::list;
+    if (left == value_kind::string || right == value_kind::string) return value_kind::string;
+    if (left == value_kind::floating || right == value_kind::floating) return value_kind::floating;
+    if (left == value_kind::integer && right == value_kind::integer) return value_kind::integer;
+    return value_kind::unknown;
+}
+
+}  // namespace
+
+value_kind code_generator::emit_binary(const expression& e) {
+    const expression& right_side = *e.operands[1];
+    const bool membership = e.op == operator_kind::has || e.op == operator_kind::hasnt;
+    if (membership && right_side.kind == expression_kind::list_literal &&
+        (!right_side.content || right_side.literal().items.empty())) {
+        // Nothing contains the empty list, not even the empty list: the answer
+        // is known here, whatever the left side holds (it is still evaluated).
+        emit_expression(*e.operands[0]);
+        emit(Command::POP);
+        emit(Command::BOOL, e.op == operator_kind::has ? 0u : 1u);
+        return value_kind::boolean;
+    }
+    value_kind left = emit_expression(*e.operands[0]);
+    value_kind right = emit_expression(right_side);
+    const binary_rule* rule = rule_for(e.op);
+    if (!rule) return value_kind::unknown;
+    if (rule->arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
+        _sources.error(e.where, "a divert target cannot be used with '" + std::string(operator_name(e.op)) + "'");
+    }
+    emit(rule->command);
+    return rule->gives_boolean ? value_kind::boolean : arithmetic_kind(left, right);
+}
+
+}  // namespace ink::compiler

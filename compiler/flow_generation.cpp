@@ -1,0 +1,182 @@
+// Flows: the root's weave, each knot with its stitches, each function, and
+// the "global decl" container that sets the globals once.
+//
+// Layout: the root container (no flags) holds the top-level weave and then
+// the implied done; each knot (counted at its start, marked as a knot,
+// named "knot") holds its stitches (counted, named "knot.stitch"); each
+// function is an unnamed counted container.
+
+#include <algorithm>
+
+#include "compiler/code_generator.h"
+#include "compiler/content_rules.h"
+#include "story_format/name_hash.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+using story_format::name_hash;
+
+void code_generator::emit_root() {
+    _scope = scope{};
+    _scope.root = &_story.root;
+    weave_level level = build_weave(_story.root.items, _sources, false);
+    loose_end done;
+    emit_level(level, done, &_story.root);
+}
+
+void code_generator::emit_parameters(const flow& f) {
+    // Arguments were pushed in order, so the last one is on top.
+    for (auto p = f.parameters.rbegin(); p != f.parameters.rend(); ++p) {
+        emit(Command::DEFINE_TEMP, name_hash(p->name));
+    }
+}
+
+void code_generator::emit_knot(const flow& knot) {
+    _scope = scope{};
+    _scope.knot = &knot;
+    at(knot.where);
+    begin(&knot, knot.name, knot_flags, knot.name);
+    const bool dispatching = _symbols.dispatches(&knot);
+    label dispatch = _w.make_label();
+    if (dispatching) {
+        // Reaching a stitch or label from outside the knot goes through here, so
+        // that the knot's visit is counted too.
+        emit_jump_if_set(hidden::enter_flag, dispatch);
+    }
+    emit_parameters(knot);
+    emit_knot_content(knot);
+    for (const auto& stitch : knot.stitches) emit_stitch(knot, *stitch);
+    _scope.stitch = nullptr;
+    if (dispatching) emit_forward(dispatch, hidden::enter_flag, hidden::enter_target);
+    _w.end_container();
+}
+
+void code_generator::emit_knot_content(const flow& knot) {
+    bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
+        return !(it.kind == item_kind::line && only_tags(it.pieces));
+    });
+    if (!own_content && !knot.stitches.empty()) {
+        // ink enters the first stitch of a knot that has no content of its own.
+        for (const item& it : knot.items) emit_pieces(it.pieces);
+        emit(Command::DIVERT, label_for(knot.stitches.front().get()));
+        return;
+    }
+    weave_level level = build_weave(knot.items, _sources, false);
+    emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, &knot);
+}
+
+void code_generator::emit_stitch(const flow& knot, const flow& stitch) {
+    _scope.stitch = &stitch;
+    at(stitch.where);
+    begin(&stitch, knot.name + "." + stitch.name, counted_flags, knot.name + "." + stitch.name);
+    const bool dispatching = _symbols.dispatches(&stitch);
+    label dispatch = _w.make_label();
+    if (dispatching) emit_jump_if_set(hidden::enter_stitch_flag, dispatch);
+    emit_parameters(stitch);
+    weave_level level = build_weave(stitch.items, _sources, false);
+    emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, &stitch);
+    if (dispatching) emit_forward(dispatch, hidden::enter_stitch_flag, hidden::enter_stitch_target);
+    _w.end_container();
+}
+
+void code_generator::emit_function(const flow& function) {
+    _scope = scope{};
+    _scope.function = &function;
+    at(function.where);
+    begin(&function, "", counted_flags, "function " + function.name);
+    emit_parameters(function);
+    weave_level level = build_weave(function.items, _sources, false);
+    emit_level(level, loose_end{loose_end::kind::function_return, {}}, &function);
+    _w.end_container();
+}
+
+namespace {
+
+// A global's initial value is set before the story starts, so it must be
+// known without running anything.
+bool is_constant_value(const expression& e, const symbols& table) {
+    switch (e.kind) {
+        case expression_kind::integer:
+        case expression_kind::floating:
+        case expression_kind::boolean:
+        case expression_kind::divert_target:
+        case expression_kind::list_literal:
+            return true;
+        case expression_kind::string:
+            return !e.has_logic;
+        case expression_kind::name:
+            return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
+        case expression_kind::unary:
+            return e.op == operator_kind::negate && (e.operands[0]->kind == expression_kind::integer ||
+                                                     e.operands[0]->kind == expression_kind::floating);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void code_generator::emit_constant_value(const expression& e, const std::string& variable) {
+    if (is_constant_value(e, _symbols)) {
+        emit_expression(e);
+        return;
+    }
+    _sources.error(e.where, "the initial value of '" + variable +
+                                "' must be a constant (a number, a plain string, true/false, a divert target, a list "
+                                "value or a CONST): it is set before the story starts");
+}
+
+void code_generator::emit_global_declarations() {
+    bool any = _symbols.uses_dispatch() || !_story.lists.empty();
+    for (const variable_declaration& v : _story.variables) any = any || !v.constant;
+    if (!any) return;
+    _scope = scope{};
+    begin(nullptr, "global decl", plain_container, "global decl");
+    emit(Command::START_EVAL);
+    for (const variable_declaration& v : _story.variables) {
+        if (v.constant || !v.value) continue;
+        at(v.where);
+        emit_constant_value(*v.value, v.name);
+        emit(Command::SET_VARIABLE, name_hash(v.name));
+    }
+    emit_list_initial_values();
+    emit_hidden_initial_values();
+    emit(Command::END_EVAL);
+    emit(Command::END);
+    _w.end_container();
+}
+
+void code_generator::emit_list_initial_values() {
+    for (const list_declaration& list : _story.lists) {
+        if (!_symbols.is_defined_list(list.name)) continue;
+        std::vector<flag_word> words;
+        for (const list_item_declaration& item : list.items) {
+            if (item.initially_set) words.push_back(_w.flag(list.name, item.name));
+        }
+        if (words.empty()) words.push_back(_w.empty_of(list.name));
+        at(list.where);
+        emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
+        emit(Command::SET_VARIABLE, name_hash(list.name));
+    }
+}
+
+void code_generator::emit_hidden_initial_values() {
+    if (_uses_variable_entry) {
+        for (std::string_view name : {hidden::via_target, hidden::via_knot, hidden::via_stitch}) {
+            emit(Command::INT, 0u);
+            emit(Command::SET_VARIABLE, name_hash(name));
+        }
+    }
+    if (!_symbols.uses_dispatch()) return;
+    emit(Command::BOOL, 0u);
+    emit(Command::SET_VARIABLE, name_hash(hidden::enter_flag));
+    emit(Command::INT, 0u);
+    emit(Command::SET_VARIABLE, name_hash(hidden::enter_target));
+    emit(Command::BOOL, 0u);
+    emit(Command::SET_VARIABLE, name_hash(hidden::enter_stitch_flag));
+    emit(Command::INT, 0u);
+    emit(Command::SET_VARIABLE, name_hash(hidden::enter_stitch_target));
+}
+
+}  // namespace ink::compiler

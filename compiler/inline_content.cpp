@@ -1,0 +1,239 @@
+// Inline content: text pieces, glue, printed values, tags, inline and
+// multiline conditionals, and alternatives (sequences, cycles, once-only
+// and shuffles), inline or as blocks.
+
+#include "compiler/code_generator.h"
+#include "compiler/content_rules.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+
+void code_generator::emit_pieces(const std::vector<piece>& pieces) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const piece& p = pieces[k];
+        const bool blank = p.kind == piece_kind::text && is_blank_text(p.text);
+        // `{ cond: -> there }`: the spaces around a divert that is all a branch
+        // holds are layout, not text to print.
+        if (blank && k == 0 && k + 1 < pieces.size() && pieces[1].kind == piece_kind::divert) continue;
+        if (blank && k > 0 && pieces[k - 1].kind == piece_kind::divert &&
+            !pieces[k - 1].details().divert.ends_with_tunnel) {
+            continue;
+        }
+        if (p.kind == piece_kind::text) {
+            std::string text = tidy(p.text);
+            if (k + 1 == pieces.size()) {
+                // Spaces at a line's end never show.
+                std::size_t last = text.find_last_not_of(" \t");
+                text.erase(last == std::string::npos ? 0 : last + 1);
+            }
+            if (!text.empty()) emit(Command::STR, _w.add_string(text));
+        } else {
+            emit_piece(p);
+        }
+    }
+}
+
+void code_generator::emit_tag(const piece& p) {
+    const std::vector<piece>& content = p.details().tag_content;
+    if (only_text(content)) {
+        emit(Command::TAG, _w.add_string(joined_text(content)));
+    } else {
+        emit(Command::START_TAG);
+        emit_pieces(content);
+        emit(Command::END_TAG);
+    }
+}
+
+void code_generator::emit_piece(const piece& p) {
+    at(p.where);
+    switch (p.kind) {
+        case piece_kind::text:
+            if (!p.text.empty()) emit(Command::STR, _w.add_string(p.text));
+            break;
+        case piece_kind::glue:
+            emit(Command::GLUE);
+            break;
+        case piece_kind::value:
+            emit(Command::START_EVAL);
+            emit_expression(*p.value);
+            emit(Command::OUTPUT);
+            emit(Command::END_EVAL);
+            break;
+        case piece_kind::conditional:
+            emit_inline_conditional(p);
+            break;
+        case piece_kind::alternative:
+            emit_alternative(p.details().alternative, p.details().branches.size(),
+                             [&](std::size_t k) { emit_pieces(p.details().branches[k]); });
+            break;
+        case piece_kind::divert:
+            emit_divert(p.details().divert, p.where);
+            break;
+        case piece_kind::tag:
+            emit_tag(p);
+            break;
+    }
+}
+
+void code_generator::emit_inline_conditional(const piece& p) {
+    const bool no_else = p.details().branches.size() < 2 || !prints_something(p.details().branches[1]);
+    if (const target_info* target = no_else ? plain_jump(p.details().branches[0]) : nullptr) {
+        // `{ cond: -> label }` within the knot: one conditional jump.
+        emit(Command::START_EVAL);
+        emit_expression(*p.value);
+        emit(Command::END_EVAL);
+        emit(Command::DIVERT, label_for(target->node), divert_if_true);
+        return;
+    }
+    label yes = _w.make_label();
+    label end = _w.make_label();
+    emit(Command::START_EVAL);
+    emit_expression(*p.value);
+    emit(Command::END_EVAL);
+    emit(Command::DIVERT, yes, divert_if_true);
+    if (p.details().branches.size() > 1) emit_pieces(p.details().branches[1]);
+    emit(Command::DIVERT, end);
+    place(yes);
+    emit_pieces(p.details().branches[0]);
+    emit(Command::DIVERT, end);
+    place(end);
+}
+
+// An alternative counts its own visits in a container of its own; `visit`
+// reads that count, and the element index comes from it. Every element pops
+// the index first, because its content may call, offer choices or divert.
+void code_generator::emit_alternative(alternative_kind kind, std::size_t count,
+                                      const std::function<void(std::size_t)>& element) {
+    if (count == 0) return;
+    const auto n = static_cast<std::uint32_t>(count);
+    if (_listing) _notes.containers.emplace(_w.here(), "alternative");
+    _w.begin_container("", counted_flags);
+    label end = _w.make_label();
+    label dispatch = _w.make_label();
+    emit_element_index(kind, n, dispatch);
+    emit(Command::END_EVAL);
+    place(dispatch);
+    std::vector<label> elements;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        elements.push_back(_w.make_label());
+        emit(Command::START_EVAL);
+        emit(Command::DUPLICATE);
+        emit(Command::INT, k);
+        emit(Command::IS_EQUAL);
+        emit(Command::END_EVAL);
+        emit(Command::DIVERT, elements.back(), divert_if_true);
+    }
+    emit(Command::START_EVAL);
+    emit(Command::POP);
+    emit(Command::END_EVAL);
+    emit(Command::DIVERT, end);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        place(elements[k]);
+        emit(Command::START_EVAL);
+        emit(Command::POP);
+        emit(Command::END_EVAL);
+        element(k);
+        emit(Command::DIVERT, end);
+    }
+    place(end);
+    _w.end_container();
+}
+
+// Leaves the index of the element to show on the evaluation stack (one past
+// the last for none), from the alternative's own visit count.
+void code_generator::emit_element_index(alternative_kind kind, std::uint32_t n, label dispatch) {
+    emit(Command::START_EVAL);
+    switch (kind) {
+        case alternative_kind::sequence:
+            emit(Command::VISIT);
+            emit(Command::INT, n - 1);
+            emit(Command::MIN);
+            break;
+        case alternative_kind::cycle:
+            emit(Command::VISIT);
+            emit(Command::INT, n);
+            emit(Command::MOD);
+            break;
+        case alternative_kind::once:
+            emit(Command::VISIT);
+            emit(Command::INT, n);
+            emit(Command::MIN);
+            break;
+        case alternative_kind::shuffle:
+            emit(Command::VISIT);
+            emit(Command::INT, n);
+            emit(Command::SEQUENCE);
+            break;
+        case alternative_kind::shuffle_once:
+        case alternative_kind::shuffle_stopping: {
+            // Shuffled while the first round lasts; afterwards nothing (once) or
+            // the last element (stopping), which the shuffle leaves out.
+            const std::uint32_t shuffled = kind == alternative_kind::shuffle_once ? n : n - 1;
+            label draw = _w.make_label();
+            emit(Command::VISIT);
+            emit(Command::INT, shuffled);
+            emit(Command::LESS_THAN);
+            emit(Command::END_EVAL);
+            emit(Command::DIVERT, draw, divert_if_true);
+            emit(Command::START_EVAL);
+            emit(Command::INT, shuffled);
+            emit(Command::END_EVAL);
+            emit(Command::DIVERT, dispatch);
+            place(draw);
+            emit(Command::START_EVAL);
+            emit(Command::VISIT);
+            emit(Command::INT, shuffled);
+            emit(Command::SEQUENCE);
+            break;
+        }
+    }
+}
+
+void code_generator::emit_conditional_block(const item& it, section_frame& frame) {
+    label end = _w.make_label();
+    std::vector<label> targets;
+    const branch* otherwise = nullptr;
+    if (it.details().subject) {
+        emit(Command::START_EVAL);
+        emit_expression(*it.details().subject);
+        emit(Command::END_EVAL);
+    }
+    for (const branch& b : it.branches()) {
+        if (!b.condition) {
+            if (!otherwise) otherwise = &b;
+            targets.push_back({});
+            continue;
+        }
+        targets.push_back(_w.make_label());
+        emit(Command::START_EVAL);
+        if (it.details().subject) {
+            emit(Command::DUPLICATE);
+            emit_expression(*b.condition);
+            emit(Command::IS_EQUAL);
+        } else {
+            emit_expression(*b.condition);
+        }
+        emit(Command::END_EVAL);
+        emit(Command::DIVERT, targets.back(), divert_if_true);
+    }
+    auto drop_subject = [&] {
+        if (!it.details().subject) return;
+        emit(Command::START_EVAL);
+        emit(Command::POP);
+        emit(Command::END_EVAL);
+    };
+    drop_subject();
+    if (otherwise) emit_branch_items(otherwise->items, frame);
+    emit(Command::DIVERT, end);
+    for (std::size_t k = 0; k < it.branches().size(); ++k) {
+        if (!it.branches()[k].condition) continue;
+        place(targets[k]);
+        drop_subject();
+        emit_branch_items(it.branches()[k].items, frame);
+        emit(Command::DIVERT, end);
+    }
+    place(end);
+}
+
+}  // namespace ink::compiler

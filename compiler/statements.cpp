@@ -1,0 +1,112 @@
+// Logic lines: `~ temp x = …`, assignments, `++`, `--`, `+=`, `-=`, calls
+// for their effect, and `~ return`.
+
+#include "compiler/code_generator.h"
+#include "story_format/name_hash.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+using story_format::name_hash;
+
+void code_generator::emit_assignment(const std::string& name, position where, value_kind kind) {
+    // A redefining assignment keeps the type of an emptied list; the runtime
+    // also needs it to write through a reference parameter.
+    const std::uint8_t redefine = bits(CommandFlag::ASSIGNMENT_IS_REDEFINE);
+    const std::uint8_t list_flag = kind == value_kind::list ? redefine : bits(CommandFlag::NO_FLAGS);
+    if (is_temp(name)) {
+        const parameter* p = find_parameter(name);
+        if (p && p->by_reference) {
+            emit(Command::SET_VARIABLE, name_hash(name), redefine);
+        } else {
+            emit(Command::DEFINE_TEMP, name_hash(name), list_flag);
+        }
+        return;
+    }
+    if (is_global(name)) {
+        emit(Command::SET_VARIABLE, name_hash(name), list_flag);
+        return;
+    }
+    if (_symbols.find_constant(name)) {
+        _sources.error(where, "'" + name + "' is a constant and cannot be assigned");
+        return;
+    }
+    _sources.error(
+        where, "assignment to '" + name + "', which is not declared (use 'VAR' or '~ temp')" + suggestion_for(name));
+}
+
+void code_generator::emit_logic(const logic_statement& logic, position where) {
+    switch (logic.kind) {
+        case logic_kind::temp_declaration:
+            emit(Command::START_EVAL);
+            emit_expression(*logic.value);
+            if (_symbols.find_constant(logic.target) || is_global(logic.target)) {
+                _sources.warning(logic.target_where,
+                                 "the temporary '" + logic.target + "' hides the global of that name");
+            }
+            // A declaration makes the temporary: nothing there yet to redefine.
+            emit(Command::DEFINE_TEMP, name_hash(logic.target));
+            emit(Command::END_EVAL);
+            return;
+        case logic_kind::assignment: {
+            // Assignments pop from the evaluation stack in either mode, so the
+            // evaluation ends after them and merges with the next statement's.
+            emit(Command::START_EVAL);
+            value_kind kind = emit_expression(*logic.value);
+            emit_assignment(logic.target, logic.target_where, kind);
+            emit(Command::END_EVAL);
+            return;
+        }
+        case logic_kind::increment:
+        case logic_kind::decrement:
+        case logic_kind::add_assign:
+        case logic_kind::subtract_assign:
+            emit_update(logic);
+            return;
+        case logic_kind::call:
+            emit(Command::START_EVAL);
+            emit_expression(*logic.value);
+            emit(Command::POP);
+            emit(Command::END_EVAL);
+            return;
+        case logic_kind::ret:
+            emit_return(logic, where);
+            return;
+    }
+}
+
+// `x++`, `x--`, `x += v`, `x -= v`: the variable's value, updated, assigned back.
+void code_generator::emit_update(const logic_statement& logic) {
+    expression variable;
+    variable.kind = expression_kind::name;
+    variable.name = logic.target;
+    variable.where = logic.target_where;
+    emit(Command::START_EVAL);
+    value_kind kind = emit_expression(variable);
+    if (logic.value) {
+        emit_expression(*logic.value);
+    } else {
+        emit(Command::INT, 1u);
+    }
+    const bool adds = logic.kind == logic_kind::increment || logic.kind == logic_kind::add_assign;
+    emit(adds ? Command::ADD : Command::SUBTRACT);
+    emit_assignment(logic.target, logic.target_where, kind);
+    emit(Command::END_EVAL);
+}
+
+void code_generator::emit_return(const logic_statement& logic, position where) {
+    if (!_scope.function) {
+        _sources.error(where, "'return' is only allowed inside a function");
+        return;
+    }
+    emit(Command::START_EVAL);
+    if (logic.value) {
+        emit_expression(*logic.value);
+    } else {
+        emit(Command::VOID);
+    }
+    emit(Command::END_EVAL);
+    emit(Command::FUNCTION_RETURN);
+}
+
+}  // namespace ink::compiler

@@ -1,0 +1,390 @@
+#include "compiler/symbols.h"
+
+#include <algorithm>
+
+#include "story_format/name_hash.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+using story_format::name_hash;
+
+void symbols::declare() {
+    declare_lists();
+    declare_variables();
+    declare_flows();
+    check_name_hashes();
+}
+
+void symbols::declare_lists() {
+    for (const list_declaration& list : _story.lists) {
+        if (!_list_names.insert(list.name).second) {
+            _sources.error(list.where, "a list named '" + list.name + "' is already defined");
+            continue;
+        }
+        // The name is known even when no item is valid, so that its uses raise
+        // no further errors; only a list with items is written to the story.
+        _global_kinds[list.name] = value_kind::list;
+        std::vector<list_flag_definition> flags;
+        std::set<std::string> seen;
+        for (const list_item_declaration& item : list.items) {
+            if (!seen.insert(item.name).second) {
+                _sources.error(item.where, "the list '" + list.name + "' already has an item '" + item.name + "'");
+                continue;
+            }
+            if (item.value < -32768 || item.value > 32767) {
+                _sources.error(item.where, "a list item's value must lie between -32768 and 32767");
+                continue;
+            }
+            flags.push_back({item.name, static_cast<std::int16_t>(item.value)});
+            _items[item.name].push_back({list.name, item.name});
+        }
+        if (flags.empty()) continue;
+        // The story file keeps a list's items in order of value; ink orders them
+        // by value too, whatever order they were written in.
+        std::stable_sort(flags.begin(), flags.end(), [](const list_flag_definition& a, const list_flag_definition& b) {
+            return a.value < b.value;
+        });
+        bool distinct = true;
+        for (std::size_t k = 1; k < flags.size(); ++k) {
+            if (flags[k].value != flags[k - 1].value) continue;
+            _sources.error(list.where, "the items '" + flags[k - 1].name + "' and '" + flags[k].name +
+                                           "' of the list '" + list.name + "' both have the value " +
+                                           std::to_string(flags[k].value));
+            distinct = false;
+        }
+        if (!distinct) continue;
+        _lists.push_back({list.name, std::move(flags)});
+        _defined_lists.insert(list.name);
+    }
+}
+
+namespace {
+
+// The kind of a global's initial value, as far as it shows.
+value_kind initial_kind(const expression& value, bool names_an_item) {
+    switch (value.kind) {
+        case expression_kind::integer:
+            return value_kind::integer;
+        case expression_kind::floating:
+            return value_kind::floating;
+        case expression_kind::boolean:
+            return value_kind::boolean;
+        case expression_kind::string:
+            return value_kind::string;
+        case expression_kind::divert_target:
+            return value_kind::divert;
+        case expression_kind::list_literal:
+            return value_kind::list;
+        case expression_kind::name:
+            return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list : value_kind::unknown;
+        default:
+            return value_kind::unknown;
+    }
+}
+
+}  // namespace
+
+void symbols::declare_variables() {
+    for (const variable_declaration& v : _story.variables) {
+        if (_global_kinds.count(v.name) || _constants.count(v.name)) {
+            _sources.error(v.where, "'" + v.name + "' is already declared");
+            continue;
+        }
+        if (v.constant) {
+            _constants[v.name] = &v;
+            continue;
+        }
+        _global_kinds[v.name] =
+            v.value ? initial_kind(*v.value, _items.count(v.value->name) != 0) : value_kind::unknown;
+    }
+    for (const external_declaration& e : _story.externals) _externals[e.name] = &e;
+}
+
+void symbols::collect_temps(const item_list& items, std::set<std::string>& temps) {
+    for (const item& it : items) {
+        if (it.kind == item_kind::logic && it.details().logic.kind == logic_kind::temp_declaration) {
+            temps.insert(it.details().logic.target);
+        }
+        for (const branch& b : it.branches()) collect_temps(b.items, temps);
+    }
+}
+
+void symbols::add_target(const std::string& name, target_info info) {
+    auto [place, added] = _targets.emplace(name, info);
+    if (!added) {
+        const source_file& file = _sources.file(place->second.where.file);
+        _sources.error(info.where, "'" + name + "' is already defined at " + file.name + ":" +
+                                       std::to_string(place->second.where.line));
+    }
+}
+
+void symbols::declare_labels(const item_list& items, const flow* knot, const flow* owner, const std::string& prefix) {
+    for (const item& it : items) {
+        const std::string* label = nullptr;
+        position where;
+        if (it.kind == item_kind::choice && !it.choice_data->label.empty()) {
+            label = &it.choice_data->label;
+            where = it.choice_data->label_where;
+        } else if (it.kind == item_kind::gather && !it.details().gather_data.label.empty()) {
+            label = &it.details().gather_data.label;
+            where = it.details().gather_data.label_where;
+        }
+        if (label) {
+            ++_labels_declared;
+            add_target(prefix + *label, {target_info::type::label, knot, owner, &it, where});
+        }
+        for (const branch& b : it.branches()) declare_labels(b.items, knot, owner, prefix);
+    }
+}
+
+void symbols::report_flow_clash(const flow& flow, const syntax::flow& first) {
+    _sources.error(flow.where, "a knot or function named '" + flow.name + "' is already defined at " +
+                                   _sources.file(first.where.file).name + ":" + std::to_string(first.where.line));
+}
+
+void symbols::declare_flows() {
+    collect_temps(_story.root.items, _temps[&_story.root]);
+    declare_labels(_story.root.items, nullptr, &_story.root, "");
+    for (const auto& knot : _story.knots) {
+        std::set<std::string>& temps = _temps[knot.get()];
+        for (const parameter& p : knot->parameters) temps.insert(p.name);
+        collect_temps(knot->items, temps);
+        if (knot->kind == flow_kind::function) {
+            auto [place, added] = _functions.emplace(knot->name, knot.get());
+            if (!added) {
+                report_flow_clash(*knot, *place->second);
+            } else if (const target_info* earlier = find_target(knot->name)) {
+                report_flow_clash(*knot, *earlier->owner);  // a knot came first
+            }
+            continue;
+        }
+        auto function = _functions.find(knot->name);
+        if (function != _functions.end()) {
+            report_flow_clash(*knot, *function->second);
+            continue;
+        }
+        declare_knot(*knot);
+    }
+    for (const auto& [name, function] : _functions) {
+        if (_global_kinds.count(name) || _constants.count(name)) {
+            _sources.error(function->where, "'" + name + "' is both a function and a variable");
+        }
+    }
+}
+
+void symbols::declare_knot(const flow& knot) {
+    add_target(knot.name, {target_info::type::knot, &knot, &knot, &knot, knot.where});
+    const std::size_t labels_before = _labels_declared;
+    declare_labels(knot.items, &knot, &knot, knot.name + ".");
+    for (const auto& stitch : knot.stitches) {
+        std::string name = knot.name + "." + stitch->name;
+        add_target(name, {target_info::type::stitch, &knot, stitch.get(), stitch.get(), stitch->where});
+        std::set<std::string>& stitch_temps = _temps[stitch.get()];
+        for (const parameter& p : stitch->parameters) stitch_temps.insert(p.name);
+        collect_temps(stitch->items, stitch_temps);
+        std::size_t before = _targets.size();
+        declare_labels(stitch->items, &knot, stitch.get(), name + ".");
+        if (_targets.size() != before) _dispatching.insert(stitch.get());
+    }
+    // A label that clashed was not added, but the one it clashed with lies in
+    // this knot too (its name starts with the knot's).
+    if (!knot.stitches.empty() || _labels_declared != labels_before) {
+        _dispatching.insert(&knot);
+        _uses_dispatch = true;
+    }
+}
+
+namespace {
+
+using hash_table = std::unordered_map<std::uint32_t, std::string>;
+
+// Enters `name` into `seen`; false when another name there has its hash.
+bool enter_hash(hash_table& seen, const std::string& name, std::string& other) {
+    auto [place, added] = seen.emplace(name_hash(name), name);
+    if (added || place->second == name) return true;
+    other = place->second;
+    return false;
+}
+
+}  // namespace
+
+// The runtime knows knots, stitches, variables and externals only by their
+// 32-bit name hash, so two names with one hash would silently become one.
+void symbols::check_name_hashes() {
+    auto check = [&](hash_table& seen, const std::string& name, position where) {
+        std::string other;
+        if (!enter_hash(seen, name, other)) {
+            _sources.error(where, "'" + other + "' and '" + name + "' have the same name hash; rename one");
+        }
+    };
+    hash_table table;
+    check(table, "global decl", {});
+    for (const auto& [name, info] : _targets) {
+        if (info.what == target_info::type::label) continue;
+        check(table, name, info.where);
+        if (name_hash(name) == 0xFFFFFFFFu)
+            _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
+    }
+    hash_table globals;
+    for (std::string_view name :
+         {hidden::return_address, hidden::enter_flag, hidden::enter_target, hidden::enter_stitch_flag,
+          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch}) {
+        check(globals, std::string(name), {});
+    }
+    for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);
+    for (const list_declaration& list : _story.lists) {
+        check(globals, list.name, list.where);
+        for (const list_item_declaration& item : list.items) check(globals, item.name, item.where);
+    }
+    check_temp_hashes(globals);
+    hash_table externals;
+    for (const external_declaration& e : _story.externals) check(externals, e.name, e.where);
+}
+
+// Each flow's temporaries share the runtime's name space with the globals
+// (and each other), but not with other flows' temporaries: each flow is
+// checked against the globals alone, without copying them per flow.
+void symbols::check_temp_hashes(const hash_table& globals) {
+    for (const auto& [flow, temps] : _temps) {
+        hash_table own;
+        for (const std::string& temp : temps) {
+            const std::uint32_t hash = name_hash(temp);
+            auto global = globals.find(hash);
+            std::string other;
+            const bool clashes = global != globals.end() ? global->second != temp : !enter_hash(own, temp, other);
+            if (global != globals.end()) other = global->second;
+            if (clashes) {
+                _sources.error(flow->where, "'" + other + "' and '" + temp + "' have the same name hash; rename one");
+            }
+            if (hash == 0 || hash == 0xFFFFFFFFu)
+                _sources.error(flow->where, "the name '" + temp + "' cannot be used: rename it");
+        }
+    }
+}
+
+const target_info* symbols::find_target(const std::string& path) const {
+    auto it = _targets.find(path);
+    return it == _targets.end() ? nullptr : &it->second;
+}
+
+// ink's scoping: a plain name is looked for in the current stitch, then the
+// current knot, then among knots and the root's labels; a dotted name may
+// start with a stitch of the current knot.
+const target_info* symbols::resolve_target(const std::string& path, const scope& from, position where,
+                                           bool report) const {
+    if (from.knot) {
+        if (from.stitch) {
+            if (const target_info* t = find_target(from.knot->name + "." + from.stitch->name + "." + path)) return t;
+        }
+        if (const target_info* t = find_target(from.knot->name + "." + path)) return t;
+    }
+    if (const target_info* t = find_target(path)) return t;
+    if (!report) return nullptr;
+    std::string message = "there is no knot, stitch or label named '" + path + "'";
+    if (_functions.count(path)) {
+        message = "'" + path + "' is a function: call it as '" + path + "()' instead of diverting to it";
+    } else {
+        std::vector<std::string> names;
+        for (const auto& [name, info] : _targets) {
+            names.push_back(name);
+            if (from.knot && info.knot == from.knot && name.size() > from.knot->name.size() + 1) {
+                names.push_back(name.substr(from.knot->name.size() + 1));
+            }
+        }
+        std::string suggestion = nearest_name(path, names);
+        if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
+    }
+    _sources.error(where, message);
+    return nullptr;
+}
+
+bool symbols::dispatches(const flow* knot_or_stitch) const {
+    return _dispatching.count(knot_or_stitch) != 0;
+}
+
+std::vector<std::string> symbols::known_names(const scope& from) const {
+    std::vector<std::string> names;
+    for (const auto& [name, kind] : _global_kinds) names.push_back(name);
+    for (const auto& [name, decl] : _constants) names.push_back(name);
+    for (const auto& [name, lists] : _items) names.push_back(name);
+    for (const flow* f : {from.root, from.knot, from.stitch, from.function}) {
+        if (!f) continue;
+        auto it = _temps.find(f);
+        if (it != _temps.end()) names.insert(names.end(), it->second.begin(), it->second.end());
+    }
+    for (const auto& [name, info] : _targets) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool symbols::is_temp(const std::string& name, const scope& from) const {
+    // Knot temporaries stay visible in the knot's stitches: the runtime keeps
+    // them in the same call frame, and authors expect a knot's parameters there.
+    for (const flow* f : {from.stitch, from.knot, from.function, from.root}) {
+        if (!f) continue;
+        auto it = _temps.find(f);
+        if (it != _temps.end() && it->second.count(name)) return true;
+    }
+    return false;
+}
+
+const parameter* symbols::find_parameter(const std::string& name, const scope& from) const {
+    for (const flow* f : {from.stitch, from.knot, from.function}) {
+        if (!f) continue;
+        for (const parameter& p : f->parameters) {
+            if (p.name == name) return &p;
+        }
+    }
+    return nullptr;
+}
+
+const variable_declaration* symbols::find_constant(const std::string& name) const {
+    auto it = _constants.find(name);
+    return it == _constants.end() ? nullptr : it->second;
+}
+
+const flow* symbols::find_function(const std::string& name) const {
+    auto it = _functions.find(name);
+    return it == _functions.end() ? nullptr : it->second;
+}
+
+const external_declaration* symbols::find_external(const std::string& name) const {
+    auto it = _externals.find(name);
+    return it == _externals.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> symbols::function_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, f] : _functions) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<list_item_reference> symbols::find_item(const std::string& name, position where, bool report) const {
+    std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        std::string list = name.substr(0, dot);
+        std::string item = name.substr(dot + 1);
+        if (!_list_names.count(list)) return std::nullopt;
+        auto it = _items.find(item);
+        if (it != _items.end()) {
+            for (const list_item_reference& candidate : it->second) {
+                if (candidate.list == list) return candidate;
+            }
+        }
+        if (report) _sources.error(where, "the list '" + list + "' has no item '" + item + "'");
+        return std::nullopt;
+    }
+    auto it = _items.find(name);
+    if (it == _items.end()) return std::nullopt;
+    if (it->second.size() > 1 && report) {
+        std::string lists;
+        for (const list_item_reference& candidate : it->second) lists += (lists.empty() ? "" : ", ") + candidate.list;
+        _sources.error(where, "'" + name + "' is an item of several lists (" + lists + "): write '" +
+                                  it->second.front().list + "." + name + "'");
+    }
+    return it->second.front();
+}
+
+}  // namespace ink::compiler
