@@ -184,13 +184,17 @@ TEST(StoryView, EndOfStoryRightAfterAChoiceLeavesThePanelEmpty) {
 }
 
 // Digging counts gold in a global, visits of "Fall", turns and a random
-// number; resting ends the story.
+// number; resting ends the story. Digging goes back to "Fall" by way of a
+// knot of its own, since a knot that diverts to itself from inside is not
+// entered again and would not count the visit.
 constexpr const char* kGoldStory = R"(VAR gold = 0
 == Fall ==
 Gold {gold}, visit {Fall}, turn {TURNS()}, luck {RANDOM(1, 1000000)}.
 ~ gold = gold + 1
-+ [Dig] -> Fall
++ [Dig] -> Dig
 + [Rest] -> Rest
+== Dig ==
+-> Fall
 == Rest ==
 You rest with {gold} gold.
 -> END
