@@ -1,8 +1,9 @@
 // Flows: the root's weave, each knot with its stitches, each function, and
 // the "global decl" container that sets the globals once.
 //
-// Layout: the root container (no flags) holds the top-level weave and then
-// the implied done; each knot (counted at its start, marked as a knot,
+// Layout: the root container (no flags) holds the top-level weave, the
+// implied done and the stitches of the top-level content (named "stitch");
+// each knot (counted at its start, marked as a knot,
 // named "knot") holds its stitches (counted, named "knot.stitch"); each
 // function is an unnamed counted container.
 
@@ -23,6 +24,8 @@ void code_generator::emit_root() {
     weave_level level = build_weave(_story.root.items, _sources, false);
     loose_end done;
     emit_level(level, done, &_story.root);
+    for (const auto& stitch : _story.root.stitches) emit_stitch(_story.root, *stitch);
+    _scope.stitch = nullptr;
 }
 
 void code_generator::emit_parameters(const flow& f) {
@@ -66,10 +69,12 @@ void code_generator::emit_knot_content(const flow& knot) {
     emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, &knot);
 }
 
-void code_generator::emit_stitch(const flow& knot, const flow& stitch) {
+// A stitch of a knot, or of the top-level content (named by its own name).
+void code_generator::emit_stitch(const flow& parent, const flow& stitch) {
     _scope.stitch = &stitch;
     at(stitch.where);
-    begin(&stitch, knot.name + "." + stitch.name, counted_flags, knot.name + "." + stitch.name);
+    const std::string path = parent.kind == flow_kind::root ? stitch.name : parent.name + "." + stitch.name;
+    begin(&stitch, path, counted_flags, path);
     const bool dispatching = _symbols.dispatches(&stitch);
     label dispatch = _w.make_label();
     if (dispatching) emit_jump_if_set(hidden::enter_stitch_flag, dispatch);

@@ -82,7 +82,7 @@ TEST(symbols, a_name_inside_a_stitch_is_found_in_the_stitch_before_the_knots) {
     EXPECT_EQ(found->knot, &story.knot("k"));
 }
 
-TEST(symbols, a_label_of_a_sibling_stitch_is_not_in_scope_but_a_knot_of_that_name_is) {
+TEST(symbols, a_knot_wins_over_a_label_of_a_sibling_stitch) {
     declared_story story(targets_story);
     const target_info* found = story.table().resolve_target("lab", story.in_stitch("k", "t"), {}, false);
     ASSERT_NE(found, nullptr);
