@@ -67,7 +67,9 @@ void code_generator::emit_loose_end(const loose_end& after, const weave_section&
             return;
         case loose_end::kind::done_with_warning: {
             const item* last = section.nodes.empty() ? nullptr : section.nodes.back().it;
-            if (!collected_choices && (!last || !always_diverts(*last))) {
+            // A deeper level at the end of the section has ended its own content.
+            const bool ends_nested = !section.nodes.empty() && section.nodes.back().nested;
+            if (!collected_choices && !ends_nested && (!last || !always_diverts(*last))) {
                 position where = last ? last->where : fallback_where;
                 if (where.line != 0) {
                     _sources.warning(
