@@ -79,6 +79,7 @@ private:
     void parse_stitch_header(const source_line& line);
     std::vector<parameter> parameters(line_parser& p, bool allow_reference);
     void parse_include(const source_line& line, std::string_view path_text);
+    void parse_external(line_parser& p, external_declaration external);
     void parse_list(const source_line& line, line_parser& p, list_declaration& list);
     std::size_t parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out);
     bool continues_choice_head(std::string_view trimmed) const;
