@@ -67,7 +67,7 @@ struct loose_end {
 // containers come after its terminator) and where their bodies continue.
 struct section_frame {
     std::vector<const weave_node*> choices;  // its own and those collected from `{ }` blocks
-    bool offers_choices = false;              // choices of its own level: the flow stops after the section
+    bool offers_choices = false;             // choices of its own level: the flow stops after the section
     loose_end after;
 };
 

@@ -2,10 +2,10 @@
 // the "global decl" container that sets the globals once.
 //
 // Layout: the root container (no flags) holds the top-level weave, the
-// implied done and the stitches of the top-level content (named "stitch");
-// each knot (counted at its start, marked as a knot,
-// named "knot") holds its stitches (counted, named "knot.stitch"); each
-// function is an unnamed counted container.
+// implied done and the stitches of the top-level content (counted, named
+// "stitch"); each knot (counted at its start, marked as a knot, named
+// "knot") holds its stitches (counted, named "knot.stitch"); each function
+// is an unnamed counted container.
 
 #include <algorithm>
 

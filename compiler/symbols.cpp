@@ -318,8 +318,8 @@ const target_info* symbols::resolve_target(const std::string& path, const scope&
 // A plain label name in one of the other stitches of the flow `from` is in:
 // real stories divert from one stitch to a gather of a sibling this way.
 // Found in more than one stitch, the name is `ambiguous` (reported).
-const target_info* symbols::find_sibling_label(const std::string& path, const scope& from, position where,
-                                               bool report, bool& ambiguous) const {
+const target_info* symbols::find_sibling_label(const std::string& path, const scope& from, position where, bool report,
+                                               bool& ambiguous) const {
     const flow* parent = from.knot ? from.knot : from.root;
     if (!parent || path.find('.') != std::string::npos) return nullptr;
     const std::string prefix = from.knot ? from.knot->name + "." : "";
