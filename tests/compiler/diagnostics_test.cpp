@@ -30,6 +30,8 @@ const broken_source broken_sources[] = {
     {"label_in_two_sibling_stitches",
      "-> k\n== k ==\n-> a\n= a\n-> meet\n= b\n- (meet) B.\n-> END\n= c\n- (meet) C.\n-> END\n",
      "main.ink:5:4: error: 'meet' is ambiguous: it could be 'k.b.meet' or 'k.c.meet'"},
+    {"line_numbers_go_on_after_a_block_comment_that_joins_lines", "/* one\ntwo */ Text.\n-> nowhere\n",
+     "main.ink:3:4: error: there is no knot, stitch or label named 'nowhere'"},
     {"unclosed_brace", "Hello {x\n", "main.ink:1:7: error: this '{' is never closed on its line"},
     {"unknown_variable_names_the_nearest", "VAR gold = 5\n{golf}\n",
      "main.ink:2:2: error: 'golf' is not a variable, constant, list item or knot: did you mean 'gold'?"},
