@@ -109,7 +109,7 @@ private:
     // Flows (flow_generation.cpp).
     void emit_root();
     void emit_knot(const syntax::flow& knot);
-    void emit_knot_content(const syntax::flow& knot);
+    void emit_own_content(const syntax::flow& f, loose_end after);
     void emit_stitch(const syntax::flow& parent, const syntax::flow& stitch);
     void emit_function(const syntax::flow& function);
     void emit_parameters(const syntax::flow& f);
