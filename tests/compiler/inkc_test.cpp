@@ -104,9 +104,8 @@ TEST_F(inkc, positions_go_next_to_the_story_which_stays_the_same) {
     const std::string bytes = read(_root / "tale.bin.positions");
     const auto table = ink::story_format::position_table::read(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_EQ(table.story_hash(),
-              ink::story_format::content_hash(
-                  std::span(reinterpret_cast<const std::uint8_t*>(story.data()), story.size())));
+    EXPECT_EQ(table.story_hash(), ink::story_format::content_hash(
+                                      std::span(reinterpret_cast<const std::uint8_t*>(story.data()), story.size())));
     const auto last = table.find(0xFFFFFFFFu);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->file, "tale.ink");

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 std::string line_of(const fs::path& path, std::uint32_t number) {
     std::ifstream in(path);
     std::string line;
-    for (std::uint32_t i = 0; i < number && std::getline(in, line); ++i) {
-    }
+    for (std::uint32_t i = 0; i < number && std::getline(in, line); ++i) {}
     return line;
 }
 

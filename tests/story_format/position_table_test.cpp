@@ -27,8 +27,8 @@ position_table sample_table() {
 
 std::string describe(const std::optional<source_point>& point) {
     if (!point) return "none";
-    return std::string(point->file) + ":" + std::to_string(point->line) + ":" + std::to_string(point->column) +
-           " [" + std::string(point->source_line) + "]";
+    return std::string(point->file) + ":" + std::to_string(point->line) + ":" + std::to_string(point->column) + " [" +
+           std::string(point->source_line) + "]";
 }
 
 TEST(position_table, an_offset_belongs_to_the_last_entry_at_or_before_it) {

@@ -264,9 +264,8 @@ TEST(FernhollowPlay, RuntimeErrorsNameTheInkLineWhenPositionsLieNextToTheStory) 
     EXPECT_EQ(located.status, 1);
 
     table.set_story_hash(table.story_hash() + 1);
-    EXPECT_EQ(play_with(table.bytes()).errors,
-              "error: Division by zero\nnote: the source positions in " + side_file +
-                  " were made for another compile of the story\n");
+    EXPECT_EQ(play_with(table.bytes()).errors, "error: Division by zero\nnote: the source positions in " + side_file +
+                                                   " were made for another compile of the story\n");
     EXPECT_EQ(play_with({'F', 'H', 'P', 'T', 1, 0}).errors,
               "error: Division by zero\nnote: the source positions in " + side_file +
                   " cannot be used: Position table is truncated or corrupt\n");
