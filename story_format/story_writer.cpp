@@ -48,7 +48,7 @@ std::uint32_t story_writer::add_string(std::string_view text) {
         if (_strings.empty()) add_string(" ");
         return static_cast<std::uint32_t>(std::strlen(_strings.c_str()));
     }
-    auto found = _string_offsets.find(std::string(text));
+    auto found = _string_offsets.find(text);
     if (found != _string_offsets.end()) return found->second;
     auto offset = static_cast<std::uint32_t>(_strings.size());
     _strings.append(text);
