@@ -120,6 +120,26 @@ std::size_t line_parser::find_top_level(char wanted, std::size_t from, std::size
     return std::string_view::npos;
 }
 
+namespace {
+
+// A byte at which plain text may end: a stop, or the start of an escape,
+// glue, a divert, inline logic or a tag.
+bool is_special(char c, std::string_view stops) {
+    switch (c) {
+        case '\\':
+        case '<':
+        case '-':
+        case '{':
+        case '}':
+        case '#':
+            return true;
+        default:
+            return stops.find(c) != std::string_view::npos;
+    }
+}
+
+}  // namespace
+
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
     std::vector<piece> out;
     if (_depth > max_depth) {
@@ -134,7 +154,9 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
             piece p;
             p.kind = piece_kind::text;
             p.where = position_at(text_start);
-            p.text = std::move(text);
+            // A copy of exactly the text's size: the story keeps it, while
+            // the buffer is reused for the next piece.
+            p.text = std::string_view(text);
             out.push_back(std::move(p));
         }
         text.clear();
@@ -177,8 +199,11 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
             flush();
             out.push_back(tag(stops));
         } else {
-            text += c;
-            ++_at;
+            // Plain text runs up to the next byte that may mean something.
+            std::size_t end = _at + 1;
+            while (end < _text.size() && !is_special(_text[end], stops)) ++end;
+            text.append(_text, _at, end - _at);
+            _at = end;
         }
     }
     flush();

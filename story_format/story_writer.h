@@ -183,6 +183,7 @@ private:
     void write_lists(std::vector<std::uint8_t>& out) const;
     void write_containers(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> header_sections() const;
+    std::vector<std::uint8_t> with_code(std::vector<std::uint8_t> head) const;
     std::uint32_t resolve(label target) const;
 
     std::uint32_t _ink_version = default_ink_version;
