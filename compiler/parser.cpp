@@ -64,9 +64,16 @@ void parse_story(source_set& sources, int main_file, story& story) {
 namespace ink::compiler::parsing {
 
 std::vector<source_line> story_parser::lines_of(int file) {
-    _texts.push_back(blank_comments(_sources.file(file).text));
-    std::string_view text = _texts.back();
+    // Lines point into the file's own text unless a comment has to be blanked
+    // out first: most large stories are mostly comment-free, and a copy of
+    // the whole text would live as long as the parser.
+    std::string_view text = _sources.file(file).text;
+    if (text.find("//") != std::string_view::npos || text.find("/*") != std::string_view::npos) {
+        _texts.push_back(blank_comments(text));
+        text = _texts.back();
+    }
     std::vector<source_line> lines;
+    lines.reserve(_sources.file(file).line_starts.size());
     std::size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
