@@ -223,6 +223,7 @@ private:
     node_map<label> _shared_starts;                                  // choice -> its shared start content
     std::vector<section_frame*> _frames;
     std::deque<weave_level> _branch_levels;
+    std::string _text_buffer;  // a text piece being tidied, kept for the next one
     scope _scope;
     label _end_of_data;
     int _choice_number = 0;

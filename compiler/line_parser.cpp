@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <memory>
 
 namespace ink::compiler {
 
@@ -43,6 +45,7 @@ expression_ptr make_operator(operator_kind op, position where, expression_ptr le
     e->kind = right ? expression_kind::binary : expression_kind::unary;
     e->op = op;
     e->where = where;
+    e->operands.reserve(right ? 2 : 1);
     e->operands.push_back(std::move(left));
     if (right) e->operands.push_back(std::move(right));
     return e;
@@ -138,15 +141,44 @@ bool is_special(char c, std::string_view stops) {
     }
 }
 
+// Pieces are gathered in buffers reused from line to line (one per pieces()
+// call in progress, as calls nest), then moved into a vector of exactly
+// their number: a large story keeps every line's pieces, and growing each
+// line's vector from nothing cost several allocations per line.
+class piece_buffers {
+public:
+    std::unique_ptr<std::vector<piece>> take() {
+        if (_spare.empty()) return std::make_unique<std::vector<piece>>();
+        std::unique_ptr<std::vector<piece>> buffer = std::move(_spare.back());
+        _spare.pop_back();
+        return buffer;
+    }
+    void give_back(std::unique_ptr<std::vector<piece>> buffer) {
+        buffer->clear();
+        _spare.push_back(std::move(buffer));
+    }
+
+private:
+    std::vector<std::unique_ptr<std::vector<piece>>> _spare;
+};
+
+thread_local piece_buffers spare_piece_buffers;
+
+struct piece_buffer_lease {
+    std::unique_ptr<std::vector<piece>> buffer = spare_piece_buffers.take();
+    ~piece_buffer_lease() { spare_piece_buffers.give_back(std::move(buffer)); }
+};
+
 }  // namespace
 
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
-    std::vector<piece> out;
     if (_depth > max_depth) {
         error(_at, "this is nested too deeply");
         _at = _text.size();
-        return out;
+        return {};
     }
+    piece_buffer_lease lease;
+    std::vector<piece>& out = *lease.buffer;
     std::string text;
     std::size_t text_start = _at;
     auto flush = [&] {
@@ -207,8 +239,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
         }
     }
     flush();
-    out.shrink_to_fit();  // a large story keeps every line's pieces
-    return out;
+    return std::vector<piece>(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
 piece line_parser::tag(std::string_view stops) {
