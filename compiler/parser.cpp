@@ -37,8 +37,9 @@ std::string blank_comments(std::string_view text) {
 
 namespace {
 
-// Item lists grew by doubling while being read; a large story keeps them for
-// the whole compilation.
+// Item lists grow by doubling while being read; a large story keeps them for
+// the whole compilation. Each flow's are trimmed once it is complete, while
+// they are still in the cache and before the next flow adds its own slack.
 void shrink(item_list& items) {
     items.shrink_to_fit();
     for (item& it : items) {
@@ -52,11 +53,6 @@ void shrink(item_list& items) {
 void parse_story(source_set& sources, int main_file, story& story) {
     story_parser parser(sources, story);
     parser.parse_file(main_file);
-    shrink(story.root.items);
-    for (auto& knot : story.knots) {
-        shrink(knot->items);
-        for (auto& stitch : knot->stitches) shrink(stitch->items);
-    }
 }
 
 }  // namespace ink::compiler
@@ -116,15 +112,18 @@ void story_parser::parse_file(int file) {
         if (s.empty()) {
             ++i;
         } else if (s.substr(0, 2) == "==") {
+            shrink(current_items());  // the flow read so far is complete
             parse_knot_header(line);
             ++i;
         } else if (s[0] == '=') {
+            shrink(current_items());
             parse_stitch_header(line);
             ++i;
         } else {
             i = parse_content(lines, i, current_items());
         }
     }
+    shrink(current_items());
     _current = saved_current;
     _current_knot = saved_knot;
     _open_files.pop_back();
