@@ -47,21 +47,21 @@ constexpr std::array builtins{
 
 }  // namespace
 
-bool code_generator::emit_builtin(const expression& e, value_kind& result) {
+bool code_generator::emit_builtin(const call_expression& e, position where, value_kind& result) {
     for (const builtin& b : builtins) {
         if (e.name != b.name) continue;
-        check_argument_count(e, b.arguments);
-        for (const auto& operand : e.operands) emit_expression(*operand);
+        check_argument_count(e, where, b.arguments);
+        for (const auto& operand : e.arguments) emit_expression(*operand);
         emit(b.command);
         result = b.result;
         return true;
     }
     if (e.name == "TURNS_SINCE" || e.name == "READ_COUNT") {
-        result = emit_count_builtin(e);
+        result = emit_count_builtin(e, where);
         return true;
     }
     if (_symbols.is_list(e.name)) {
-        result = emit_list_call(e);
+        result = emit_list_call(e, where);
         return true;
     }
     return false;
@@ -69,19 +69,20 @@ bool code_generator::emit_builtin(const expression& e, value_kind& result) {
 
 // `TURNS_SINCE(-> knot)`, `READ_COUNT(-> knot)`, or either with a variable
 // holding a divert target.
-value_kind code_generator::emit_count_builtin(const expression& e) {
+value_kind code_generator::emit_count_builtin(const call_expression& e, position where) {
     const bool read_count = e.name == "READ_COUNT";
-    check_argument_count(e, 1);
-    if (e.operands.size() != 1) return value_kind::integer;
-    const expression& a = *e.operands[0];
-    if (a.kind == expression_kind::divert_target) {
+    check_argument_count(e, where, 1);
+    if (e.arguments.size() != 1) return value_kind::integer;
+    const expression& a = *e.arguments[0];
+    const auto* named = a.as<name_reference>();
+    if (const auto* target = a.as<divert_target_literal>()) {
         if (read_count) {
-            if (const target_info* t = resolve_target(a.name, a.where, true)) emit_read_count(*t);
+            if (const target_info* t = resolve_target(target->path, a.where, true)) emit_read_count(*t);
             return value_kind::integer;
         }
-        emit_divert_value(a);
-    } else if (a.kind == expression_kind::name && _symbols.is_variable(a.name, _scope)) {
-        emit(Command::PUSH_VARIABLE_VALUE, name_hash(a.name));
+        emit_divert_value(target->path, a.where);
+    } else if (named && _symbols.is_variable(named->name, _scope)) {
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(named->name));
     } else {
         _sources.error(a.where, "'" + e.name + "' needs a divert target such as '-> knot'");
         return value_kind::integer;
@@ -91,15 +92,15 @@ value_kind code_generator::emit_count_builtin(const expression& e) {
 }
 
 // `List()` is the list's empty value; `List(n)` its item of value n.
-value_kind code_generator::emit_list_call(const expression& e) {
+value_kind code_generator::emit_list_call(const call_expression& e, position where) {
     if (!_symbols.is_defined_list(e.name)) return value_kind::list;  // reported where it was declared
-    if (e.operands.empty()) {
+    if (e.arguments.empty()) {
         emit(Command::LIST, static_cast<std::uint32_t>(list_instance({_w.empty_of(e.name)})));
         return value_kind::list;
     }
-    check_argument_count(e, 1);
+    check_argument_count(e, where, 1);
     emit(Command::STR, _w.add_string(e.name));
-    emit_expression(*e.operands[0]);
+    emit_expression(*e.arguments[0]);
     emit(Command::LIST_INT);
     return value_kind::list;
 }

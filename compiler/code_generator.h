@@ -196,20 +196,21 @@ private:
 
     // Expressions (expressions.cpp, builtins.cpp).
     value_kind emit_expression(const syntax::expression& e);
-    value_kind emit_string(const syntax::expression& e);
-    value_kind emit_unary(const syntax::expression& e);
-    value_kind emit_list_literal(const syntax::expression& e);
-    value_kind emit_name(const syntax::expression& e);
-    value_kind emit_call(const syntax::expression& e);
-    value_kind emit_call_through_variable(const syntax::expression& e);
-    value_kind emit_external_call(const syntax::expression& e, const syntax::external_declaration& external);
-    bool emit_builtin(const syntax::expression& e, value_kind& result);
-    value_kind emit_count_builtin(const syntax::expression& e);
-    value_kind emit_list_call(const syntax::expression& e);
-    value_kind emit_binary(const syntax::expression& e);
-    value_kind emit_divert_value(const syntax::expression& e);
+    value_kind emit_string(const syntax::string_literal& s);
+    value_kind emit_unary(const syntax::unary_expression& e, syntax::position where);
+    value_kind emit_list_literal(const syntax::list_literal& list, syntax::position where);
+    value_kind emit_name(const std::string& name, syntax::position where);
+    value_kind emit_call(const syntax::call_expression& c, syntax::position where);
+    value_kind emit_call_through_variable(const syntax::call_expression& c);
+    value_kind emit_external_call(const syntax::call_expression& c, syntax::position where,
+                                  const syntax::external_declaration& external);
+    bool emit_builtin(const syntax::call_expression& c, syntax::position where, value_kind& result);
+    value_kind emit_count_builtin(const syntax::call_expression& c, syntax::position where);
+    value_kind emit_list_call(const syntax::call_expression& c, syntax::position where);
+    value_kind emit_binary(const syntax::binary_expression& e, syntax::position where);
+    value_kind emit_divert_value(const std::string& path, syntax::position where);
     value_kind emit_read_count(const target_info& target);
-    void check_argument_count(const syntax::expression& e, std::size_t expected);
+    void check_argument_count(const syntax::call_expression& c, syntax::position where, std::size_t expected);
 
     void emit(Command c, std::uint8_t flags = 0) {
         // Statements each evaluate on their own; back to back, the end of one

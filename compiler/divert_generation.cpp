@@ -200,14 +200,15 @@ bool code_generator::emit_argument(const expression& argument, const parameter* 
         emit_expression(argument);
         return true;
     }
-    if (argument.kind != expression_kind::name || !_symbols.is_variable(argument.name, _scope)) {
+    const auto* variable = argument.as<name_reference>();
+    if (!variable || !_symbols.is_variable(variable->name, _scope)) {
         _sources.error(argument.where, "the argument for 'ref " + parameter->name + "' must be a variable");
         return false;
     }
     // The flag is the reference's frame plus one: 1 for a global, 0 for a
     // temporary of the calling frame.
-    const std::uint8_t frame = is_temp(argument.name) ? 0 : 1;
-    emit(Command::VALUE_POINTER, name_hash(argument.name), frame);
+    const std::uint8_t frame = is_temp(variable->name) ? 0 : 1;
+    emit(Command::VALUE_POINTER, name_hash(variable->name), frame);
     return true;
 }
 

@@ -13,51 +13,49 @@ using namespace syntax;
 using story_format::name_hash;
 
 value_kind code_generator::emit_expression(const expression& e) {
-    switch (e.kind) {
-        case expression_kind::integer:
-            _w.emit_int(e.integer);
-            return value_kind::integer;
-        case expression_kind::floating:
-            _w.emit_float(e.floating);
-            return value_kind::floating;
-        case expression_kind::boolean:
-            emit(Command::BOOL, e.boolean ? 1u : 0u);
-            return value_kind::boolean;
-        case expression_kind::string:
-            return emit_string(e);
-        case expression_kind::divert_target:
-            return emit_divert_value(e);
-        case expression_kind::name:
-            return emit_name(e);
-        case expression_kind::call:
-            return emit_call(e);
-        case expression_kind::unary:
-            return emit_unary(e);
-        case expression_kind::binary:
-            return emit_binary(e);
-        case expression_kind::list_literal:
-            return emit_list_literal(e);
-    }
-    return value_kind::unknown;
+    const position where = e.where;
+    return std::visit(
+        overloaded{
+            [&](const integer_literal& n) {
+                _w.emit_int(n.value);
+                return value_kind::integer;
+            },
+            [&](const float_literal& n) {
+                _w.emit_float(n.value);
+                return value_kind::floating;
+            },
+            [&](const boolean_literal& n) {
+                emit(Command::BOOL, n.value ? 1u : 0u);
+                return value_kind::boolean;
+            },
+            [&](const string_literal& n) { return emit_string(n); },
+            [&](const divert_target_literal& n) { return emit_divert_value(n.path, where); },
+            [&](const name_reference& n) { return emit_name(n.name, where); },
+            [&](const call_expression& n) { return emit_call(n, where); },
+            [&](const unary_expression& n) { return emit_unary(n, where); },
+            [&](const binary_expression& n) { return emit_binary(n, where); },
+            [&](const list_literal& n) { return emit_list_literal(n, where); },
+        },
+        e.node);
 }
 
-value_kind code_generator::emit_string(const expression& e) {
-    if (!e.has_logic) {
-        emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
+value_kind code_generator::emit_string(const string_literal& s) {
+    if (!s.has_logic) {
+        emit(Command::STR, _w.add_string(joined_text(s.text)));
     } else {
         emit(Command::START_STR);
-        emit_pieces(e.literal().text);
+        emit_pieces(s.text);
         emit(Command::END_STR);
     }
     return value_kind::string;
 }
 
-value_kind code_generator::emit_unary(const expression& e) {
-    value_kind kind = emit_expression(*e.operands[0]);
-    note_position(e.where);
+value_kind code_generator::emit_unary(const unary_expression& e, position where) {
+    value_kind kind = emit_expression(*e.operand);
+    note_position(where);
     if (e.op == operator_kind::negate) {
         if (kind == value_kind::divert || kind == value_kind::string || kind == value_kind::list) {
-            _sources.error(e.where, "'-' needs a number");
+            _sources.error(where, "'-' needs a number");
         }
         emit(Command::NEGATE);
         return kind;
@@ -66,21 +64,19 @@ value_kind code_generator::emit_unary(const expression& e) {
     return value_kind::boolean;
 }
 
-value_kind code_generator::emit_list_literal(const expression& e) {
+value_kind code_generator::emit_list_literal(const list_literal& list, position where) {
     if (!_symbols.has_lists()) {
         // List values are built on the story's list definitions.
-        _sources.error(e.where, "a list value needs a LIST definition in the story");
+        _sources.error(where, "a list value needs a LIST definition in the story");
         return value_kind::list;
     }
     std::vector<flag_word> words;
-    static const literal empty;
-    const literal& items = e.content ? e.literal() : empty;
-    for (std::size_t k = 0; k < items.items.size(); ++k) {
+    for (const list_literal_item& item : list.items) {
         flag_word word;
-        if (find_item(items.items[k], items.item_positions[k], word, true)) {
+        if (find_item(item.name, item.where, word, true)) {
             words.push_back(word);
         } else if (!_sources.error_limit_reached()) {
-            _sources.error(items.item_positions[k], "'" + items.items[k] + "' is not a list item");
+            _sources.error(item.where, "'" + item.name + "' is not a list item");
         }
     }
     emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
@@ -93,21 +89,20 @@ value_kind code_generator::emit_read_count(const target_info& target) {
     return value_kind::integer;
 }
 
-value_kind code_generator::emit_divert_value(const expression& e) {
+value_kind code_generator::emit_divert_value(const std::string& path, position where) {
     // `-> f` of a function: a value to call it through (`v(arguments)`).
-    if (const flow* function = _symbols.find_function(e.name)) {
+    if (const flow* function = _symbols.find_function(path)) {
         emit(Command::DIVERT_VAL, label_for(function));
         return value_kind::divert;
     }
-    if (const target_info* t = resolve_target(e.name, e.where, true)) {
+    if (const target_info* t = resolve_target(path, where, true)) {
         emit(Command::DIVERT_VAL, label_for(t->node));
         note_stored_entry(*t);
     }
     return value_kind::divert;
 }
 
-value_kind code_generator::emit_name(const expression& e) {
-    const std::string& name = e.name;
+value_kind code_generator::emit_name(const std::string& name, position where) {
     const bool plain = name.find('.') == std::string::npos;
     if (plain && is_temp(name)) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
@@ -121,7 +116,7 @@ value_kind code_generator::emit_name(const expression& e) {
     if (const variable_declaration* constant = plain ? _symbols.find_constant(name) : nullptr) {
         if (!constant->value) return value_kind::unknown;  // its line did not parse
         if (_constant_depth > 16) {
-            _sources.error(e.where, "the constant '" + name + "' is defined in terms of itself");
+            _sources.error(where, "the constant '" + name + "' is defined in terms of itself");
             return value_kind::unknown;
         }
         ++_constant_depth;
@@ -130,32 +125,32 @@ value_kind code_generator::emit_name(const expression& e) {
         return kind;
     }
     flag_word word;
-    if (find_item(name, e.where, word, true)) {
+    if (find_item(name, where, word, true)) {
         emit(Command::LIST, static_cast<std::uint32_t>(list_instance({word})));
         return value_kind::list;
     }
-    if (const target_info* t = resolve_target(name, e.where, false)) return emit_read_count(*t);
+    if (const target_info* t = resolve_target(name, where, false)) return emit_read_count(*t);
     std::string message = "'" + name + "' is not a variable, constant, list item or knot";
     if (_symbols.find_function(name) || _symbols.find_external(name)) {
         message = "'" + name + "' is a function: call it as '" + name + "()'";
     } else {
         message += suggestion_for(name);
     }
-    _sources.error(e.where, message);
+    _sources.error(where, message);
     return value_kind::unknown;
 }
 
-void code_generator::check_argument_count(const expression& e, std::size_t expected) {
-    if (e.operands.size() == expected) return;
-    _sources.error(e.where, "'" + e.name + "' takes " + std::to_string(expected) + " argument" +
-                                (expected == 1 ? "" : "s") + ", not " + std::to_string(e.operands.size()));
+void code_generator::check_argument_count(const call_expression& c, position where, std::size_t expected) {
+    if (c.arguments.size() == expected) return;
+    _sources.error(where, "'" + c.name + "' takes " + std::to_string(expected) + " argument" +
+                              (expected == 1 ? "" : "s") + ", not " + std::to_string(c.arguments.size()));
 }
 
-value_kind code_generator::emit_call(const expression& e) {
+value_kind code_generator::emit_call(const call_expression& e, position where) {
     value_kind builtin_kind = value_kind::unknown;
-    if (emit_builtin(e, builtin_kind)) return builtin_kind;
+    if (emit_builtin(e, where, builtin_kind)) return builtin_kind;
     if (const external_declaration* external = _symbols.find_external(e.name)) {
-        return emit_external_call(e, *external);
+        return emit_external_call(e, where, *external);
     }
     const flow* function = _symbols.find_function(e.name);
     if (!function && is_variable_path(e.name)) return emit_call_through_variable(e);
@@ -167,36 +162,37 @@ value_kind code_generator::emit_call(const expression& e) {
             std::string suggestion = nearest_name(e.name, _symbols.function_names());
             if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
         }
-        _sources.error(e.where, message);
+        _sources.error(where, message);
         return value_kind::unknown;
     }
-    if (e.operands.size() != function->parameters.size()) {
-        check_argument_count(e, function->parameters.size());
+    if (e.arguments.size() != function->parameters.size()) {
+        check_argument_count(e, where, function->parameters.size());
         return value_kind::unknown;
     }
-    for (std::size_t k = 0; k < e.operands.size(); ++k) emit_argument(*e.operands[k], &function->parameters[k]);
-    note_position(e.where);
+    for (std::size_t k = 0; k < e.arguments.size(); ++k) emit_argument(*e.arguments[k], &function->parameters[k]);
+    note_position(where);
     emit(Command::FUNCTION, label_for(function));
     return value_kind::unknown;
 }
 
 // `v(arguments)` where v holds a function as a divert value. Which function
 // is known only at run time, so the arguments go by value.
-value_kind code_generator::emit_call_through_variable(const expression& e) {
-    for (const auto& operand : e.operands) emit_expression(*operand);
+value_kind code_generator::emit_call_through_variable(const call_expression& e) {
+    for (const auto& operand : e.arguments) emit_expression(*operand);
     emit(Command::FUNCTION, name_hash(e.name), bits(CommandFlag::FUNCTION_TO_VARIABLE));
     return value_kind::unknown;
 }
 
-value_kind code_generator::emit_external_call(const expression& e, const external_declaration& external) {
+value_kind code_generator::emit_external_call(const call_expression& e, position where,
+                                                  const external_declaration& external) {
     if (!external.parameters_parsed) return value_kind::unknown;  // its declaration was reported
-    if (e.operands.size() != external.parameters.size()) {
-        check_argument_count(e, external.parameters.size());
+    if (e.arguments.size() != external.parameters.size()) {
+        check_argument_count(e, where, external.parameters.size());
         return value_kind::unknown;
     }
-    for (const auto& operand : e.operands) emit_expression(*operand);
-    note_position(e.where);
-    emit(Command::CALL_EXTERNAL, name_hash(e.name), static_cast<std::uint8_t>(e.operands.size()));
+    for (const auto& operand : e.arguments) emit_expression(*operand);
+    note_position(where);
+    emit(Command::CALL_EXTERNAL, name_hash(e.name), static_cast<std::uint8_t>(e.arguments.size()));
     // Unbound, the external call leaves the arguments for the ink function
     // of the same name; with none, target 0 makes the runtime fail loudly.
     const std::uint8_t fallback = bits(CommandFlag::FALLBACK_FUNCTION);
@@ -255,26 +251,26 @@ value_kind arithmetic_kind(value_kind left, value_kind right) {
 
 }  // namespace
 
-value_kind code_generator::emit_binary(const expression& e) {
-    const expression& right_side = *e.operands[1];
+value_kind code_generator::emit_binary(const binary_expression& e, position where) {
+    const expression& right_side = *e.right;
     const bool membership = e.op == operator_kind::has || e.op == operator_kind::hasnt;
-    if (membership && right_side.kind == expression_kind::list_literal &&
-        (!right_side.content || right_side.literal().items.empty())) {
+    const list_literal* right_list = right_side.as<list_literal>();
+    if (membership && right_list && right_list->items.empty()) {
         // Nothing contains the empty list, not even the empty list: the answer
         // is known here, whatever the left side holds (it is still evaluated).
-        emit_expression(*e.operands[0]);
+        emit_expression(*e.left);
         emit(Command::POP);
         emit(Command::BOOL, e.op == operator_kind::has ? 0u : 1u);
         return value_kind::boolean;
     }
-    value_kind left = emit_expression(*e.operands[0]);
+    value_kind left = emit_expression(*e.left);
     value_kind right = emit_expression(right_side);
     const binary_rule* rule = rule_for(e.op);
     if (!rule) return value_kind::unknown;
     if (rule->arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
-        _sources.error(e.where, "a divert target cannot be used with '" + std::string(operator_name(e.op)) + "'");
+        _sources.error(where, "a divert target cannot be used with '" + std::string(operator_name(e.op)) + "'");
     }
-    note_position(e.where);
+    note_position(where);
     emit(rule->command);
     return rule->gives_boolean ? value_kind::boolean : arithmetic_kind(left, right);
 }

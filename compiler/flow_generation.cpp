@@ -101,25 +101,25 @@ namespace {
 // A global's initial value is set before the story starts, so it must be
 // known without running anything.
 bool is_constant_value(const expression& e, const symbols& table) {
-    switch (e.kind) {
-        case expression_kind::integer:
-        case expression_kind::floating:
-        case expression_kind::boolean:
-        case expression_kind::divert_target:
-        case expression_kind::list_literal:
-            return true;
-        case expression_kind::string:
-            return !e.has_logic;
-        case expression_kind::name:
-            return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
-        case expression_kind::unary:
+    return std::visit(
+        overloaded{
+            [](const integer_literal&) { return true; },
+            [](const float_literal&) { return true; },
+            [](const boolean_literal&) { return true; },
+            [](const divert_target_literal&) { return true; },
+            [](const list_literal&) { return true; },
+            [](const string_literal& n) { return !n.has_logic; },
+            [&](const name_reference& n) {
+                return table.find_constant(n.name) || table.is_item_name(n.name) ||
+                       n.name.find('.') != std::string::npos;
+            },
             // `not`, `!` and `-` over constants (parentheses leave no node of
             // their own) are worked out as the declarations run; `-` of
             // something that is not a number is reported where it is emitted.
-            return is_constant_value(*e.operands[0], table);
-        default:
-            return false;
-    }
+            [&](const unary_expression& n) { return is_constant_value(*n.operand, table); },
+            [](const auto&) { return false; },
+        },
+        e.node);
 }
 
 }  // namespace

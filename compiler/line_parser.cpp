@@ -17,10 +17,7 @@ bool is_space(char c) {
 }
 
 expression_ptr placeholder(position where) {
-    auto e = std::make_unique<syntax::expression>();
-    e->kind = expression_kind::integer;
-    e->where = where;
-    return e;
+    return make_expression(where, integer_literal{});
 }
 
 void trim_pieces(std::vector<piece>& pieces) {
@@ -41,14 +38,8 @@ void trim_pieces(std::vector<piece>& pieces) {
 }  // namespace
 
 expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
-    auto e = std::make_unique<syntax::expression>();
-    e->kind = right ? expression_kind::binary : expression_kind::unary;
-    e->op = op;
-    e->where = where;
-    e->operands.reserve(right ? 2 : 1);
-    e->operands.push_back(std::move(left));
-    if (right) e->operands.push_back(std::move(right));
-    return e;
+    if (right) return make_expression(where, binary_expression{op, std::move(left), std::move(right)});
+    return make_expression(where, unary_expression{op, std::move(left)});
 }
 
 line_parser::line_parser(source_set& sources, std::string_view text, position start)
@@ -547,33 +538,19 @@ expression_ptr line_parser::primary() {
     if (c == '-' && peek(1) == '>') {
         _at += 2;
         skip_space();
-        auto e = std::make_unique<syntax::expression>();
-        e->kind = expression_kind::divert_target;
-        e->where = here();
-        e->name = dotted_name();
-        if (e->name.empty()) error(_at, "expected a knot, stitch or label name after '->'");
-        return e;
+        position target_where = here();
+        std::string path = dotted_name();
+        if (path.empty()) error(_at, "expected a knot, stitch or label name after '->'");
+        return make_expression(target_where, divert_target_literal{std::move(path)});
     }
     if (is_identifier_byte(c)) {
         std::string name = dotted_name();
-        auto e = std::make_unique<syntax::expression>();
-        e->where = where;
-        if (name == "true" || name == "false") {
-            e->kind = expression_kind::boolean;
-            e->boolean = name == "true";
-            return e;
-        }
-        e->name = std::move(name);
+        if (name == "true" || name == "false") return make_expression(where, boolean_literal{name == "true"});
         std::size_t after = _at;
         skip_space();
-        if (peek() == '(') {
-            e->kind = expression_kind::call;
-            e->operands = arguments();
-        } else {
-            _at = after;
-            e->kind = expression_kind::name;
-        }
-        return e;
+        if (peek() == '(') return make_expression(where, call_expression{std::move(name), arguments()});
+        _at = after;
+        return make_expression(where, name_reference{std::move(name)});
     }
     if (at_end()) {
         error(_at, "expected a value at the end of this expression");
@@ -603,21 +580,13 @@ expression_ptr line_parser::number() {
         while (peek() >= '0' && peek() <= '9') ++_at;
     }
     std::string digits(_text.substr(from, _at - from));
-    auto e = std::make_unique<syntax::expression>();
-    e->where = where;
-    if (is_float) {
-        e->kind = expression_kind::floating;
-        e->floating = std::strtof(digits.c_str(), nullptr);
-    } else {
-        e->kind = expression_kind::integer;
-        errno = 0;
-        long long value = std::strtoll(digits.c_str(), nullptr, 10);
-        if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
-            error(from, "the number " + digits + " is too large (integers are 32-bit)");
-        }
-        e->integer = static_cast<std::int32_t>(value);
+    if (is_float) return make_expression(where, float_literal{std::strtof(digits.c_str(), nullptr)});
+    errno = 0;
+    long long value = std::strtoll(digits.c_str(), nullptr, 10);
+    if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
+        error(from, "the number " + digits + " is too large (integers are 32-bit)");
     }
-    return e;
+    return make_expression(where, integer_literal{static_cast<std::int32_t>(value)});
 }
 
 expression_ptr line_parser::string_literal() {
@@ -643,15 +612,12 @@ expression_ptr line_parser::string_literal() {
         _at = _text.size();
         return placeholder(where);
     }
-    auto e = std::make_unique<syntax::expression>();
-    e->kind = expression_kind::string;
-    e->where = where;
-    e->literal().text = sub_pieces(open + 1, close);
-    for (const piece& p : e->literal().text) {
-        if (p.kind != piece_kind::text) e->has_logic = true;
+    syntax::string_literal literal{sub_pieces(open + 1, close)};
+    for (const piece& p : literal.text) {
+        if (p.kind != piece_kind::text) literal.has_logic = true;
     }
     _at = close + 1;
-    return e;
+    return make_expression(where, std::move(literal));
 }
 
 expression_ptr line_parser::parenthesised() {
@@ -660,29 +626,24 @@ expression_ptr line_parser::parenthesised() {
     skip_space();
     if (peek() == ')') {
         ++_at;
-        auto e = std::make_unique<syntax::expression>();
-        e->kind = expression_kind::list_literal;
-        e->where = where;
-        return e;
+        return make_expression(where, list_literal{});
     }
     expression_ptr first = expression();
     skip_space();
     if (peek() == ',') {
-        auto list = std::make_unique<syntax::expression>();
-        list->kind = expression_kind::list_literal;
-        list->where = where;
+        list_literal list;
         auto add_item = [&](expression_ptr item) {
-            if (item->kind != expression_kind::name) {
+            auto* named = std::get_if<name_reference>(&item->node);
+            if (!named) {
                 error(_at, "a list literal holds only list item names");
                 return;
             }
-            list->literal().items.push_back(item->name);
-            list->literal().item_positions.push_back(item->where);
+            list.items.push_back({std::move(named->name), item->where});
         };
         add_item(std::move(first));
         while (accept(",")) add_item(expression());
         if (!accept(")")) error(_at, "expected ')' to close this list");
-        return list;
+        return make_expression(where, std::move(list));
     }
     if (!accept(")")) error(_at, "expected ')'");
     return first;

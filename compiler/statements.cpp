@@ -39,15 +39,17 @@ void code_generator::emit_assignment(const std::string& name, position where, va
 // own, so the line ends after it. When nothing was printed the runtime
 // drops the line break, as it drops every break that ends no text.
 bool code_generator::may_print(const expression& e) const {
-    // A list's name called makes an item; any other variable called holds a function.
-    const bool through_variable = is_variable_path(e.name) && !_symbols.is_list(e.name);
-    if (e.kind == expression_kind::call &&
-        (_symbols.find_function(e.name) || _symbols.find_external(e.name) || through_variable)) {
-        return true;
+    if (const auto* call = e.as<call_expression>()) {
+        // A list's name called makes an item; any other variable called holds a function.
+        const bool through_variable = is_variable_path(call->name) && !_symbols.is_list(call->name);
+        if (_symbols.find_function(call->name) || _symbols.find_external(call->name) || through_variable) return true;
+        for (const expression_ptr& argument : call->arguments) {
+            if (may_print(*argument)) return true;
+        }
+        return false;
     }
-    for (const expression_ptr& operand : e.operands) {
-        if (may_print(*operand)) return true;
-    }
+    if (const auto* unary = e.as<unary_expression>()) return may_print(*unary->operand);
+    if (const auto* binary = e.as<binary_expression>()) return may_print(*binary->left) || may_print(*binary->right);
     return false;
 }
 
@@ -98,12 +100,8 @@ void code_generator::emit_statement(const logic_statement& logic, position where
 
 // `x++`, `x--`, `x += v`, `x -= v`: the variable's value, updated, assigned back.
 void code_generator::emit_update(const logic_statement& logic) {
-    expression variable;
-    variable.kind = expression_kind::name;
-    variable.name = logic.target;
-    variable.where = logic.target_where;
     emit(Command::START_EVAL);
-    value_kind kind = emit_expression(variable);
+    value_kind kind = emit_name(logic.target, logic.target_where);
     if (logic.value) {
         emit_expression(*logic.value);
     } else {

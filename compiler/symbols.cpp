@@ -63,28 +63,27 @@ namespace {
 
 // The kind of a global's initial value, as far as it shows.
 value_kind initial_kind(const expression& value, bool names_an_item) {
-    switch (value.kind) {
-        case expression_kind::integer:
-            return value_kind::integer;
-        case expression_kind::floating:
-            return value_kind::floating;
-        case expression_kind::boolean:
-            return value_kind::boolean;
-        case expression_kind::string:
-            return value_kind::string;
-        case expression_kind::divert_target:
-            return value_kind::divert;
-        case expression_kind::list_literal:
-            return value_kind::list;
-        case expression_kind::name:
-            return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list : value_kind::unknown;
-        case expression_kind::unary:
-            if (value.op == operator_kind::logical_not) return value_kind::boolean;
-            return initial_kind(*value.operands[0], false);
-        default:
-            return value_kind::unknown;
-    }
+    return std::visit(
+        overloaded{
+            [](const integer_literal&) { return value_kind::integer; },
+            [](const float_literal&) { return value_kind::floating; },
+            [](const boolean_literal&) { return value_kind::boolean; },
+            [](const string_literal&) { return value_kind::string; },
+            [](const divert_target_literal&) { return value_kind::divert; },
+            [](const list_literal&) { return value_kind::list; },
+            [&](const name_reference& n) {
+                return names_an_item || n.name.find('.') != std::string::npos ? value_kind::list
+                                                                               : value_kind::unknown;
+            },
+            [](const unary_expression& n) {
+                if (n.op == operator_kind::logical_not) return value_kind::boolean;
+                return initial_kind(*n.operand, false);
+            },
+            [](const auto&) { return value_kind::unknown; },
+        },
+        value.node);
 }
+
 
 }  // namespace
 
@@ -98,8 +97,9 @@ void symbols::declare_variables() {
             _constants[v.name] = &v;
             continue;
         }
+        const auto* named = v.value ? v.value->as<name_reference>() : nullptr;
         _global_kinds[v.name] =
-            v.value ? initial_kind(*v.value, _items.count(v.value->name) != 0) : value_kind::unknown;
+            v.value ? initial_kind(*v.value, named && _items.count(named->name) != 0) : value_kind::unknown;
     }
     for (const external_declaration& e : _story.externals) _externals[e.name] = &e;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace ink::compiler::syntax {
@@ -29,19 +30,6 @@ struct position {
 struct piece;
 struct expression;
 using expression_ptr = std::unique_ptr<expression>;
-
-enum class expression_kind {
-    integer,
-    floating,
-    boolean,
-    string,         // `literal().text` holds its pieces (inline logic allowed)
-    divert_target,  // `-> path`
-    name,           // a (possibly dotted) name: variable, constant, list item, read count
-    call,           // `name(operands)`
-    unary,          // `op` is negate or logical_not
-    binary,         // `op` is the operator, whichever of its spellings was written
-    list_literal,   // `(a, b)`, `()`: `literal().items` holds the item names
-};
 
 // The operators of expressions; `||` and `or`, `mod` and `%`, `?` and `has`
 // are each one operator.
@@ -70,33 +58,90 @@ enum class operator_kind {
 // operators ("-", "not", "+", "%", "==", "and", "or", "has", "^", ...).
 std::string_view operator_name(operator_kind op);
 
-struct expression {
-    expression_kind kind = expression_kind::integer;
+// One struct per kind of expression, each with only its own fields.
+struct integer_literal {
+    std::int32_t value = 0;
+};
+
+struct float_literal {
+    float value = 0;
+};
+
+struct boolean_literal {
+    bool value = false;
+};
+
+// `"text"`: its pieces, which may hold inline logic.
+struct string_literal {
+    std::vector<piece> text;
+    bool has_logic = false;  // some piece is not plain text: built at run time
+};
+
+// `-> path`.
+struct divert_target_literal {
+    std::string path;
+};
+
+// A (possibly dotted) name: variable, constant, list item, read count.
+struct name_reference {
+    std::string name;
+};
+
+// `name(arguments)`.
+struct call_expression {
+    std::string name;
+    std::vector<expression_ptr> arguments;
+};
+
+// `op` is negate or logical_not.
+struct unary_expression {
+    operator_kind op = operator_kind::negate;
+    expression_ptr operand;
+};
+
+// `op` is the operator, whichever of its spellings was written.
+struct binary_expression {
+    operator_kind op = operator_kind::add;
+    expression_ptr left;
+    expression_ptr right;
+};
+
+struct list_literal_item {
+    std::string name;
     position where;
-    std::int32_t integer = 0;
-    float floating = 0;
-    bool boolean = false;
-    bool has_logic = false;                 // string literal with inline logic
-    operator_kind op = operator_kind::add;  // unary and binary only
-    std::string name;                       // name, call or divert-target path
-    std::vector<expression_ptr> operands;
-    std::unique_ptr<struct literal> content;  // string and list literals only
-
-    struct literal& literal();
-    const struct literal& literal() const { return *content; }
 };
 
-// The content of a string or list literal, apart from the far more common
-// expression nodes that have none.
-struct literal {
-    std::vector<piece> text;  // string literal content
-    std::vector<std::string> items;
-    std::vector<position> item_positions;
+// `(a, b)`, `()`.
+struct list_literal {
+    std::vector<list_literal_item> items;
 };
 
-inline struct literal& expression::literal() {
-    if (!content) content = std::make_unique<struct literal>();
-    return *content;
+using expression_node = std::variant<integer_literal, float_literal, boolean_literal, string_literal,
+                                     divert_target_literal, name_reference, call_expression, unary_expression,
+                                     binary_expression, list_literal>;
+
+struct expression {
+    position where;
+    expression_node node;
+
+    // The node as kind T, or null when it is another kind.
+    template <class T>
+    const T* as() const {
+        return std::get_if<T>(&node);
+    }
+};
+
+// For std::visit over a node: one lambda per kind.
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+overloaded(F...) -> overloaded<F...>;
+
+template <class Node>
+expression_ptr make_expression(position where, Node node) {
+    return std::make_unique<expression>(expression{where, expression_node(std::move(node))});
 }
 
 // One step of a divert chain: `-> name(arguments)`.

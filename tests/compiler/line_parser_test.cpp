@@ -15,26 +15,28 @@ namespace ink::compiler {
 namespace {
 
 std::string grouped(const syntax::expression& e) {
-    switch (e.kind) {
-        case syntax::expression_kind::integer:
-            return std::to_string(e.integer);
-        case syntax::expression_kind::name:
-            return e.name;
-        case syntax::expression_kind::boolean:
-            return e.boolean ? "true" : "false";
-        case syntax::expression_kind::unary:
-            return "(" + std::string(syntax::operator_name(e.op)) + " " + grouped(*e.operands[0]) + ")";
-        case syntax::expression_kind::binary:
-            return "(" + grouped(*e.operands[0]) + " " + std::string(syntax::operator_name(e.op)) + " " +
-                   grouped(*e.operands[1]) + ")";
-        case syntax::expression_kind::call: {
-            std::string text = e.name + "(";
-            for (std::size_t k = 0; k < e.operands.size(); ++k) text += (k ? ", " : "") + grouped(*e.operands[k]);
-            return text + ")";
-        }
-        default:
-            return "?";
-    }
+    using namespace syntax;
+    return std::visit(overloaded{
+                          [](const integer_literal& n) { return std::to_string(n.value); },
+                          [](const name_reference& n) { return n.name; },
+                          [](const boolean_literal& n) { return std::string(n.value ? "true" : "false"); },
+                          [](const unary_expression& n) {
+                              return "(" + std::string(operator_name(n.op)) + " " + grouped(*n.operand) + ")";
+                          },
+                          [](const binary_expression& n) {
+                              return "(" + grouped(*n.left) + " " + std::string(operator_name(n.op)) + " " +
+                                     grouped(*n.right) + ")";
+                          },
+                          [](const call_expression& n) {
+                              std::string text = n.name + "(";
+                              for (std::size_t k = 0; k < n.arguments.size(); ++k) {
+                                  text += (k ? ", " : "") + grouped(*n.arguments[k]);
+                              }
+                              return text + ")";
+                          },
+                          [](const auto&) { return std::string("?"); },
+                      },
+                      e.node);
 }
 
 struct grouping {
