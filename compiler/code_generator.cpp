@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/generator.h"
+#include "compiler/reference_check.h"
 
 namespace ink::compiler {
 
@@ -16,6 +17,8 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing) {
     _end_of_data = _w.make_label();
     _symbols.declare();
     if (_sources.error_count() > syntax_errors) return {};
+    reference_check references(_sources, _story, _symbols);
+    if (syntax_errors == 0) references.run();
     add_lists();
     begin(nullptr, "", plain_container, "root");
     emit_root();
@@ -25,6 +28,7 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing) {
     _w.end_container();
     place(_end_of_data);
     if (_sources.error_count() > 0) return {};
+    references.report();
     for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
     std::vector<std::uint8_t> bytes = _w.release_bytes();
     if (listing) *listing = make_listing(bytes, _notes, _sources);

@@ -73,4 +73,9 @@ bool ends_in_divert(const std::vector<piece>& pieces) {
     return false;
 }
 
+bool has_own_content(const flow& knot) {
+    return std::any_of(knot.items.begin(), knot.items.end(),
+                       [](const item& it) { return !(it.kind == item_kind::line && only_tags(it.pieces)); });
+}
+
 }  // namespace ink::compiler

@@ -21,7 +21,14 @@ void code_generator::emit_root() {
     _scope = scope{};
     _scope.root = &_story.root;
     weave_level level = build_weave(_story.root.items, _sources, false);
+    // Top-level content that runs out ends the story as quietly as `-> DONE`.
+    // That is the whole story when there are no knots, but seldom what an
+    // author meant once there are; a story with no top-level content at all
+    // is started at a knot by its host.
     loose_end done;
+    const bool has_knots = std::any_of(_story.knots.begin(), _story.knots.end(),
+                                       [](const auto& f) { return f->kind == flow_kind::knot; });
+    if (has_knots && has_own_content(_story.root)) done.what = loose_end::kind::done_with_warning;
     emit_level(level, done, &_story.root);
 }
 
@@ -53,10 +60,7 @@ void code_generator::emit_knot(const flow& knot) {
 }
 
 void code_generator::emit_knot_content(const flow& knot) {
-    bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
-        return !(it.kind == item_kind::line && only_tags(it.pieces));
-    });
-    if (!own_content && !knot.stitches.empty()) {
+    if (!has_own_content(knot) && !knot.stitches.empty()) {
         // ink enters the first stitch of a knot that has no content of its own.
         for (const item& it : knot.items) emit_pieces(it.pieces);
         emit(Command::DIVERT, label_for(knot.stitches.front().get()));

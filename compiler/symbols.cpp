@@ -318,15 +318,15 @@ std::vector<std::string> symbols::known_names(const scope& from) const {
     return names;
 }
 
-bool symbols::is_temp(const std::string& name, const scope& from) const {
+const flow* symbols::temp_owner(const std::string& name, const scope& from) const {
     // Knot temporaries stay visible in the knot's stitches: the runtime keeps
     // them in the same call frame, and authors expect a knot's parameters there.
     for (const flow* f : {from.stitch, from.knot, from.function, from.root}) {
         if (!f) continue;
         auto it = _temps.find(f);
-        if (it != _temps.end() && it->second.count(name)) return true;
+        if (it != _temps.end() && it->second.count(name)) return f;
     }
-    return false;
+    return nullptr;
 }
 
 const parameter* symbols::find_parameter(const std::string& name, const scope& from) const {

@@ -1,0 +1,211 @@
+#include "compiler/reference_check.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "compiler/content_rules.h"
+
+namespace ink::compiler {
+
+using namespace syntax;
+
+void reference_check::run() {
+    _scope = scope{};
+    _scope.root = &_story.root;
+    for (const variable_declaration& v : _story.variables) {
+        if (v.value) walk_expression(*v.value);
+    }
+    walk_flow(_story.root);
+    for (const auto& knot : _story.knots) {
+        _scope = scope{};
+        if (knot->kind == flow_kind::function) {
+            _scope.function = knot.get();
+            walk_flow(*knot);
+            continue;
+        }
+        _scope.knot = knot.get();
+        walk_flow(*knot);
+        for (const auto& stitch : knot->stitches) {
+            _scope.stitch = stitch.get();
+            walk_flow(*stitch);
+        }
+    }
+    report_unused_flows();
+    report_unread_variables();
+}
+
+void reference_check::report() {
+    std::stable_sort(_warnings.begin(), _warnings.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.file, a.first.line, a.first.column) <
+               std::tie(b.first.file, b.first.line, b.first.column);
+    });
+    for (auto& [where, message] : _warnings) _sources.warning(where, std::move(message));
+    _warnings.clear();
+}
+
+void reference_check::warn(position where, std::string message) {
+    _warnings.emplace_back(where, std::move(message));
+}
+
+void reference_check::walk_flow(const flow& flow) {
+    walk_items(flow.items);
+}
+
+void reference_check::walk_items(const item_list& items) {
+    for (const item& it : items) walk_item(it);
+}
+
+void reference_check::walk_item(const item& it) {
+    switch (it.kind) {
+        case item_kind::line:
+            walk_pieces(it.pieces);
+            return;
+        case item_kind::logic: {
+            const logic_statement& logic = it.details().logic;
+            if (logic.kind == logic_kind::temp_declaration) {
+                _temps.push_back({_symbols.temp_owner(logic.target, _scope), logic.target, logic.target_where});
+            }
+            if (logic.value) walk_expression(*logic.value);
+            return;
+        }
+        case item_kind::choice:
+            walk_choice(*it.choice_data);
+            return;
+        case item_kind::conditional_block:
+            if (it.details().subject) walk_expression(*it.details().subject);
+            for (const branch& b : it.branches()) {
+                if (b.condition) walk_expression(*b.condition);
+                walk_items(b.items);
+            }
+            return;
+        case item_kind::alternative_block:
+            for (const branch& b : it.branches()) walk_items(b.items);
+            return;
+        case item_kind::thread:
+            walk_divert(it.details().thread_target);
+            return;
+        case item_kind::gather:
+        case item_kind::todo:
+            return;
+    }
+}
+
+void reference_check::walk_choice(const choice& choice) {
+    for (const expression_ptr& condition : choice.conditions) walk_expression(*condition);
+    for (const std::vector<piece>* part :
+         {&choice.start, &choice.choice_only, &choice.output, &choice.start_tags, &choice.menu_tags}) {
+        walk_pieces(*part);
+    }
+}
+
+void reference_check::walk_pieces(const std::vector<piece>& pieces) {
+    for (const piece& p : pieces) {
+        if (p.value) walk_expression(*p.value);
+        if (!p.detail) continue;
+        for (const std::vector<piece>& branch : p.detail->branches) walk_pieces(branch);
+        walk_pieces(p.detail->tag_content);
+        for (const divert_step& step : p.detail->divert.steps) walk_divert(step);
+    }
+}
+
+void reference_check::walk_divert(const divert_step& step) {
+    for (const expression_ptr& argument : step.arguments) walk_expression(*argument);
+    if (step.path == "DONE" || step.path == "END") return;
+    if (step.path.find('.') == std::string::npos && _symbols.is_variable(step.path, _scope)) {
+        read_variable(step.path);
+        return;
+    }
+    refer_to(step.path, step.where);
+}
+
+void reference_check::walk_expression(const expression& e) {
+    switch (e.kind) {
+        case expression_kind::name:
+            walk_name(e);
+            break;
+        case expression_kind::divert_target:
+            refer_to(e.name, e.where);
+            break;
+        case expression_kind::call:
+            use(_symbols.find_function(e.name));
+            break;
+        case expression_kind::string:
+            if (e.content) walk_pieces(e.content->text);
+            break;
+        default:
+            break;
+    }
+    for (const expression_ptr& operand : e.operands) walk_expression(*operand);
+}
+
+// The same order of meanings as code generation gives a name: a temporary,
+// a global, a constant, a list item, then a knot, stitch or label whose
+// visit count is read.
+void reference_check::walk_name(const expression& e) {
+    const bool plain = e.name.find('.') == std::string::npos;
+    if (plain && _symbols.is_variable(e.name, _scope)) {
+        read_variable(e.name);
+        return;
+    }
+    if (plain && _symbols.find_constant(e.name)) return;  // its value is walked where it is declared
+    if (_symbols.find_item(e.name, e.where, false)) return;
+    refer_to(e.name, e.where);
+}
+
+void reference_check::read_variable(const std::string& name) {
+    if (const flow* owner = _symbols.temp_owner(name, _scope)) {
+        _read_temps.emplace(owner, name);
+    } else {
+        _read_globals.insert(name);
+    }
+}
+
+void reference_check::refer_to(const std::string& path, position where) {
+    const target_info* target = _symbols.resolve_target(path, _scope, where, false);
+    if (!target) return;
+    use(target->knot);
+    if (target->owner && target->owner->kind == flow_kind::stitch) use(target->owner);
+}
+
+void reference_check::use(const flow* flow) {
+    if (!flow || flow == _scope.knot || flow == _scope.stitch || flow == _scope.function) return;
+    _used.insert(flow);
+}
+
+void reference_check::report_unused_flows() {
+    for (const auto& knot : _story.knots) {
+        if (knot->kind == flow_kind::function) {
+            if (!_used.count(knot.get()))
+                warn(knot->where, "the function '" + knot->name + "' is never used: nothing calls it");
+            continue;
+        }
+        if (!_used.count(knot.get())) {
+            // Its stitches cannot be reached either; one warning says it all.
+            warn(knot->where, "the knot '" + knot->name +
+                                              "' is never used: nothing diverts to it, threads into it or refers to it");
+            continue;
+        }
+        const bool own_content = has_own_content(*knot);
+        for (const auto& stitch : knot->stitches) {
+            const bool entered_with_knot = !own_content && stitch == knot->stitches.front();
+            if (entered_with_knot || _used.count(stitch.get())) continue;
+            warn(stitch->where, "the stitch '" + knot->name + "." + stitch->name +
+                                                "' is never used: nothing diverts to it, threads into it or refers to it");
+        }
+    }
+}
+
+void reference_check::report_unread_variables() {
+    for (const variable_declaration& v : _story.variables) {
+        if (v.constant || _read_globals.count(v.name)) continue;
+        warn(v.where, "the variable '" + v.name + "' is assigned but never read");
+    }
+    std::set<std::pair<const flow*, std::string>> reported;
+    for (const temp_declaration& temp : _temps) {
+        const auto key = std::make_pair(temp.owner, temp.name);
+        if (_read_temps.count(key) || !reported.insert(key).second) continue;
+        warn(temp.where, "the temporary variable '" + temp.name + "' is assigned but never read");
+    }
+}
+
+}  // namespace ink::compiler
