@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/story_statistics.h"
 
 namespace ink::compiler {
 
@@ -17,12 +18,15 @@ struct compile_request {
     std::filesystem::path file_name;         // main file; also the folder INCLUDEs are looked up from
     std::optional<std::string_view> source;  // its text; unset: read file_name
     bool listing = false;
+    bool warnings_as_errors = false;  // a warning fails the compile like an error
+    bool statistics = false;
 };
 
 struct compilation {
     compile_result result;
     std::vector<std::filesystem::path> files;  // every file read, main file first
     std::string listing;                       // when requested and the story compiled
+    std::optional<story_statistics> statistics;  // when requested and the story compiled
 };
 
 compilation compile(const compile_request& request);
