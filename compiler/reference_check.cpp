@@ -16,6 +16,11 @@ void reference_check::run() {
         if (v.value) walk_expression(*v.value);
     }
     walk_flow(_story.root);
+    if (!has_own_content(_story.root)) {
+        auto first = std::find_if(_story.knots.begin(), _story.knots.end(),
+                                  [](const auto& f) { return f->kind == flow_kind::knot; });
+        if (first != _story.knots.end()) _used.insert(first->get());
+    }
     for (const auto& knot : _story.knots) {
         _scope = scope{};
         if (knot->kind == flow_kind::function) {

@@ -7,9 +7,11 @@
 // and before any code is made, resolving every name from the scope it is
 // written in exactly as code generation will. A flow's references to itself
 // do not count: a knot that only loops back into itself is still never
-// reached. The story's top-level content is where the story starts, so it
-// needs no reference; a knot with no content of its own passes its visitors
-// on to its first stitch, which so counts as used whenever the knot is.
+// reached. The story starts at its top-level content, which so needs no
+// reference; a story with none is started at a knot by its host, and its
+// first knot is taken to be that start. A knot with no content of its own
+// passes its visitors on to its first stitch, which so counts as used
+// whenever the knot is.
 //
 // Increments and compound assignments (`~ x++`, `~ x += 1`) write a variable
 // without anyone seeing the result, so they are not reads; any other

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/content_rules.h"
+
 namespace ink::compiler {
 
 using namespace syntax;
@@ -15,13 +17,17 @@ namespace {
 class word_counter {
 public:
     void add(std::string_view text) {
-        for (char c : text) {
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r') {
                 end_word();
                 continue;
             }
-            const auto byte = static_cast<unsigned char>(c);
             _in_word = true;
+            if (is_general_punctuation(text, k)) {
+                k += 2;  // the rest of its three bytes
+                continue;
+            }
             _has_letter = _has_letter || byte >= 0x80 || (byte >= '0' && byte <= '9') ||
                           (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
         }
@@ -33,6 +39,13 @@ public:
     }
 
 private:
+    // U+2000 to U+207F, encoded E2 80..81 xx: dashes, curly quotes, the
+    // ellipsis. Other non-ASCII characters are taken for letters.
+    static bool is_general_punctuation(std::string_view text, std::size_t k) {
+        return k + 2 < text.size() && static_cast<unsigned char>(text[k]) == 0xE2 &&
+               (static_cast<unsigned char>(text[k + 1]) & 0xFE) == 0x80;
+    }
+
     void end_word() {
         if (_in_word && _has_letter) ++_count;
         _in_word = _has_letter = false;
@@ -77,6 +90,7 @@ private:
         std::size_t words = 0;
         position where;
         std::string flow;
+        bool diverted = false;  // it left with a divert: nothing after it adds to it
     };
 
     void count_flow(const flow& flow, const std::string& name, bool makes_passages);
@@ -124,7 +138,13 @@ void statistics_counter::count_flow(const flow& flow, const std::string& name, b
 }
 
 void statistics_counter::count_items(const item_list& items) {
-    for (const item& it : items) count_item(it);
+    for (const item& it : items) {
+        count_item(it);
+        if (it.kind != item_kind::choice && always_diverts(it)) {
+            end_passage();
+            _open = passage{0, it.where, _flow, true};
+        }
+    }
 }
 
 void statistics_counter::count_item(const item& it) {
@@ -157,14 +177,20 @@ void statistics_counter::count_item(const item& it) {
 }
 
 // Each branch goes on from the passage before the block; after it, the
-// passage is the longest a branch left open.
+// passage is the longest a branch left without diverting away.
 void statistics_counter::count_branches(const std::vector<branch>& branches) {
     const passage before = _open;
     passage longest = before;
+    bool any_goes_on = false;
     for (const branch& b : branches) {
         _open = before;
         count_items(b.items);
-        if (_open.words > longest.words) longest = _open;
+        if (_open.diverted) {
+            end_passage();
+        } else if (!any_goes_on || _open.words > longest.words) {
+            longest = _open;
+            any_goes_on = true;
+        }
     }
     _open = longest;
 }

@@ -3,8 +3,9 @@
 // (`fernhollow-inkc --stats`).
 //
 // A word is a run of bytes between spaces or tabs that holds at least one
-// letter or digit (any byte of a UTF-8 sequence counts as a letter), so "—"
-// on its own is no word and "don't" and "well-known" are one each. Words are
+// letter or digit (any non-ASCII character but the punctuation of U+2000 to
+// U+207F counts as a letter), so "—" or "..." on its own is no word and
+// "don't", "don’t" and "well-known" are one each. Words are
 // counted in the prose a reader can be shown: text lines, choice text (menu
 // and printed parts), and every branch of conditionals and alternatives,
 // inline or on lines of their own; tags, comments, logic and string literals
