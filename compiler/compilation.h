@@ -24,8 +24,8 @@ struct compile_request {
 
 struct compilation {
     compile_result result;
-    std::vector<std::filesystem::path> files;  // every file read, main file first
-    std::string listing;                       // when requested and the story compiled
+    std::vector<std::filesystem::path> files;    // every file read, main file first
+    std::string listing;                         // when requested and the story compiled
     std::optional<story_statistics> statistics;  // when requested and the story compiled
 };
 

@@ -35,7 +35,8 @@ namespace {
 
 story_statistics statistics_of(const syntax::story& story, const source_set& sources) {
     story_statistics counts = count_statistics(story);
-    if (counts.longest_passage_words > 0) counts.longest_passage_file = sources.file(counts.longest_passage_where.file).name;
+    if (counts.longest_passage_words > 0)
+        counts.longest_passage_file = sources.file(counts.longest_passage_where.file).name;
     return counts;
 }
 

@@ -186,8 +186,8 @@ void reference_check::report_unused_flows() {
         }
         if (!_used.count(knot.get())) {
             // Its stitches cannot be reached either; one warning says it all.
-            warn(knot->where, "the knot '" + knot->name +
-                                              "' is never used: nothing diverts to it, threads into it or refers to it");
+            warn(knot->where,
+                 "the knot '" + knot->name + "' is never used: nothing diverts to it, threads into it or refers to it");
             continue;
         }
         const bool own_content = has_own_content(*knot);
@@ -195,7 +195,7 @@ void reference_check::report_unused_flows() {
             const bool entered_with_knot = !own_content && stitch == knot->stitches.front();
             if (entered_with_knot || _used.count(stitch.get())) continue;
             warn(stitch->where, "the stitch '" + knot->name + "." + stitch->name +
-                                                "' is never used: nothing diverts to it, threads into it or refers to it");
+                                    "' is never used: nothing diverts to it, threads into it or refers to it");
         }
     }
 }

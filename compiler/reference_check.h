@@ -32,7 +32,9 @@ namespace ink::compiler {
 class reference_check {
 public:
     reference_check(source_set& sources, const syntax::story& story, const symbols& table)
-        : _sources(sources), _story(story), _symbols(table) {}
+        : _sources(sources),
+          _story(story),
+          _symbols(table) {}
 
     // Walks the story and finds what it never uses. Call it before the
     // knots' content is released.
@@ -70,12 +72,12 @@ private:
     const syntax::story& _story;
     const symbols& _symbols;
 
-    scope _scope;                                                 // of the flow being walked
-    std::set<const syntax::flow*> _used;                          // knots, stitches and functions
-    std::set<std::string> _read_globals;                          // by name
+    scope _scope;                                                       // of the flow being walked
+    std::set<const syntax::flow*> _used;                                // knots, stitches and functions
+    std::set<std::string> _read_globals;                                // by name
     std::set<std::pair<const syntax::flow*, std::string>> _read_temps;  // by owner and name
-    std::vector<temp_declaration> _temps;                         // in the order they were declared
-    std::vector<std::pair<syntax::position, std::string>> _warnings;  // found by run, not reported yet
+    std::vector<temp_declaration> _temps;                               // in the order they were declared
+    std::vector<std::pair<syntax::position, std::string>> _warnings;    // found by run, not reported yet
 };
 
 }  // namespace ink::compiler

@@ -28,8 +28,8 @@ public:
                 k += 2;  // the rest of its three bytes
                 continue;
             }
-            _has_letter = _has_letter || byte >= 0x80 || (byte >= '0' && byte <= '9') ||
-                          (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+            _has_letter = _has_letter || byte >= 0x80 || (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= 'A' && byte <= 'Z');
         }
     }
     // The words counted so far, the one being read included; starts afresh.
@@ -102,9 +102,9 @@ private:
     void end_passage();
 
     story_statistics _stats;
-    passage _open;             // the passage being counted
-    std::string _flow;         // the knot or stitch being counted, as "knot.stitch"
-    bool _passages = true;     // false in functions: their text is their callers'
+    passage _open;          // the passage being counted
+    std::string _flow;      // the knot or stitch being counted, as "knot.stitch"
+    bool _passages = true;  // false in functions: their text is their callers'
 };
 
 story_statistics statistics_counter::count(const story& story) {
@@ -226,8 +226,8 @@ std::string story_statistics::to_string() const {
     line("choices", choices);
     line("gathers", gathers);
     line("variables", variables);
-    out += "longest passage: " + std::to_string(longest_passage_words) +
-           (longest_passage_words == 1 ? " word" : " words");
+    out +=
+        "longest passage: " + std::to_string(longest_passage_words) + (longest_passage_words == 1 ? " word" : " words");
     if (longest_passage_words > 0) {
         out += " at " + longest_passage_file + ":" + std::to_string(longest_passage_where.line) + " (" +
                (longest_passage_flow.empty() ? "top level" : longest_passage_flow) + ")";

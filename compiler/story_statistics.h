@@ -35,8 +35,8 @@ struct story_statistics {
     std::size_t functions = 0;
     std::size_t choices = 0;
     std::size_t gathers = 0;
-    std::size_t variables = 0;              // global variables (VAR); constants and lists are not counted
-    std::size_t longest_passage_words = 0;  // 0 when the story prints no prose
+    std::size_t variables = 0;               // global variables (VAR); constants and lists are not counted
+    std::size_t longest_passage_words = 0;   // 0 when the story prints no prose
     syntax::position longest_passage_where;  // where it starts
     std::string longest_passage_file;        // the name of the file it lies in, as diagnostics show it
     std::string longest_passage_flow;        // "knot" or "knot.stitch"; empty at the top level

@@ -101,8 +101,9 @@ TEST_F(inkc, listing_shows_instructions_containers_and_source_lines) {
 
 TEST_F(inkc, warnings_do_not_stop_the_story_unless_they_are_made_errors) {
     write("tale.ink", "Once.\n-> END\n== lost ==\n-> END\n");
-    const std::string warning = "tale.ink:3:4: %s: the knot 'lost' is never used: nothing diverts to it, threads into it "
-                                "or refers to it\n== lost ==\n   ^\n";
+    const std::string warning =
+        "tale.ink:3:4: %s: the knot 'lost' is never used: nothing diverts to it, threads into it "
+        "or refers to it\n== lost ==\n   ^\n";
     auto with_level = [&](const std::string& level) {
         std::string text = warning;
         return text.replace(text.find("%s"), 2, level);

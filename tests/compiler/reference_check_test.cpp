@@ -37,12 +37,14 @@ struct warned_story {
 };
 
 const warned_story warned_stories[] = {
-    {"an_unused_knot_and_a_loose_end", "Hello.\n== lost ==\nGone.\n-> END\n",
+    {"an_unused_knot_and_a_loose_end",
+     "Hello.\n== lost ==\nGone.\n-> END\n",
      {"main.ink:1:1: " + std::string(loose_end), "main.ink:2:4: " + unused_knot("lost")}},
     {"neither", "-> a\n== a ==\n* [Go] -> b\n* [Stay] -> a.s\n= s\n-> END\n== b ==\n-> END\n", {}},
     {"a_story_without_knots_may_just_end", "Once upon a time.\n* [And then?]\n  They lived.\n", {}},
     {"a_host_started_story_has_no_top_level_content", "# author: me\n== k ==\n-> END\n", {}},
-    {"a_top_level_choice_that_runs_out", "-> k\n* [A] -> k\n* [B]\n  Nothing.\n== k ==\n-> END\n",
+    {"a_top_level_choice_that_runs_out",
+     "-> k\n* [A] -> k\n* [B]\n  Nothing.\n== k ==\n-> END\n",
      {"main.ink:4:3: " + std::string(loose_end)}},
     {"every_kind_of_reference_counts",
      "EXTERNAL e()\n"
@@ -65,12 +67,16 @@ const warned_story warned_stories[] = {
      {}},
     {"references_from_inside_itself_do_not_count",
      "-> a\n== a ==\n-> END\n== loop ==\n= s\n-> loop\n== function r(n) ==\n~ return r(n)\n",
-     {"main.ink:4:4: " + unused_knot("loop"), "main.ink:7:13: warning: the function 'r' is never used: nothing calls it"}},
+     {"main.ink:4:4: " + unused_knot("loop"),
+      "main.ink:7:13: warning: the function 'r' is never used: nothing calls it"}},
     {"a_knot_without_content_enters_its_first_stitch",
-     "-> k\n== k ==\n= first\n-> END\n= second\n-> END\n", {"main.ink:5:3: " + unused_stitch("k.second")}},
-    {"a_knot_with_content_does_not", "-> k\n== k ==\nHi.\n-> END\n= first\n-> END\n",
+     "-> k\n== k ==\n= first\n-> END\n= second\n-> END\n",
+     {"main.ink:5:3: " + unused_stitch("k.second")}},
+    {"a_knot_with_content_does_not",
+     "-> k\n== k ==\nHi.\n-> END\n= first\n-> END\n",
      {"main.ink:5:3: " + unused_stitch("k.first")}},
-    {"an_unused_knot_gets_one_warning_for_its_stitches_too", "-> END\n== k ==\n= s\n-> t\n= t\n-> END\n",
+    {"an_unused_knot_gets_one_warning_for_its_stitches_too",
+     "-> END\n== k ==\n= s\n-> t\n= t\n-> END\n",
      {"main.ink:2:4: " + unused_knot("k")}},
     {"variables_assigned_incremented_or_never_read",
      "VAR a = 1\nVAR b = 2\nVAR c = 0\nVAR d = -> k\n~ a = 5\n~ c++\n~ c += 2\n{b}\n-> d\n"
@@ -82,7 +88,8 @@ const warned_story warned_stories[] = {
      "VAR n = 0\n~ bump(n)\n-> k(1)\n== k(p) ==\n~ temp x = p\n-> s\n= s\n{x}\n-> END\n"
      "== function bump(ref v) ==\n~ v = v + 1\n",
      {}},
-    {"temporaries_of_the_same_name_in_two_knots_are_two", "-> a\n== a ==\n~ temp x = 1\n{x}\n-> b\n"
+    {"temporaries_of_the_same_name_in_two_knots_are_two",
+     "-> a\n== a ==\n~ temp x = 1\n{x}\n-> b\n"
      "== b ==\n~ temp x = 2\n-> END\n",
      {"main.ink:7:8: warning: the temporary variable 'x' is assigned but never read"}},
 };

@@ -23,7 +23,7 @@ TEST(story_statistics, of_a_story_with_every_part) {
         "VAR gold = 3\n"
         "VAR seen = false\n"
         "CONST MAX = 10\n"
-        "Rain on the roof, and a knock \xE2\x80\x94 twice.\n"          // 8; the dash is no word
+        "Rain on the roof, and a knock \xE2\x80\x94 twice.\n"  // 8; the dash is no word
         "-> hall\n"
         "== hall ==\n"
         "The hall is {gold > 2: bright with gold|dark and cold}.\n"  // 3 + 3 + 3; a reader sees 6
@@ -36,7 +36,7 @@ TEST(story_statistics, of_a_story_with_every_part) {
         "~ temp steps = 12\n"
         "Twelve steps, {steps} of them worn, lead up into the dark of the tower.\n"  // 2 + 11
         "{gold:\n"
-        "- 0: Nothing.\n"                      // 1
+        "- 0: Nothing.\n"                        // 1
         "- else: Gold glints here and there.\n"  // 5
         "}\n"
         "-> END\n"
@@ -63,14 +63,14 @@ TEST(story_statistics, of_a_story_with_every_part) {
 TEST(story_statistics, a_choice_inside_a_conditional_block_starts_a_passage_and_the_longest_branch_goes_on) {
     const std::string source =
         "VAR lit = true\n"
-        "Dark.\n"                    // 1
+        "Dark.\n"  // 1
         "{lit:\n"
-        "    The lamp is lit.\n"     // 4, then the line after the block
+        "    The lamp is lit.\n"  // 4, then the line after the block
         "- else:\n"
         "    * Strike a match and see the long room at last\n"  // 10, a passage of its own
         "      -> END\n"
         "}\n"
-        "The room.\n"                // 2: the top passage is 1 + 4 + 2
+        "The room.\n"  // 2: the top passage is 1 + 4 + 2
         "-> END\n";
     compilation out = counted(source);
     ASSERT_TRUE(out.result.ok());
