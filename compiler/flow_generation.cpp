@@ -26,9 +26,7 @@ void code_generator::emit_root() {
     // author meant once there are; a story with no top-level content at all
     // is started at a knot by its host.
     loose_end done;
-    const bool has_knots =
-        std::any_of(_story.knots.begin(), _story.knots.end(), [](const auto& f) { return f->kind == flow_kind::knot; });
-    if (has_knots && has_own_content(_story.root)) done.what = loose_end::kind::done_with_warning;
+    if (first_knot(_story) && has_own_content(_story.root)) done.what = loose_end::kind::done_with_warning;
     emit_level(level, done, &_story.root);
 }
 

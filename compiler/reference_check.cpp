@@ -17,9 +17,7 @@ void reference_check::run() {
     }
     walk_flow(_story.root);
     if (!has_own_content(_story.root)) {
-        auto first = std::find_if(_story.knots.begin(), _story.knots.end(),
-                                  [](const auto& f) { return f->kind == flow_kind::knot; });
-        if (first != _story.knots.end()) _used.insert(first->get());
+        if (const flow* start = first_knot(_story)) _used.insert(start);
     }
     for (const auto& knot : _story.knots) {
         _scope = scope{};
@@ -35,8 +33,8 @@ void reference_check::run() {
             walk_flow(*stitch);
         }
     }
-    report_unused_flows();
-    report_unread_variables();
+    find_unused_flows();
+    find_unread_variables();
 }
 
 void reference_check::report() {
@@ -177,7 +175,7 @@ void reference_check::use(const flow* flow) {
     _used.insert(flow);
 }
 
-void reference_check::report_unused_flows() {
+void reference_check::find_unused_flows() {
     for (const auto& knot : _story.knots) {
         if (knot->kind == flow_kind::function) {
             if (!_used.count(knot.get()))
@@ -200,7 +198,7 @@ void reference_check::report_unused_flows() {
     }
 }
 
-void reference_check::report_unread_variables() {
+void reference_check::find_unread_variables() {
     for (const variable_declaration& v : _story.variables) {
         if (v.constant || _read_globals.count(v.name)) continue;
         warn(v.where, "the variable '" + v.name + "' is assigned but never read");

@@ -64,8 +64,8 @@ private:
     void refer_to(const std::string& path, syntax::position where);
     void use(const syntax::flow* flow);
 
-    void report_unused_flows();
-    void report_unread_variables();
+    void find_unused_flows();
+    void find_unread_variables();
     void warn(syntax::position where, std::string message);
 
     source_set& _sources;
