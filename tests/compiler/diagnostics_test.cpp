@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,12 @@ TEST_P(diagnostics, first_error_is_exact) {
     compile_result result = compile_source(row.source, "main.ink");
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.story.empty());
-    ASSERT_FALSE(result.diagnostics.empty());
-    EXPECT_EQ(first_line(result.diagnostics.front()), row.expected);
+    // Warnings found on the way (a loose end laid out before the error) are
+    // not what the row is about.
+    auto error = std::find_if(result.diagnostics.begin(), result.diagnostics.end(),
+                              [](const diagnostic& d) { return d.level == diagnostic::severity::error; });
+    ASSERT_NE(error, result.diagnostics.end());
+    EXPECT_EQ(first_line(*error), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(broken, diagnostics, ::testing::ValuesIn(broken_sources),
