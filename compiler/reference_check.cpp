@@ -16,7 +16,11 @@ void reference_check::run() {
         if (v.value) walk_expression(*v.value);
     }
     walk_flow(_story.root);
-    if (!has_own_content(_story.root)) {
+    for (const auto& stitch : _story.root.stitches) {
+        _scope.stitch = stitch.get();
+        walk_flow(*stitch);
+    }
+    if (!has_own_content(_story.root) && _story.root.stitches.empty()) {
         if (const flow* start = first_knot(_story)) _used.insert(start);
     }
     for (const auto& knot : _story.knots) {
@@ -176,6 +180,7 @@ void reference_check::use(const flow* flow) {
 }
 
 void reference_check::find_unused_flows() {
+    find_unused_stitches(_story.root, "");
     for (const auto& knot : _story.knots) {
         if (knot->kind == flow_kind::function) {
             if (!_used.count(knot.get()))
@@ -188,13 +193,18 @@ void reference_check::find_unused_flows() {
                  "the knot '" + knot->name + "' is never used: nothing diverts to it, threads into it or refers to it");
             continue;
         }
-        const bool own_content = has_own_content(*knot);
-        for (const auto& stitch : knot->stitches) {
-            const bool entered_with_knot = !own_content && stitch == knot->stitches.front();
-            if (entered_with_knot || _used.count(stitch.get())) continue;
-            warn(stitch->where, "the stitch '" + knot->name + "." + stitch->name +
-                                    "' is never used: nothing diverts to it, threads into it or refers to it");
-        }
+        find_unused_stitches(*knot, knot->name + ".");
+    }
+}
+
+// The stitches of a knot, or of the top-level content (`prefix` empty).
+void reference_check::find_unused_stitches(const flow& parent, const std::string& prefix) {
+    const bool own_content = has_own_content(parent);
+    for (const auto& stitch : parent.stitches) {
+        const bool entered_with_parent = !own_content && stitch == parent.stitches.front();
+        if (entered_with_parent || _used.count(stitch.get())) continue;
+        warn(stitch->where, "the stitch '" + prefix + stitch->name +
+                                "' is never used: nothing diverts to it, threads into it or refers to it");
     }
 }
 

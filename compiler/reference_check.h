@@ -9,9 +9,9 @@
 // do not count: a knot that only loops back into itself is still never
 // reached. The story starts at its top-level content, which so needs no
 // reference; a story with none is started at a knot by its host, and its
-// first knot is taken to be that start. A knot with no content of its own
-// passes its visitors on to its first stitch, which so counts as used
-// whenever the knot is.
+// first knot is taken to be that start. A knot (or top-level content) with
+// no content of its own passes its visitors on to its first stitch, which so
+// counts as used whenever the knot is.
 //
 // Increments and compound assignments (`~ x++`, `~ x += 1`) write a variable
 // without anyone seeing the result, so they are not reads; any other
@@ -65,6 +65,7 @@ private:
     void use(const syntax::flow* flow);
 
     void find_unused_flows();
+    void find_unused_stitches(const syntax::flow& parent, const std::string& prefix);
     void find_unread_variables();
     void warn(syntax::position where, std::string message);
 

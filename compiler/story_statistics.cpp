@@ -112,6 +112,10 @@ story_statistics statistics_counter::count(const story& story) {
         if (!v.constant) ++_stats.variables;
     }
     count_flow(story.root, "", true);
+    for (const auto& stitch : story.root.stitches) {
+        ++_stats.stitches;
+        count_flow(*stitch, stitch->name, true);
+    }
     for (const auto& knot : story.knots) {
         if (knot->kind == flow_kind::function) {
             ++_stats.functions;

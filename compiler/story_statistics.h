@@ -39,7 +39,7 @@ struct story_statistics {
     std::size_t longest_passage_words = 0;   // 0 when the story prints no prose
     syntax::position longest_passage_where;  // where it starts
     std::string longest_passage_file;        // the name of the file it lies in, as diagnostics show it
-    std::string longest_passage_flow;        // "knot" or "knot.stitch"; empty at the top level
+    std::string longest_passage_flow;        // "knot", "knot.stitch" or a top-level "stitch"; empty at the top level
 
     // One "name: value" line each, in the order of the fields; the longest
     // passage as "N words at FILE:LINE (knot.stitch)", with "top level" for

@@ -78,6 +78,10 @@ const warned_story warned_stories[] = {
     {"an_unused_knot_gets_one_warning_for_its_stitches_too",
      "-> END\n== k ==\n= s\n-> t\n= t\n-> END\n",
      {"main.ink:2:4: " + unused_knot("k")}},
+    {"a_top_level_stitch_nothing_uses", "-> one\n= one\n-> END\n= two\n-> END\n",
+     {"main.ink:4:3: " + unused_stitch("two")}},
+    {"top_level_content_of_only_stitches_starts_at_the_first", "= start\nHello.\n-> END\n= other\n-> END\n",
+     {"main.ink:4:3: " + unused_stitch("other")}},
     {"variables_assigned_incremented_or_never_read",
      "VAR a = 1\nVAR b = 2\nVAR c = 0\nVAR d = -> k\n~ a = 5\n~ c++\n~ c += 2\n{b}\n-> d\n"
      "== k ==\n~ temp t = 1\n~ temp u = 2\n{u}\n-> END\n",

@@ -91,5 +91,14 @@ TEST(story_statistics, of_a_story_without_prose_and_of_one_with_errors) {
     EXPECT_FALSE(counted("-> nowhere\n").statistics);
 }
 
+TEST(story_statistics, a_top_level_stitch_is_a_stitch_and_starts_a_passage) {
+    compilation out = counted("Go.\n-> a\n= a\nOne two.\n-> END\n");
+    ASSERT_TRUE(out.statistics);
+    EXPECT_EQ(out.statistics->stitches, 1u);
+    EXPECT_EQ(out.statistics->words, 3u);
+    EXPECT_EQ(out.statistics->longest_passage_words, 2u);
+    EXPECT_EQ(out.statistics->longest_passage_flow, "a");
+}
+
 }  // namespace
 }  // namespace ink::compiler
