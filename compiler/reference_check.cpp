@@ -70,7 +70,7 @@ void reference_check::walk_item(const item& it) {
         case item_kind::logic: {
             const logic_statement& logic = it.details().logic;
             if (logic.kind == logic_kind::temp_declaration) {
-                _temps.push_back({_symbols.temp_owner(logic.target, _scope), logic.target, logic.target_where});
+                _temps.push_back({{_symbols.temp_owner(logic.target, _scope), logic.target}, logic.target_where});
             }
             if (logic.value) walk_expression(*logic.value);
             return;
@@ -118,11 +118,7 @@ void reference_check::walk_pieces(const std::vector<piece>& pieces) {
 void reference_check::walk_divert(const divert_step& step) {
     for (const expression_ptr& argument : step.arguments) walk_expression(*argument);
     if (step.path == "DONE" || step.path == "END") return;
-    if (step.path.find('.') == std::string::npos && _symbols.is_variable(step.path, _scope)) {
-        read_variable(step.path);
-        return;
-    }
-    refer_to(step.path, step.where);
+    if (!read_if_variable(step.path)) refer_to(step.path, step.where);
 }
 
 void reference_check::walk_expression(const expression& e) {
@@ -149,22 +145,23 @@ void reference_check::walk_expression(const expression& e) {
 // a global, a constant, a list item, then a knot, stitch or label whose
 // visit count is read.
 void reference_check::walk_name(const expression& e) {
+    if (read_if_variable(e.name)) return;
     const bool plain = e.name.find('.') == std::string::npos;
-    if (plain && _symbols.is_variable(e.name, _scope)) {
-        read_variable(e.name);
-        return;
-    }
     if (plain && _symbols.find_constant(e.name)) return;  // its value is walked where it is declared
     if (_symbols.find_item(e.name, e.where, false)) return;
     refer_to(e.name, e.where);
 }
 
-void reference_check::read_variable(const std::string& name) {
+// Records the read when `name` is a variable seen from the current scope.
+bool reference_check::read_if_variable(const std::string& name) {
+    if (name.find('.') != std::string::npos) return false;
     if (const flow* owner = _symbols.temp_owner(name, _scope)) {
         _read_temps.emplace(owner, name);
-    } else {
-        _read_globals.insert(name);
+        return true;
     }
+    if (!_symbols.is_global(name)) return false;
+    _read_globals.insert(name);
+    return true;
 }
 
 void reference_check::refer_to(const std::string& path, position where) {
@@ -213,11 +210,10 @@ void reference_check::find_unread_variables() {
         if (v.constant || _read_globals.count(v.name)) continue;
         warn(v.where, "the variable '" + v.name + "' is assigned but never read");
     }
-    std::set<std::pair<const flow*, std::string>> reported;
+    std::unordered_set<temp_key, temp_key_hash> reported;
     for (const temp_declaration& temp : _temps) {
-        const auto key = std::make_pair(temp.owner, temp.name);
-        if (_read_temps.count(key) || !reported.insert(key).second) continue;
-        warn(temp.where, "the temporary variable '" + temp.name + "' is assigned but never read");
+        if (_read_temps.count(temp.key) || !reported.insert(temp.key).second) continue;
+        warn(temp.where, "the temporary variable '" + std::string(temp.key.second) + "' is assigned but never read");
     }
 }
 

@@ -18,8 +18,11 @@
 // appearance of the variable in an expression, in a divert to its value or as
 // a reference argument is.
 
-#include <set>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,9 +48,16 @@ public:
     void report();
 
 private:
+    // A temporary: the flow whose call frame holds it, and its name. Names
+    // are views of the syntax tree's strings, which outlive the check.
+    using temp_key = std::pair<const syntax::flow*, std::string_view>;
+    struct temp_key_hash {
+        std::size_t operator()(const temp_key& key) const {
+            return std::hash<const void*>()(key.first) ^ (std::hash<std::string_view>()(key.second) << 1);
+        }
+    };
     struct temp_declaration {
-        const syntax::flow* owner;  // the flow whose call frame holds it
-        std::string name;
+        temp_key key;
         syntax::position where;
     };
 
@@ -60,7 +70,7 @@ private:
     void walk_expression(const syntax::expression& e);
     void walk_name(const syntax::expression& e);
 
-    void read_variable(const std::string& name);
+    bool read_if_variable(const std::string& name);
     void refer_to(const std::string& path, syntax::position where);
     void use(const syntax::flow* flow);
 
@@ -73,12 +83,12 @@ private:
     const syntax::story& _story;
     const symbols& _symbols;
 
-    scope _scope;                                                       // of the flow being walked
-    std::set<const syntax::flow*> _used;                                // knots, stitches and functions
-    std::set<std::string> _read_globals;                                // by name
-    std::set<std::pair<const syntax::flow*, std::string>> _read_temps;  // by owner and name
-    std::vector<temp_declaration> _temps;                               // in the order they were declared
-    std::vector<std::pair<syntax::position, std::string>> _warnings;    // found by run, not reported yet
+    scope _scope;                                   // of the flow being walked
+    std::unordered_set<const syntax::flow*> _used;  // knots, stitches and functions
+    std::unordered_set<std::string_view> _read_globals;
+    std::unordered_set<temp_key, temp_key_hash> _read_temps;
+    std::vector<temp_declaration> _temps;                             // in the order they were declared
+    std::vector<std::pair<syntax::position, std::string>> _warnings;  // found by run, not reported yet
 };
 
 }  // namespace ink::compiler
