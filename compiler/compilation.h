@@ -1,7 +1,7 @@
 #pragma once
 // One run of the compiler with everything the command-line tool needs
-// besides the story: the files that were read (for a depfile) and the
-// instruction listing.
+// besides the story: the files that were read (for a depfile), the
+// instruction listing and the source positions.
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/story_statistics.h"
+#include "story_format/position_table.h"
 
 namespace ink::compiler {
 
@@ -18,14 +19,18 @@ struct compile_request {
     std::filesystem::path file_name;         // main file; also the folder INCLUDEs are looked up from
     std::optional<std::string_view> source;  // its text; unset: read file_name
     bool listing = false;
+    bool positions = false;           // also make the story's source positions
     bool warnings_as_errors = false;  // a warning fails the compile like an error
     bool statistics = false;
 };
 
 struct compilation {
     compile_result result;
-    std::vector<std::filesystem::path> files;    // every file read, main file first
-    std::string listing;                         // when requested and the story compiled
+    std::vector<std::filesystem::path> files;  // every file read, main file first
+    std::string listing;                       // when requested and the story compiled
+    // When requested and the story compiled: where each stretch of its
+    // instructions came from (the story bytes are the same either way).
+    std::optional<story_format::position_table> positions;
     std::optional<story_statistics> statistics;  // when requested and the story compiled
 };
 
