@@ -29,6 +29,7 @@ Preview::Preview(PreviewOptions options, std::ostream& out, std::ostream& err)
       typesetter_(presentation_.font(), typeset::load_hyphen_dictionary(app::kDictionaryFile, err)),
       sample_(app::make_sample_paragraph(typesetter_, app::kLineWidth, app::kFontSize)),
       seed_(seed_from_clock()) {
+    watch_.watch({options_.story});
     reload(Reveal::animated);
 }
 
@@ -44,6 +45,7 @@ void Preview::reload(Reveal reveal) {
     view_.reset();  // before the story it reads
     story_.reset();
 
+    watch_.mark_seen();
     ink::compiler::compile_request request;
     request.file_name = options_.story;
     ink::compiler::compilation compiled = ink::compiler::compile(request);

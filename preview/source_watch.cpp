@@ -1,5 +1,6 @@
 #include "preview/source_watch.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace preview {
@@ -16,9 +17,17 @@ SourceWatch::Stamp SourceWatch::stamp_of(const std::filesystem::path& file) {
 }
 
 void SourceWatch::watch(const std::vector<std::filesystem::path>& files) {
+    std::vector<Stamp> stamps;
+    for (const std::filesystem::path& file : files) {
+        const auto known = std::find(files_.begin(), files_.end(), file);
+        stamps.push_back(known == files_.end() ? stamp_of(file) : stamps_[static_cast<std::size_t>(known - files_.begin())]);
+    }
     files_ = files;
-    stamps_.clear();
-    for (const std::filesystem::path& file : files_) stamps_.push_back(stamp_of(file));
+    stamps_ = std::move(stamps);
+}
+
+void SourceWatch::mark_seen() {
+    for (std::size_t i = 0; i < files_.size(); ++i) stamps_[i] = stamp_of(files_[i]);
 }
 
 bool SourceWatch::changed() const {

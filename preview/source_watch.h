@@ -7,6 +7,10 @@
 // The size is compared as well as the time because a file system may keep
 // times coarser than two quick saves; a file that appears or disappears is a
 // change too.
+//
+// The compiler reads the files after the watch has seen them, never before:
+// the preview marks them seen, compiles, then watches the files that compile
+// read, so an edit saved while it compiled is still noticed next time.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +21,12 @@ namespace preview {
 
 class SourceWatch {
 public:
-    // Watches exactly `files` from now on, as they are now.
+    // Watches exactly `files` from now on. A file already watched keeps the
+    // stamp it had, so that a change since then is still seen; the others
+    // are taken as they are now.
     void watch(const std::vector<std::filesystem::path>& files);
+    // Takes every watched file as it is now.
+    void mark_seen();
     // Whether any watched file differs from when `watch` last saw it.
     bool changed() const;
 
