@@ -161,6 +161,8 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
             }
             if (!is_blank(content.text)) branch_lines.back().push_back(content);
         } else {
+            // Blank lines (comments among them) before the first branch make none.
+            if (block.details().branches.empty() && is_blank(line.text)) continue;
             if (block.details().branches.empty()) {
                 block.details().branches.emplace_back();
                 branch_lines.emplace_back();

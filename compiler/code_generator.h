@@ -50,9 +50,15 @@ constexpr std::uint8_t bits(CommandFlag flag) {
 inline constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
                                            CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
                                            CommandFlag::CONTAINER_MARKER_IS_KNOT;
-// Stitches, gathers, choice targets, alternatives and functions.
+// Gathers, choice targets, alternatives and functions: counted each time the
+// story reaches their start, also when it comes back from inside them.
 inline constexpr std::uint8_t counted_flags =
     CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
+// Stitches: counted when the story enters them from outside, as knots are,
+// so a stitch that diverts to itself is not counted again. Every way in
+// from outside lands on the stitch's start (a label inside it is reached
+// through that start), so counting at the start only is not needed.
+inline constexpr std::uint8_t stitch_flags = bits(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
 inline constexpr std::uint8_t plain_container = bits(CommandFlag::NO_FLAGS);
 inline constexpr std::uint8_t divert_if_true = bits(CommandFlag::DIVERT_HAS_CONDITION);
 inline constexpr std::uint32_t unknown_id = 0xFFFFFFFFu;
@@ -66,8 +72,8 @@ struct loose_end {
 // A section of a weave being emitted: the choices it offers (their target
 // containers come after its terminator) and where their bodies continue.
 struct section_frame {
-    std::vector<const weave_node*> choices;
-    bool offers_choices = false;
+    std::vector<const weave_node*> choices;  // its own and those collected from `{ }` blocks
+    bool offers_choices = false;             // choices of its own level: the flow stops after the section
     loose_end after;
 };
 
@@ -109,8 +115,8 @@ private:
     // Flows (flow_generation.cpp).
     void emit_root();
     void emit_knot(const syntax::flow& knot);
-    void emit_knot_content(const syntax::flow& knot);
-    void emit_stitch(const syntax::flow& knot, const syntax::flow& stitch);
+    void emit_own_content(const syntax::flow& f, loose_end after);
+    void emit_stitch(const syntax::flow& parent, const syntax::flow& stitch);
     void emit_function(const syntax::flow& function);
     void emit_parameters(const syntax::flow& f);
     void emit_global_declarations();
@@ -121,7 +127,8 @@ private:
     // The weave (weave_generation.cpp).
     void emit_level(const weave_level& level, loose_end after, const syntax::flow* owner,
                     syntax::position where_if_empty = {});
-    void emit_loose_end(const loose_end& after, const weave_section& section, syntax::position fallback_where);
+    void emit_loose_end(const loose_end& after, const weave_section& section, syntax::position fallback_where,
+                        bool collected_choices);
     void emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame, const loose_end& nested_after,
                     const syntax::flow* owner);
     void emit_item(const syntax::item& it, section_frame& frame);
@@ -146,11 +153,13 @@ private:
     void emit_divert_step(const syntax::divert_step& step, bool tunnel);
     void emit_tunnel_return(const syntax::divert_chain& chain);
     void emit_thread(const syntax::item& it);
+    void emit_through_variable(const syntax::divert_step& step, Command command);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
                         const std::vector<syntax::parameter>* parameters, const std::string& callee,
                         syntax::position where);
     bool emit_argument(const syntax::expression& argument, const syntax::parameter* parameter);
+    static const std::vector<syntax::parameter>* parameters_of(const target_info& target);
     const target_info* plain_jump(const std::vector<syntax::piece>& pieces) const;
 
     // Knot entry (knot_entry.cpp).
@@ -167,6 +176,8 @@ private:
 
     // Statements (statements.cpp).
     void emit_logic(const syntax::logic_statement& logic, syntax::position where);
+    void emit_statement(const syntax::logic_statement& logic, syntax::position where);
+    bool may_print(const syntax::expression& e) const;
     void emit_update(const syntax::logic_statement& logic);
     void emit_return(const syntax::logic_statement& logic, syntax::position where);
     void emit_assignment(const std::string& name, syntax::position where, value_kind kind);
@@ -178,6 +189,7 @@ private:
     value_kind emit_list_literal(const syntax::expression& e);
     value_kind emit_name(const syntax::expression& e);
     value_kind emit_call(const syntax::expression& e);
+    value_kind emit_call_through_variable(const syntax::expression& e);
     value_kind emit_external_call(const syntax::expression& e, const syntax::external_declaration& external);
     bool emit_builtin(const syntax::expression& e, value_kind& result);
     value_kind emit_count_builtin(const syntax::expression& e);
@@ -227,6 +239,7 @@ private:
     std::set<const void*> _stored_entry_nodes;
     label _variable_entry;
     bool _uses_variable_entry = false;
+    bool _uses_thread_target = false;  // hidden::thread_target is set before a thread
 };
 
 }  // namespace ink::compiler
