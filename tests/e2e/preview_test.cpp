@@ -18,6 +18,7 @@
 #include "support/child_process.h"
 #include "support/player_window.h"
 #include "support/screenshot.h"
+#include "support/text_colours.h"
 
 namespace {
 
@@ -26,19 +27,9 @@ namespace fs = std::filesystem;
 
 const fs::path kStage = FERNHOLLOW_STAGE_DIR;
 const fs::path kOutput = FERNHOLLOW_E2E_OUTPUT_DIR;
-const e2e::Rgb kPanel{20, 20, 20};
-
-bool is_white(e2e::Rgb colour) {
-    return colour.r > 120 && colour.g > 120 && colour.b > 120;
-}
-
-// Orange (255, 161, 0) over the panel keeps its blue at or below the panel's.
-bool is_orange(e2e::Rgb colour) {
-    return colour.r > 90 && colour.b <= 20 && colour.r > colour.g + 25;
-}
-
 // The error colour (255, 96, 80) over the panel: blue rises with red, far
-// below it; white text never differs that much between red and green.
+// below it; white text never differs that much between red and green, and
+// orange keeps its green above its blue.
 bool is_red(e2e::Rgb colour) {
     return colour.r > 100 && colour.b > 35 && colour.r > colour.g + 60;
 }
@@ -72,8 +63,8 @@ Column read_column(const e2e::Screenshot& shot, const e2e::WindowPlace& window) 
         bool white = false, orange = false, red = false;
         for (int x = window.screen_x(670.0f); x < window.screen_x(1070.0f); ++x) {
             const e2e::Rgb colour = shot.at(x, y);
-            white = white || is_white(colour);
-            orange = orange || is_orange(colour);
+            white = white || e2e::is_white_text(colour);
+            orange = orange || e2e::is_orange_text(colour);
             red = red || is_red(colour);
         }
         column.white.push_back(white);
