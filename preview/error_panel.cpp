@@ -28,8 +28,7 @@ ErrorPanel ErrorPanel::from_diagnostics(const typeset::Typesetter& typesetter,
     panel.add(typesetter, kCompileHeading, kErrorColour);
     for (const ink::compiler::diagnostic& d : diagnostics) {
         if (d.level != ink::compiler::diagnostic::severity::error) continue;
-        panel.add(typesetter,
-                  d.file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message,
+        panel.add(typesetter, d.file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message,
                   kErrorColour);
         if (!d.source_line.empty()) panel.add(typesetter, d.source_line, kQuotedSourceColour);
     }
@@ -61,8 +60,8 @@ void ErrorPanel::draw(app::FrameCanvas& canvas, const app::CameraSpace& space) c
     float y = 0.0f;
     for (const Line& line : lines_) {
         if (y + app::kTopMargin >= panel.height) break;
-        const Vector2 size = canvas.paragraph(line.paragraph, Vector2{app::kTextColumnLeft, y + app::kTopMargin},
-                                              line.colour);
+        const Vector2 size =
+            canvas.paragraph(line.paragraph, Vector2{app::kTextColumnLeft, y + app::kTopMargin}, line.colour);
         y = y + size.y + app::kLineHeight;
     }
     canvas.end_text();

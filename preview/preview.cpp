@@ -70,9 +70,8 @@ void Preview::reload(Reveal reveal) {
 
 void Preview::play(Reveal reveal) {
     try {
-        view_ = std::make_unique<StoryView>(
-            *story_, typesetter_, app::kLineWidth, app::kFontSize,
-            [this](ink::runtime::runner_interface& runner) { start_reading(runner); });
+        view_ = std::make_unique<StoryView>(*story_, typesetter_, app::kLineWidth, app::kFontSize,
+                                            [this](ink::runtime::runner_interface& runner) { start_reading(runner); });
         replay(*view_, path_);
     } catch (const std::exception& failure) {
         // The author's whole reading is kept: the fix plays on through it.

@@ -79,8 +79,8 @@ private:
     typeset::Typesetter typesetter_;
     Paragraph sample_;
     SourceWatch watch_;
-    std::uint32_t seed_;                 // of every runner this session makes
-    std::vector<TakenChoice> path_;      // the author's choices, kept across compiles and errors
+    std::uint32_t seed_;             // of every runner this session makes
+    std::vector<TakenChoice> path_;  // the author's choices, kept across compiles and errors
     int frames_until_poll_ = kFramesBetweenPolls;
     ErrorPanel error_;
     std::unique_ptr<ink::runtime::story> story_;

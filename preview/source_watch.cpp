@@ -20,7 +20,8 @@ void SourceWatch::watch(const std::vector<std::filesystem::path>& files) {
     std::vector<Stamp> stamps;
     for (const std::filesystem::path& file : files) {
         const auto known = std::find(files_.begin(), files_.end(), file);
-        stamps.push_back(known == files_.end() ? stamp_of(file) : stamps_[static_cast<std::size_t>(known - files_.begin())]);
+        stamps.push_back(known == files_.end() ? stamp_of(file)
+                                               : stamps_[static_cast<std::size_t>(known - files_.begin())]);
     }
     files_ = files;
     stamps_ = std::move(stamps);

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 const fs::path kStage = FERNHOLLOW_STAGE_DIR;
 const fs::path kOutput = FERNHOLLOW_E2E_OUTPUT_DIR;
+
 // The error colour (255, 96, 80) over the panel: blue rises with red, far
 // below it; white text never differs that much between red and green, and
 // orange keeps its green above its blue.
@@ -35,7 +36,7 @@ bool is_red(e2e::Rgb colour) {
 }
 
 // What the text column (x 670 to 1070) shows above the sample paragraph at
-// 500: for each pixel row in camera units from 0, whether it holds white,
+// 500: for each screen row from the window's top, whether it holds white,
 // orange or red.
 struct Column {
     std::vector<bool> white, orange, red;
@@ -198,6 +199,7 @@ TEST_F(Preview, AnEditShowsAtTheSamePlaceWithinASecondAndRewindStillWorks) {
     write_file(folder_ / "road.ink", kLongRoad);
     const std::optional<std::chrono::milliseconds> took = wait_until(shows_long_road, "edited", 3s);
     ASSERT_TRUE(took) << "the edited road never showed";
+    RecordProperty("edit_shown_after_ms", static_cast<int>(took->count()));
     EXPECT_LT(took->count(), 1000) << "the edit took " << took->count() << " ms to show";
 
     // The replayed reading goes back to its first passage and its two choices.
