@@ -135,21 +135,26 @@ protected:
         e2e::move_pointer(*window_, 1000.0f, 590.0f);
     }
 
-    Column column(const std::string& step) const {
-        std::optional<e2e::Screenshot> shot = e2e::capture_screen(kOutput / (name_ + "_" + step + ".png"));
+    Column column(const std::string& step, e2e::PngCopy copy = e2e::PngCopy::yes) const {
+        std::optional<e2e::Screenshot> shot = e2e::capture_screen(kOutput / (name_ + "_" + step + ".png"), copy);
         if (!shot) throw std::runtime_error("no screenshot " + step);
         return read_column(*shot, *window_);
     }
 
-    // Screenshots until `shows` holds for the column; the time it took, or
-    // nothing after `limit`.
+    // Screenshots until `shows` holds for the column; the time from the call
+    // to the end of the capture that showed it (an upper bound of when the
+    // window showed it), or nothing after `limit`. The screenshot that
+    // showed it is then kept as a PNG too.
     template <typename Condition>
     std::optional<std::chrono::milliseconds> wait_until(Condition shows, const std::string& step,
                                                         std::chrono::milliseconds limit) const {
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < limit) {
-            if (shows(column(step))) {
-                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const bool shown = shows(column(step, e2e::PngCopy::no));
+            const auto captured = std::chrono::steady_clock::now();
+            if (shown) {
+                column(step);
+                return std::chrono::duration_cast<std::chrono::milliseconds>(captured - start);
             }
         }
         return std::nullopt;
@@ -160,6 +165,9 @@ protected:
         e2e::press_key(*window_, "space");  // completes the reveal
         ASSERT_TRUE(wait_until([&](const Column& c) { return Column::bands(c.orange) == choices; }, step, 10s))
             << "the passage never offered " << choices << " choices";
+        // The last choice shows from about a third of its fade; a key takes
+        // it only past half, 200 ms of fade at most from there.
+        std::this_thread::sleep_for(300ms);
         e2e::press_key(*window_, key);
     }
 
