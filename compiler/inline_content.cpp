@@ -21,7 +21,8 @@ void code_generator::emit_pieces(const std::vector<piece>& pieces) {
             continue;
         }
         if (p.kind == piece_kind::text) {
-            std::string text = tidy(p.text);
+            std::string& text = _text_buffer;
+            tidy_into(p.text, text);
             if (k + 1 == pieces.size()) {
                 // Spaces at a line's end never show.
                 std::size_t last = text.find_last_not_of(" \t");
