@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/frame.h"
 #include "app/sample_paragraph.h"
@@ -11,6 +12,7 @@
 #include "preview/closing_canvas.h"
 #include "preview/replay.h"
 #include "raylib.h"
+#include "runtime/failure_report.h"
 #include "typeset/HyphenDictionary.h"
 
 namespace preview {
@@ -48,6 +50,7 @@ void Preview::reload(Reveal reveal) {
     watch_.mark_seen();
     ink::compiler::compile_request request;
     request.file_name = options_.story;
+    request.positions = true;
     ink::compiler::compilation compiled = ink::compiler::compile(request);
     for (const ink::compiler::diagnostic& d : compiled.result.diagnostics) err_ << d.to_string() << '\n';
     err_ << std::flush;
@@ -59,10 +62,11 @@ void Preview::reload(Reveal reveal) {
         error_ = ErrorPanel::from_diagnostics(typesetter_, compiled.result.diagnostics);
         return;
     }
+    positions_ = std::move(compiled.positions);
     try {
         story_ = ink::runtime::story::load_bytes(std::move(compiled.result.story));
     } catch (const std::exception& failure) {
-        show_runtime_error(failure.what());
+        show_runtime_error(failure);
         return;
     }
     play(reveal);
@@ -76,7 +80,7 @@ void Preview::play(Reveal reveal) {
     } catch (const std::exception& failure) {
         // The author's whole reading is kept: the fix plays on through it.
         view_.reset();
-        show_runtime_error(failure.what());
+        show_runtime_error(failure);
         return;
     }
     path_ = view_->choices_taken();
@@ -84,10 +88,14 @@ void Preview::play(Reveal reveal) {
     error_ = ErrorPanel{};
 }
 
-void Preview::show_runtime_error(const std::string& message) {
+void Preview::show_runtime_error(const std::exception& failure) {
     if (view_) path_ = view_->choices_taken();
     view_.reset();
-    err_ << "error: " << message << std::endl;
+    const std::string report = ink::runtime::failure_report(failure, positions_ ? &*positions_ : nullptr);
+    err_ << report << std::endl;
+    // The panel says where an error without a line comes from itself.
+    constexpr std::string_view plain = "error: ";
+    const std::string message = report.starts_with(plain) ? report.substr(plain.size()) : report;
     error_ = ErrorPanel::from_runtime_error(typesetter_, options_.story.string(), message);
 }
 
@@ -106,7 +114,7 @@ void Preview::frame() {
         app::run_frame(canvas, space, *view_, sample_, app::read_frame_input(space));
     } catch (const std::exception& failure) {
         canvas.close();
-        show_runtime_error(failure.what());
+        show_runtime_error(failure);
     }
 }
 

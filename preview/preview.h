@@ -25,8 +25,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "preview/preview_options.h"
 #include "preview/source_watch.h"
 #include "runtime/story.h"
+#include "story_format/position_table.h"
 #include "typeset/Typesetter.h"
 #include "view/Paragraph.h"
 #include "view/StoryView.h"
@@ -70,8 +73,9 @@ private:
     void play(Reveal reveal);
     // Where every reading starts.
     void start_reading(ink::runtime::runner_interface& runner) const;
-    // Keeps the reading's choices, drops the view and shows `message`.
-    void show_runtime_error(const std::string& message);
+    // Keeps the reading's choices, drops the view and shows the error, at
+    // its ink line when the story's positions name one.
+    void show_runtime_error(const std::exception& failure);
 
     PreviewOptions options_;
     std::ostream& err_;
@@ -84,6 +88,7 @@ private:
     int frames_until_poll_ = kFramesBetweenPolls;
     ErrorPanel error_;
     std::unique_ptr<ink::runtime::story> story_;
+    std::optional<ink::story_format::position_table> positions_;  // of the story's last compile
     std::unique_ptr<StoryView> view_;  // none while an error is shown
 };
 

@@ -237,6 +237,8 @@ TEST_F(Preview, ARuntimeErrorShowsInThePanelAndTheFixPlaysOnFromTheChoice) {
     choose_when_offered(2, "2", "first_passage");
     EXPECT_TRUE(wait_until(shows_an_error, "divided", 5s)) << "the division by zero never showed in the panel";
     EXPECT_FALSE(preview_->wait_for_exit(0ms)) << "the preview closed on the error";
+    // The error names its ink line: the division's sign in "{10 / divisor}".
+    EXPECT_NE(error_output().find("main.ink:7:23: error: Division by zero"), std::string::npos) << error_output();
 
     // With a divisor the choice that failed is taken again: its passage, one
     // line and one choice, shows.
