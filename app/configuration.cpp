@@ -1,5 +1,6 @@
 #include "app/configuration.h"
 
+#include <cmath>
 #include <lua.hpp>
 #include <optional>
 #include <ostream>
@@ -51,12 +52,12 @@ int push_resolution(lua_State* lua) {
 }
 
 // A window side in pixels: the number truncated toward zero, if that is at
-// least 1 and fits an int.
-std::optional<int> to_pixels(lua_Number number) {
-    if (!(number >= 1.0 && number < 2147483648.0)) {
+// least 1 (NaN is not).
+std::optional<lua_Number> to_pixels(lua_Number number) {
+    if (!(number >= 1.0)) {
         return std::nullopt;
     }
-    return static_cast<int>(number);
+    return std::trunc(number);
 }
 
 // Reads the resolution; on failure returns nothing and writes why to `reason`.
@@ -67,13 +68,18 @@ std::optional<Resolution> read_resolution(lua_State* lua, std::string& reason) {
         reason = message != nullptr ? message : "error while reading it";
         return std::nullopt;
     }
-    const std::optional<int> width = to_pixels(lua_tonumberx(lua, -2, nullptr));
-    const std::optional<int> height = to_pixels(lua_tonumberx(lua, -1, nullptr));
+    const std::optional<lua_Number> width = to_pixels(lua_tonumberx(lua, -2, nullptr));
+    const std::optional<lua_Number> height = to_pixels(lua_tonumberx(lua, -1, nullptr));
     if (!width || !height) {
         reason = "x and y must be numbers of at least 1";
         return std::nullopt;
     }
-    return Resolution{*width, *height};
+    if (*width > kLargestWindowSide || *height > kLargestWindowSide) {
+        reason =
+            "x and y must be at most " + std::to_string(kLargestWindowSide) + ", the largest window a display holds";
+        return std::nullopt;
+    }
+    return Resolution{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 }  // namespace

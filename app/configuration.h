@@ -5,7 +5,8 @@
 // Reading never stops the player. A chunk that fails to load or run is
 // reported on the error stream (the status line then says 1); a resolution
 // that is missing or not a pair of whole numbers from 1 up is reported too, and
-// the default 1280 x 720 is used instead. Every touch of the chunk's globals
+// the default 1280 x 720 is used instead, and so is a side beyond
+// kLargestWindowSide. Every touch of the chunk's globals
 // happens inside a protected call, because a configuration may have replaced
 // them with anything, and an unprotected Lua error would abort the process.
 #pragma once
@@ -26,6 +27,19 @@ struct Resolution {
 };
 
 inline constexpr Resolution kDefaultResolution{1280, 720};
+
+// The longest window side the player opens, in pixels. The X protocol cannot
+// carry a side above 32767 (larger values wrap round and end in an X error
+// that kills the process), and a window near that in both directions needs a
+// framebuffer of gigabytes that the display cannot hand over either. 16384 is
+// twice the width of an 8K display and the largest viewport common graphics
+// drivers offer, so no real screen is refused.
+inline constexpr int kLargestWindowSide = 16384;
+
+constexpr bool fits_a_display(Resolution resolution) {
+    return resolution.width >= 1 && resolution.height >= 1 && resolution.width <= kLargestWindowSide &&
+           resolution.height <= kLargestWindowSide;
+}
 
 // Runs the chunk in `file` on `lua` and returns the resolution it sets.
 // Writes "load file status: 0" (or 1) and a line end to `out`, and failures to

@@ -1,6 +1,7 @@
 // Writes seed corpora taken from the compiler's transcript corpus: the main
 // ink file of every case, for the compiler fuzzer, and (with a second
-// folder) the story each one compiles to, for the play fuzzer.
+// folder) the story each one compiles to, for the play fuzzer; and the same
+// for the hostile sources of hostile_seeds.h.
 // Usage: ink_seed_corpus CASES_FOLDER INK_FOLDER [STORY_FOLDER]
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "compiler/compiler.h"
+#include "fuzz/hostile_seeds.h"
 
 namespace {
 
@@ -19,22 +21,14 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Long flat chains of each binary operator, past the compiler's limit on
-// operators in a row, inline and as a global's value: the compiler must
-// refuse them with a message, never recurse through them.
-int write_operator_chains(const fs::path& folder) {
-    const char* spellings[] = {"+",  "-",  "*",   "/",  "%",  "mod", "==",    "!=", "<",  ">",
-                               "<=", ">=", "and", "&&", "or", "has", "hasnt", "?",  "!?", "^"};
-    int written = 0;
-    for (const char* spelling : spellings) {
-        std::string chain = "1";
-        for (int k = 0; k < 1500; ++k) chain += std::string(" ") + spelling + " 1";
-        const std::string stem = "chain_" + std::to_string(written / 2);
-        write(folder / (stem + "_inline.ink"), "{" + chain + "}\n");
-        write(folder / (stem + "_global.ink"), "VAR x = " + chain + "\n{x}\n");
-        written += 2;
-    }
-    return written;
+// The source as an ink seed and, when there is a story folder and the source
+// compiles, its story as a story seed.
+void write_seed(const fs::path& inks, const fs::path& stories, const std::string& stem, const std::string& source,
+                bool compile) {
+    write(inks / (stem + ".ink"), source);
+    if (stories.empty() || !compile) return;
+    ink::compiler::compile_result result = ink::compiler::compile_source(source, "seed.ink");
+    if (result.ok()) write(stories / (stem + ".bin"), std::string(result.story.begin(), result.story.end()));
 }
 
 }  // namespace
@@ -57,14 +51,8 @@ int main(int argc, char** argv) {
         bool in_main = false;
         auto flush = [&] {
             if (!name.empty() && !source.empty()) {
-                const std::string stem = entry.path().stem().string() + "_" + name;
-                write(fs::path(argv[2]) / (stem + ".ink"), source);
+                write_seed(argv[2], stories, entry.path().stem().string() + "_" + name, source, true);
                 ++written;
-                if (!stories.empty()) {
-                    ink::compiler::compile_result result = ink::compiler::compile_source(source, "seed.ink");
-                    if (result.ok())
-                        write(stories / (stem + ".bin"), std::string(result.story.begin(), result.story.end()));
-                }
             }
             source.clear();
             in_main = false;
@@ -82,7 +70,10 @@ int main(int argc, char** argv) {
         }
         flush();
     }
-    written += write_operator_chains(argv[2]);
+    for (const fernhollow::fuzz::hostile_seed& seed : fernhollow::fuzz::hostile_seeds()) {
+        write_seed(argv[2], stories, "hostile_" + seed.name, seed.source, seed.compile_for_play);
+        ++written;
+    }
     std::printf("%d ink seeds written\n", written);
     return 0;
 }

@@ -51,8 +51,9 @@ public:
 class globals_interface {
 public:
     virtual globals_statistics statistics() const = 0;
-    // Saved states of a store and its runners are not supported yet: this
-    // fails with a runtime error.
+    // A saved state always holds one runner with its store, so it is taken
+    // from the runner (runner_interface::create_snapshot); this one fails
+    // with a runtime error saying so.
     virtual std::unique_ptr<snapshot> create_snapshot() const = 0;
     virtual ~globals_interface() = default;
 

@@ -19,17 +19,22 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/choice.h"
 #include "runtime/external_function.h"
 
 namespace ink::runtime {
 
-// A saved state of a story's globals and runners. Not produced yet by this
-// runtime: `create_snapshot` fails with a runtime error.
+// A saved state of one runner together with its global store, as bytes that
+// outlive the process: `story::load_snapshot` makes a new store and runner
+// of the same story in exactly that state. The bytes start with a format
+// version and a hash of the story file they belong to (see saved_state.h).
 class snapshot {
 public:
     virtual ~snapshot() = default;
+    // The saved state as bytes (format version, story hash, globals, runner).
+    virtual const std::vector<std::uint8_t>& bytes() const = 0;
 };
 
 // Capacities and sizes of a runner's growing collections.
@@ -61,6 +66,9 @@ public:
     virtual bool can_continue() const = 0;
     // The next line in the string table, final space dropped.
     virtual const char* getline_alloc() = 0;
+    // This runner together with its globals, between two calls of getline
+    // (in particular while choices are offered or once the story has ended).
+    // Fails while a host function called by the story is running.
     virtual std::unique_ptr<snapshot> create_snapshot() const = 0;
     // The next line, with its final line feed.
     virtual void getline(std::ostream& out) = 0;

@@ -8,17 +8,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+// Complete types: a loaded_snapshot releases both kinds of handle.
+#include "runtime/globals_interface.h"
+#include "runtime/runner_interface.h"
 #include "runtime/story_handle.h"
 
 namespace ink::runtime {
 
-class globals_interface;
-class runner_interface;
-
 using globals = story_handle<globals_interface>;
 using runner = story_handle<runner_interface>;
+
+// A global store and a runner on it, made from a saved state.
+struct loaded_snapshot {
+    globals store;
+    runner reader;
+};
 
 // A place the story file names and counts visits of: a knot or a stitch. The
 // file keeps names only as hashes, of "knot" or "knot.stitch".
@@ -36,6 +43,12 @@ public:
     // A new runner on `store`; an empty `store` is first filled with a new
     // global store.
     virtual runner make_runner(globals store = {}) = 0;
+    // A new global store and runner of this story in the state saved in
+    // `bytes` (from snapshot::bytes()). Throws std::runtime_error saying why
+    // when the bytes belong to another story or format version, or are
+    // truncated or corrupt; nothing is read outside `bytes`. What belongs to
+    // the host is not saved: bind external functions and add observers again.
+    virtual loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) = 0;
 
     // Every container the file names (leaving out the story's hidden global
     // declarations) that counts its visits or turns, once each, in address

@@ -36,28 +36,42 @@ console_player::console_player(ink::runtime::runner_interface& runner, std::istr
       _errors(errors) {
 }
 
+void console_player::show_again(std::vector<fernhollow::saves::saved_line> passage) {
+    _passage = std::move(passage);
+    for (const fernhollow::saves::saved_line& line : _passage) print_line(line);
+    _passage_told = true;
+}
+
 void console_player::play() {
     for (;;) {
         while (_runner.can_continue()) {
-            print_line(_runner.getline());
+            fernhollow::saves::saved_line line{_runner.getline(), {}};
+            for (std::uint32_t i = 0; i < _runner.num_tags(); ++i) {
+                const char* tag = _runner.get_tag(i);
+                line.tags.emplace_back(tag == nullptr ? "" : tag);
+            }
+            print_line(line);
+            _passage.push_back(std::move(line));
+            _passage_told = false;
         }
+        if (_on_stop && !_passage_told) _on_stop(_passage);
+        _passage_told = true;
         if (_runner.num_choices() == 0) return;
         print_choices();
         const std::optional<std::uint32_t> choice = read_choice();
         if (!choice) return;
         _runner.choose(*choice);
+        _passage.clear();
+        _passage_told = false;
     }
 }
 
-void console_player::print_line(const std::string& text) {
-    _output << text;
-    if (text.empty() || text.back() != '\n') _output << '\n';
-    if (!_runner.has_tags()) return;
+void console_player::print_line(const fernhollow::saves::saved_line& line) {
+    _output << line.text;
+    if (line.text.empty() || line.text.back() != '\n') _output << '\n';
+    if (line.tags.empty()) return;
     _output << "# tags: ";
-    for (std::uint32_t i = 0; i < _runner.num_tags(); ++i) {
-        const char* tag = _runner.get_tag(i);
-        _output << (i == 0 ? "" : ", ") << (tag == nullptr ? "" : tag);
-    }
+    for (std::size_t i = 0; i < line.tags.size(); ++i) _output << (i == 0 ? "" : ", ") << line.tags[i];
     _output << '\n';
 }
 

@@ -12,12 +12,22 @@
 //   prompt again;
 // - play stops when the story ends or the input runs out.
 //
+// Each time the story stops (choices offered, or the end) after new lines,
+// the stop listener, when set, is given the passage: the lines shown since
+// the last choice with their tags (what a saved game keeps). A passage
+// shown again from a saved game counts as shown: the listener is next told
+// after the following choice.
+//
 // Runtime errors of the story propagate to the caller unchanged.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "saves/saved_game.h"
 
 namespace ink::runtime {
 class runner_interface;
@@ -31,11 +41,18 @@ public:
     console_player(ink::runtime::runner_interface& runner, std::istream& input, std::ostream& output,
                    std::ostream& errors);
 
+    using stop_listener = std::function<void(const std::vector<fernhollow::saves::saved_line>& passage)>;
+    void on_stop(stop_listener listener) { _on_stop = std::move(listener); }
+
+    // Prints a passage saved earlier as its lines were printed then; `play`
+    // goes on from there.
+    void show_again(std::vector<fernhollow::saves::saved_line> passage);
+
     // Plays until the story ends or the input runs out.
     void play();
 
 private:
-    void print_line(const std::string& text);
+    void print_line(const fernhollow::saves::saved_line& line);
     void print_choices();
     // The 0-based index of the choice the reader picks, or none when the
     // input runs out first.
@@ -45,6 +62,9 @@ private:
     std::istream& _input;
     std::ostream& _output;
     std::ostream& _errors;
+    std::vector<fernhollow::saves::saved_line> _passage;  // lines since the last choice
+    bool _passage_told = false;                           // the listener has (or needs not get) this passage
+    stop_listener _on_stop;
 };
 
 }  // namespace fernhollow::tools

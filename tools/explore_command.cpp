@@ -4,6 +4,7 @@
 #include "tools/passage_measure.h"
 #include "tools/play_options.h"
 #include "tools/story_names.h"
+#include "typeset/HyphenDictionary.h"
 
 #include <ostream>
 
@@ -18,9 +19,10 @@ int explore_command(ink::runtime::story& story, const play_options& options, std
     if (options.story_path.ends_with(".ink")) settings.names = read_story_names(options.story_path);
     if (options.max_lines) {
         settings.max_lines = options.max_lines;
-        auto measure = std::make_shared<passage_measure>(
-            options.font ? load_measuring_font(*options.font) : make_even_font(),
-            options.dictionary ? load_measuring_dictionary(*options.dictionary) : typeset::SharedHyphenDictionary{});
+        auto measure =
+            std::make_shared<passage_measure>(options.font ? load_measuring_font(*options.font) : make_even_font(),
+                                              options.dictionary ? typeset::read_hyphen_dictionary(*options.dictionary)
+                                                                 : typeset::SharedHyphenDictionary{});
         settings.measure = [measure](const std::vector<std::string>& lines, const std::vector<std::string>& choices) {
             return measure->size(lines, choices);
         };

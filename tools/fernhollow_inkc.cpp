@@ -7,21 +7,20 @@
 // written, 1 on errors (nothing is written then; an existing output file is
 // left as it was), 2 on a bad command line. The output is written to a
 // temporary file next to it and renamed into place, so that a reader never
-// sees half a file. --listing prints the compiled instructions on standard
+// sees half a file; a device or a named pipe is written in place instead
+// (tools/output_file.h). --listing prints the compiled instructions on standard
 // output; --depfile writes a Make-style dependency file naming every source
 // file read, for build systems.
 
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "compiler/compilation.h"
 #include "compiler/compiler.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -35,31 +34,6 @@ struct options {
     std::string depfile;
     bool listing = false;
 };
-
-// Writes `bytes` to a temporary file in the folder of `path`, then renames it
-// over `path`. Returns an error message, or empty on success.
-std::string write_atomically(const std::filesystem::path& path, const void* data, std::size_t size) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + temporary.string();
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary);
-            return "cannot write " + temporary.string();
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary);
-        return "cannot replace " + path.string() + ": " + error.message();
-    }
-    return {};
-}
 
 // Make escapes spaces in dependency paths with a backslash.
 std::string escaped_path(const std::filesystem::path& path) {
@@ -132,7 +106,9 @@ int main(int argc, char** argv) {
     }
     if (opts.listing) std::cout << result.listing;
     const std::vector<std::uint8_t>& story = result.result.story;
-    if (std::string failure = write_atomically(opts.output, story.data(), story.size()); !failure.empty()) {
+    if (std::string failure = fernhollow::tools::write_output_file(
+            opts.output, std::string_view(reinterpret_cast<const char*>(story.data()), story.size()));
+        !failure.empty()) {
         std::cerr << "fernhollow-inkc: " << failure << '\n';
         return 1;
     }
@@ -140,7 +116,7 @@ int main(int argc, char** argv) {
         std::string text = escaped_path(opts.output) + ":";
         for (const std::filesystem::path& file : result.files) text += " " + escaped_path(file);
         text += "\n";
-        if (std::string failure = write_atomically(opts.depfile, text.data(), text.size()); !failure.empty()) {
+        if (std::string failure = fernhollow::tools::write_output_file(opts.depfile, text); !failure.empty()) {
             std::cerr << "fernhollow-inkc: " << failure << '\n';
             return 1;
         }

@@ -3,7 +3,8 @@
 // A story path ending in ".ink" is ink source: it is compiled in memory
 // first, and its diagnostics go to standard error (errors stop it).
 // With --explore it plays every path instead and prints a report (see
-// explore_command.h for its exit status).
+// explore_command.h for its exit status). With --save FILE the reading is
+// resumed from FILE and kept there (play_options.h).
 //
 // Exit status 0 when the story ends or the input runs out; 1 after a bad
 // command line (with the usage line), a story file that cannot be read, ink
@@ -16,6 +17,7 @@
 #include "runtime/globals_interface.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
+#include "saves/saved_game.h"
 #include "tools/console_player.h"
 #include "tools/explore_command.h"
 #include "tools/play_options.h"
@@ -23,8 +25,10 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -43,12 +47,23 @@ std::unique_ptr<ink::runtime::story> load(const std::string& path) {
 int play(const fernhollow::tools::play_options& options) {
     const std::unique_ptr<ink::runtime::story> story = load(options.story_path);
     if (options.explore) return fernhollow::tools::explore_command(*story, options, std::cout);
-    ink::runtime::runner runner = story->make_runner();
-    if (options.seed) runner->set_rng_seed(*options.seed);
-    if (options.knot && !runner->move_to(options.knot->c_str())) {
-        throw std::runtime_error("the story has no knot named \"" + *options.knot + "\"");
+    std::optional<fernhollow::saves::resumed_game> resumed;
+    if (options.save) resumed = fernhollow::saves::resume_saved_game(*story, *options.save, std::cerr);
+    ink::runtime::runner runner = resumed ? resumed->loaded.reader : story->make_runner();
+    if (!resumed) {
+        if (options.seed) runner->set_rng_seed(*options.seed);
+        if (options.knot && !runner->move_to(options.knot->c_str())) {
+            throw std::runtime_error("the story has no knot named \"" + *options.knot + "\"");
+        }
     }
-    fernhollow::tools::console_player(*runner, std::cin, std::cout, std::cerr).play();
+    fernhollow::tools::console_player player(*runner, std::cin, std::cout, std::cerr);
+    if (options.save) {
+        player.on_stop([&](const std::vector<fernhollow::saves::saved_line>& passage) {
+            fernhollow::saves::write_saved_game(*options.save, {passage, runner->create_snapshot()->bytes()});
+        });
+    }
+    if (resumed) player.show_again(std::move(resumed->passage));
+    player.play();
     return 0;
 }
 

@@ -115,8 +115,7 @@ void print_paragraph(const typeset::Typesetter& typesetter, const options& optio
 
 void run(const options& options) {
     const auto glyphs = std::make_shared<const fernhollow::tools::font_glyphs>(options.font_path);
-    auto dictionary = typeset::load_hyphen_dictionary(options.dictionary_path);
-    if (!dictionary) throw std::runtime_error("cannot load hyphenation dictionary " + options.dictionary_path);
+    auto dictionary = typeset::read_hyphen_dictionary(options.dictionary_path);
     const typeset::Typesetter typesetter(std::shared_ptr<const Font>(glyphs, &glyphs->font()), std::move(dictionary));
     std::string paragraph;
     while (std::getline(std::cin, paragraph)) print_paragraph(typesetter, options, paragraph);

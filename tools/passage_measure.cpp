@@ -82,10 +82,4 @@ std::shared_ptr<const Font> make_even_font() {
     return share(std::move(glyphs));
 }
 
-typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path) {
-    typeset::SharedHyphenDictionary dictionary = typeset::load_hyphen_dictionary(path);
-    if (!dictionary) throw std::runtime_error("cannot read the hyphenation dictionary " + path);
-    return dictionary;
-}
-
 }  // namespace fernhollow::tools

@@ -59,7 +59,4 @@ std::shared_ptr<const Font> load_measuring_font(const std::string& path);
 // A font whose printable characters all advance 15 at base size 32.
 std::shared_ptr<const Font> make_even_font();
 
-// Loads a hyphenation dictionary; throws std::runtime_error when it cannot.
-typeset::SharedHyphenDictionary load_measuring_dictionary(const std::string& path);
-
 }  // namespace fernhollow::tools

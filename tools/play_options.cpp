@@ -70,6 +70,8 @@ play_options parse_play_options(std::span<const char* const> arguments) {
             set_once(seed, option_value(option, arguments, at), "--seed");
         } else if (option.name == "--knot") {
             set_once(options.knot, option_value(option, arguments, at), "--knot");
+        } else if (option.name == "--save") {
+            set_once(options.save, option_value(option, arguments, at), "--save");
         } else if (word == "--explore") {
             options.explore = true;
         } else if (option.name == "--max-depth" || option.name == "--max-runs" || option.name == "--max-lines" ||
@@ -93,6 +95,8 @@ play_options parse_play_options(std::span<const char* const> arguments) {
     options.story_path = *story;
     if (seed) options.seed = parse_seed(*seed);
     if (explore_only && !options.explore) throw usage_error(*explore_only + " needs --explore");
+    if (options.save && options.explore) throw usage_error("--save plays one reading, not with --explore");
+    if (options.save && options.save->empty()) throw usage_error("--save needs a file name");
     if (max_depth) options.max_depth = parse_count(*max_depth, "--max-depth");
     if (max_runs) options.max_runs = parse_count(*max_runs, "--max-runs");
     if (max_lines) options.max_lines = parse_count(*max_lines, "--max-lines");

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of fernhollow-play:
 //
-//   fernhollow-play STORY.bin [--seed N] [--knot NAME]
+//   fernhollow-play STORY.bin [--seed N] [--knot NAME] [--save FILE]
 //   fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N]
 //                   [--max-lines N] [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]
 //
@@ -11,6 +11,12 @@
 // --knot starts at the named knot instead of the story's beginning. Options
 // may also be written --seed=N and --knot=NAME, in any order around the
 // story path. --help asks for the usage lines.
+//
+// --save FILE keeps the reading in FILE (see saves/saved_game.h): an
+// existing FILE is resumed at start, its passage shown again with its
+// choices (--seed and --knot then have nothing to do), and FILE is rewritten
+// whenever the story stops after a choice. A FILE that cannot be used is
+// reported, kept as FILE.unusable, and the story starts at the beginning.
 //
 // --explore plays every path of choices instead of reading choices (see
 // explorer.h): --max-depth bounds the choices on one path, --max-runs the
@@ -37,6 +43,7 @@ struct play_options {
     std::string story_path;
     std::optional<std::uint32_t> seed;  // unset: the runner seeds itself from the clock
     std::optional<std::string> knot;    // unset: start at the story's first instruction
+    std::optional<std::string> save;    // unset: the reading is not kept
     bool help = false;                  // --help: print the usage lines and stop
 
     bool explore = false;                    // --explore: play every path and report
@@ -48,7 +55,7 @@ struct play_options {
 };
 
 inline constexpr const char* play_usage =
-    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n"
+    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME] [--save FILE]\n"
     "       fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N] [--max-lines N]\n"
     "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]";
 

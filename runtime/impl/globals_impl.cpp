@@ -47,7 +47,7 @@ globals_statistics globals_impl::statistics() const {
 }
 
 std::unique_ptr<snapshot> globals_impl::create_snapshot() const {
-    throw std::runtime_error("Saved states are not supported by this runtime yet");
+    throw std::runtime_error("A saved state holds a runner with its globals: take it from the runner");
 }
 
 // ---- Runners ----
@@ -77,9 +77,9 @@ void globals_impl::refuse_container_id() {
 }
 
 void globals_impl::new_turn() {
-    ++_turn_count;
+    _turn_count = one_more(_turn_count);
     for (auto& count : _visits)
-        if (count.turns != -1) ++count.turns;
+        if (count.turns != -1) count.turns = one_more(count.turns);
 }
 
 std::int32_t globals_impl::visits_slot(std::uint32_t id, std::int32_t visit_count::*field) const {
@@ -136,6 +136,7 @@ void globals_impl::notify(std::uint32_t name_hash, const value& new_value, const
         if (previous) before = previous->to_interface_value(_lists);
         // Copy the pointer: an observer may add observers, which can move the array.
         const std::shared_ptr<variable_observer> observer = _observers[i].operation;
+        const host_call_guard in_host_code(_notifying);
         observer->changed(new_value.to_interface_value(_lists), before);
     }
 }

@@ -34,15 +34,23 @@
 
 #include "runtime/globals_interface.h"
 #include "runtime/impl/array.h"
+#include "runtime/impl/host_call_guard.h"
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/name_index.h"
 #include "runtime/impl/registered_runner.h"
+#include "runtime/impl/snapshot_record.h"
 #include "runtime/impl/stack.h"
 #include "runtime/impl/story_file.h"
 #include "runtime/impl/string_table.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
+
+// One more of a count, wrapping around at the top like the story's own
+// integers: counts come from saved states too, and must never overflow.
+constexpr std::int32_t one_more(std::int32_t count) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+}
 
 // Visits of one container.
 struct visit_count {
@@ -83,7 +91,7 @@ public:
         if (id >= _visits.size()) [[unlikely]]
             refuse_container_id();
         visit_count& count = _visits[id];
-        ++count.visits;
+        count.visits = one_more(count.visits);
         count.turns = 0;
     }
     void new_turn();
@@ -139,6 +147,18 @@ public:
     void restore();
     void forget();
 
+    // ---- Saved states (globals_snapshot.cpp) ----
+    // The store's record: whether it is initialised, the turn count, the
+    // visit counts, the string table, the list table and the variables.
+    // Observers are host code and stay out. Taken only while no look-ahead
+    // is in effect.
+    void snap(record_writer& out) const;
+    // Reads the record into a store just made for the same story.
+    void snap_load(record_reader& in);
+    bool saved() const { return _variables.is_saved(); }
+    // An observer is being told of a change (the story may be mid-step).
+    bool notifying() const { return _notifying != 0; }
+
     string_table& strings() { return _strings; }
     list_table& lists() { return _lists; }
     const list_table& lists() const { return _lists; }
@@ -162,6 +182,7 @@ private:
     void roll_back_index();
     void fold_since_save(std::uint32_t first_new);
     bool store_string(std::uint32_t name_hash, const value& current, const char* text);
+    value_codec record_values() const;
 
     std::uint32_t _container_slots;               // container ids run 0 .. this - 1
     std::int32_t _turn_count = 0;                 // choices made
@@ -177,7 +198,8 @@ private:
     managed_array<std::uint32_t, initial_variables>
         _displaced;  // per entry pushed since the save: its name's slot before, or none
     managed_array<Callback, initial_observers> _observers;
-    bool _initialized = false;  // "global decl" has run
+    bool _initialized = false;     // "global decl" has run
+    std::uint32_t _notifying = 0;  // observers running (see host_call_guard)
 };
 
 }  // namespace ink::runtime::internal

@@ -95,6 +95,10 @@ public:
         for (std::uint32_t i = 0; i < count; ++i) {
             _array[i] = codec.read(record);
             _temp[i] = codec.read(record);
+            // Without a save every pending entry is unchanged; one that is not
+            // would surface at the next save.
+            if (!saved && !(_temp[i] == _null_value))
+                throw std::runtime_error("Snapshot record holds pending changes without a save");
         }
         std::fill(_temp + count, _temp + _size, _null_value);
         _saved = saved;

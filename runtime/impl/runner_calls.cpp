@@ -154,6 +154,7 @@ void runner_impl::call_external(std::uint32_t name, std::uint8_t argument_count)
         _output.append(void_value);
         return;
     }
+    const host_call_guard in_host_code(_host_calls);
     function->call(_eval_stack, argument_count, strings(), lists());
 }
 

@@ -77,10 +77,6 @@ void runner_impl::reset() {
     _ip = nullptr;
 }
 
-std::unique_ptr<snapshot> runner_impl::create_snapshot() const {
-    throw std::runtime_error("Saved states are not supported by this runtime yet");
-}
-
 std::uint32_t runner_impl::get_current_knot() const {
     return _current_knot == none ? 0 : _story.container_hash(_current_knot);
 }

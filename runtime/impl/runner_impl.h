@@ -45,6 +45,7 @@
 #include "runtime/impl/array.h"
 #include "runtime/impl/container_stack.h"
 #include "runtime/impl/functions.h"
+#include "runtime/impl/host_call_guard.h"
 #include "runtime/impl/operations.h"
 #include "runtime/impl/registered_runner.h"
 #include "runtime/impl/restorable_array.h"
@@ -140,6 +141,16 @@ public:
     void bind(std::uint32_t name_hash, std::unique_ptr<function_base> function) override;
     void set_trace(std::ostream* out) override { _trace = out; }
     const char* get_choice_tag(const snap_choice& choice, std::uint32_t index) const override;
+
+    // ---- Saved states (runner_snapshot.cpp) ----
+    // The runner's record: its positions, random numbers, stacks, output,
+    // tags, containers, threads and choices. Taken only between lines (no
+    // look-ahead in effect); external functions, the trace and the step
+    // limit belong to the host and stay out.
+    void snap(record_writer& out) const;
+    // Reads the record into a runner just made on the store it was saved
+    // with (already loaded).
+    void snap_load(record_reader& in);
 
     // ---- registered_runner ----
     void mark_used(string_table& strings, list_table& lists) const override;
@@ -351,6 +362,16 @@ private:
     bool containers_open(const known_jump& known) const;
     void learn_jump(known_jump& known, ip_t destination, record_visits record, track_knot knot);
 
+    // ---- runner_snapshot.cpp ----
+    void put_position(record_writer& out, ip_t position) const;
+    ip_t take_position(record_reader& in) const;
+    void put_choice(record_writer& out, const snap_choice& choice) const;
+    snap_choice take_choice(record_reader& in) const;
+    void take_tags(record_reader& in);
+    text_codec record_texts() const;
+    value_codec record_values() const;
+    address_codec record_addresses() const;
+
     globals_impl& store() const { return *_store; }
     list_table& lists() const;
     string_table& strings() const;
@@ -411,6 +432,7 @@ private:
     // so that no step has to search the output for them.
     std::uint32_t _open_texts = 0;
     std::uint32_t _saved_open_texts = 0;  // taken by save
+    std::uint32_t _host_calls = 0;        // external functions running (see host_call_guard)
 };
 
 }  // namespace ink::runtime::internal

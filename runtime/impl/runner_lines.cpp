@@ -2,7 +2,6 @@
 // moving to a named container.
 
 #include <algorithm>
-#include <cctype>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/runner_impl.h"
 #include "runtime/impl/story_impl.h"
+#include "runtime/impl/text_tidy.h"
 
 namespace ink::runtime::internal {
 
@@ -20,8 +20,7 @@ namespace ink::runtime::internal {
 namespace {
 
 bool is_blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(text.begin(), text.end(), is_white_space);
 }
 
 bool is_blank(const char* text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "runtime/impl/string_table.h"
 #include "runtime/impl/value.h"
 
 namespace ink::runtime::internal {
@@ -46,9 +47,54 @@ void value_codec::write(record_writer& out, const value& v) const {
 }
 
 value value_codec::read(record_reader& in) const {
+    const unsigned char* record = in.take(value::snap_size);
+    std::uint32_t kind;
+    std::memcpy(&kind, record, sizeof kind);
+    if (kind == static_cast<std::uint32_t>(value_type::string) && record[12] == 0) {
+        std::uint64_t offset;
+        std::memcpy(&offset, record + 4, sizeof offset);
+        if (offset >= story_strings_length)
+            throw std::runtime_error("Snapshot record holds a string outside the story");
+    }
     value v;
-    v.snap_load(in.take(value::snap_size), strings, story_strings);
+    v.snap_load(record, strings, story_strings);
     return v;
+}
+
+namespace {
+
+enum class text_origin : std::uint8_t { table = 1, story = 2 };
+
+}  // namespace
+
+void text_codec::write(record_writer& out, const char* text) const {
+    std::uint32_t place = text == nullptr ? string_table::none : strings.index_of(text);
+    text_origin origin = text_origin::table;
+    if (place == string_table::none) {
+        const auto address = reinterpret_cast<std::uintptr_t>(text);
+        const auto start = reinterpret_cast<std::uintptr_t>(story_strings);
+        const std::uintptr_t offset = address - start;
+        if (text == nullptr || address < start || offset >= story_strings_length)
+            throw std::runtime_error("A text of the runner is neither a story string nor a run-time string");
+        place = static_cast<std::uint32_t>(offset);
+        origin = text_origin::story;
+    }
+    out.put(origin);
+    out.put(place);
+}
+
+const char* text_codec::read(record_reader& in) const {
+    const auto origin = static_cast<text_origin>(in.get<std::uint8_t>());
+    const std::uint32_t place = in.get<std::uint32_t>();
+    switch (origin) {
+        case text_origin::table:
+            return strings.at_index(place);
+        case text_origin::story:
+            if (place >= story_strings_length)
+                throw std::runtime_error("Snapshot record holds a string outside the story");
+            return story_strings + place;
+    }
+    throw std::runtime_error("Snapshot record holds a text of unknown origin");
 }
 
 void check_record_positions(std::uint32_t saved_pos, std::uint32_t jump_pos) {

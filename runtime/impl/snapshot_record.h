@@ -84,6 +84,7 @@ public:
 
     std::size_t remaining() const { return static_cast<std::size_t>(_end - _at); }
     const unsigned char* position() const { return _at; }
+    const unsigned char* end() const { return _at + remaining(); }
 
 private:
     const unsigned char* _at;
@@ -114,11 +115,45 @@ struct address_codec {
 struct value_codec {
     const string_table& strings;
     const char* story_strings;  // start of the story's string section
+    // Bytes of that section: a story string's offset at or beyond it fails
+    // when read. All ones: not checked.
+    std::uint32_t story_strings_length = ~std::uint32_t{0};
 
     std::size_t size() const;
     void write(record_writer& out, const value& v) const;
     value read(record_reader& in) const;
 };
+
+// Texts that are either run-time strings or story strings (tags, choice
+// texts): one byte saying which (1 string-table index, 2 offset in the
+// story's string section), then the uint32 index or offset. A text that is
+// neither (or null: hosts read these texts unchecked) cannot be saved and
+// fails.
+struct text_codec {
+    const string_table& strings;
+    const char* story_strings;
+    std::uint32_t story_strings_length;
+
+    std::size_t size() const { return 1 + sizeof(std::uint32_t); }
+    void write(record_writer& out, const char* text) const;
+    const char* read(record_reader& in) const;
+};
+
+// A collection's record (written by its `snap(out, ...)`, which measures
+// when `out` is null) put in place at the writer's position.
+template <typename Snap>
+void put_record(record_writer& out, Snap snap) {
+    const std::size_t length = snap(nullptr);
+    unsigned char* at = out.claim(length);
+    if (at != nullptr) snap(at);
+}
+
+// Reads a collection's record (its `snap_load(in, end, ...)` returns the
+// bytes it read) at the reader's position and steps past it.
+template <typename Load>
+void take_record(record_reader& in, Load load) {
+    in.take(load(in.position(), in.end()));
+}
 
 // Stack positions of a record must describe a stack the collection can walk:
 // while saved, the hole lies below the save point. Fails otherwise.

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "runtime/impl/story_file.h"
@@ -23,13 +25,22 @@ public:
 
     globals make_globals() override;
     runner make_runner(globals store = {}) override;
+    // In saved_state.cpp, with the rest of the saved states.
+    loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes) override;
+    // The same, with a runner that stops after `step_limit` steps (for
+    // fuzzing, where a changed state may loop for ever).
+    loaded_snapshot load_snapshot(std::span<const std::uint8_t> bytes, std::uint64_t step_limit);
+
+    // Hash of the whole story file, which saved states carry (saved_state.h).
+    std::uint64_t file_hash() const;
     std::vector<counted_container> counted_containers() const override;
 
     // The block every handle made by this story counts against.
     handle_block* block() const { return _block; }
 
 private:
-    handle_block* _block;  // shared with the handles; freed by whichever holder lets go last
+    handle_block* _block;                             // shared with the handles; freed by whichever holder lets go last
+    mutable std::optional<std::uint64_t> _file_hash;  // computed at the first saved state
 };
 
 }  // namespace ink::runtime::internal

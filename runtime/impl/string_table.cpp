@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "runtime/impl/snapshot_record.h"
+
 namespace ink::runtime::internal {
 
 namespace {
@@ -278,6 +280,40 @@ void string_table::move_slot(std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t child : _children[to]) {
         if (child != none) _parents[child] = to;
     }
+}
+
+// ---- snapshot record ----
+
+std::size_t string_table::snap(unsigned char* out) const {
+    record_writer record(out);
+    record.put(_count);
+    for (std::uint32_t slot = 0; slot < _count; ++slot) {
+        const auto length = static_cast<std::uint32_t>(std::strlen(_keys[slot]));
+        record.put(length);
+        record.put_bytes(_keys[slot], length);
+    }
+    return record.written();
+}
+
+std::size_t string_table::snap_load(const unsigned char* in, const unsigned char* end) {
+    record_reader record(in, end);
+    const std::uint32_t count = record.get<std::uint32_t>();
+    // Every string takes at least its length word: refuse a count the record
+    // cannot hold before making anything.
+    record.require(std::size_t{count} * sizeof(std::uint32_t));
+    clear_marks();
+    collect();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t length = record.get<std::uint32_t>();
+        const unsigned char* bytes = record.take(length);
+        if (std::memchr(bytes, 0, length) != nullptr) throw std::runtime_error("Snapshot record holds a broken string");
+        char* text = create(std::size_t{length} + 1);
+        std::memcpy(text, bytes, length);
+        text[length] = '\0';
+        // New strings take the next slot, and nothing is removed while loading.
+        if (find(text) != i) throw std::runtime_error("String table lost the order of its slots");
+    }
+    return static_cast<std::size_t>(record.position() - in);
 }
 
 }  // namespace ink::runtime::internal

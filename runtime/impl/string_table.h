@@ -56,6 +56,15 @@ public:
     // The string in slot `index`; throws when there is no such slot.
     const char* at_index(std::uint32_t index) const;
 
+    // Snapshot record: uint32 number of strings, then each string in slot
+    // order as its uint32 length and its bytes (no terminator), so that slot
+    // numbers (the indexes values are saved with) survive. Returns its length
+    // (`out` null: only measures).
+    std::size_t snap(unsigned char* out) const;
+    // Replaces every string by those of a record in [in, end); returns the
+    // bytes read. A short record or a text holding a zero byte fails.
+    std::size_t snap_load(const unsigned char* in, const unsigned char* end);
+
     // Read-only view of the tree, for checks of its invariants.
     std::uint32_t root() const { return _root; }
     const char* key(std::uint32_t slot) const { return _keys[slot]; }

@@ -10,7 +10,7 @@
 // choice is offered on a line of its own.
 //
 // The three tests of white space differ on purpose, and each rule names the
-// one it uses: tidying and visibility go by the C library's `isspace`; the
+// one it uses: tidying and visibility go by `is_white_space`; the
 // stream's rules for newlines and glue know only space, tab and line feed;
 // a line counts as having content past its end only for characters other
 // than space and tab (a line feed there is content).
@@ -21,6 +21,15 @@ namespace ink::runtime::internal {
 
 enum class space_at_end { keep, drop };
 
+// The bytes the C library's `isspace` accepts in the "C" locale, which the
+// program never leaves: space, and tab, line feed, vertical tab, form feed
+// and carriage return (9 to 13). Compared directly, because tidying asks for
+// every byte of every line and a library call per byte was most of the cost
+// of `getline`; bytes from 0x80 up are never white space.
+constexpr bool is_white_space(char c) {
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
 // Tidies `text[0, length)` in place and returns its new length. With
 // `space_at_end::drop` a white-space character that ends the text goes too.
 std::uint32_t tidy_text(char* text, std::uint32_t length, space_at_end at_end);
@@ -29,7 +38,7 @@ bool is_tidy(const char* text, std::uint32_t length, space_at_end at_end);
 
 // Whether `text` (null counts as empty) holds only spaces, tabs and line feeds.
 bool is_blank_text(const char* text);
-// Whether `text` holds a character that `isspace` does not accept.
+// Whether `text` holds a character that is not `is_white_space`.
 bool has_visible_text(const char* text);
 // Whether `text` holds a character other than space and tab.
 bool has_content_text(const char* text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace ink::runtime::internal {
 
@@ -47,6 +48,27 @@ void threads::restore() {
 void threads::forget() {
     managed_restorable_stack::forget();
     _done.forget();
+}
+
+std::size_t threads::snap(unsigned char* out, const address_codec& addresses) const {
+    const std::size_t ids = managed_restorable_stack::snap(out, number_codec<std::uint32_t>{});
+    return ids + _done.snap(out == nullptr ? nullptr : out + ids, addresses);
+}
+
+std::size_t threads::snap_load(const unsigned char* in, const unsigned char* end, const address_codec& addresses) {
+    const std::size_t ids = managed_restorable_stack::snap_load(in, end, number_codec<std::uint32_t>{});
+    // The done positions may cover more ids than the stack has room for:
+    // make room for the record's count first, once the record can hold it.
+    record_reader done_record(in + ids, end);
+    done_record.get<std::uint8_t>();
+    const std::uint32_t count = done_record.get<std::uint32_t>();
+    done_record.require(addresses.size() * (1 + 2 * std::size_t{count}));
+    if (count > _done.size()) _done.resize(count);
+    const std::size_t done = _done.snap_load(in + ids, end, addresses);
+    // Every id on the stack must have its done position.
+    for (std::uint32_t id : *this)
+        if (id >= _done.size()) throw std::runtime_error("Snapshot record holds a thread without its done position");
+    return ids + done;
 }
 
 }  // namespace ink::runtime::internal

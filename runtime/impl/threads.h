@@ -47,6 +47,12 @@ public:
     void restore();
     void forget();
 
+    // Record: the id stack's record, then the done positions' record with
+    // addresses as offsets (`addresses`). Returns its length (`out` null:
+    // only measures).
+    std::size_t snap(unsigned char* out, const address_codec& addresses) const;
+    std::size_t snap_load(const unsigned char* in, const unsigned char* end, const address_codec& addresses);
+
 private:
     // The done array's null element: an address no instruction can have.
     static ip_t unchanged();

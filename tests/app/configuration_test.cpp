@@ -18,6 +18,7 @@ namespace {
 const std::string kLoadPrefix = "Couldn't load lua file lua/config.lua: ";
 const std::string kReadPrefix = "Couldn't read config.resolution from lua/config.lua: ";
 const std::string kFallback = "; using 1280 x 720\n";
+const std::string kLargerThanADisplay = "x and y must be at most 16384, the largest window a display holds";
 
 struct ConsoleOutput {
     app::Resolution resolution;
@@ -99,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationAccepts,
                                                       "config = { resolution = { x = 640, y = 480 } } return 1, 2, 3",
                                                       {640, 480},
                                                       "load file status: 0\n"},
+                                         AcceptedCase{"largest_window",
+                                                      "config = { resolution = { x = 16384.9, y = 16384 } }",
+                                                      {16384, 16384},
+                                                      "load file status: 0\n"},
                                          AcceptedCase{
                                              "other_keys_ignored",
                                              "config = { title = 5, resolution = { x = 1024, y = 768, z = 'no' } }",
@@ -166,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"negative", "config = { resolution = { x = -1280, y = 720 } }", "load file status: 0\n",
                      kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         FallbackCase{"too_large_for_int", "config = { resolution = { x = 1e12, y = 720 } }", "load file status: 0\n",
-                     kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
+                     kReadPrefix + kLargerThanADisplay + kFallback},
+        // Beyond what a display holds: the windowing system would end the process.
+        FallbackCase{"larger_than_a_display", "config = { resolution = { x = 100000, y = 100000 } }",
+                     "load file status: 0\n", kReadPrefix + kLargerThanADisplay + kFallback},
+        FallbackCase{"one_side_too_long", "config = { resolution = { x = 1280, y = 16385 } }", "load file status: 0\n",
+                     kReadPrefix + kLargerThanADisplay + kFallback},
         FallbackCase{"not_a_number", "config = { resolution = { x = 0/0, y = 720 } }", "load file status: 0\n",
                      kReadPrefix + "x and y must be numbers of at least 1" + kFallback},
         // Metamethods that raise errors while the fields are read must not

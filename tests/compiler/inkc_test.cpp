@@ -2,10 +2,12 @@
 // alone when the story has errors.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -65,6 +67,27 @@ TEST_F(inkc, depfile_names_every_source_read) {
     write("part.ink", "== p ==\nPart.\n-> END\n");
     EXPECT_EQ(run("main.ink -o out.bin --depfile out.d"), 0);
     EXPECT_EQ(read(_root / "out.d"), "out.bin: main.ink part.ink\n");
+}
+
+// Renaming a finished file over these would have replaced a device such as
+// /dev/null with a regular file.
+TEST_F(inkc, named_pipes_are_written_in_place_and_a_folder_is_refused) {
+    write("main.ink", "Once.\n");
+    ASSERT_EQ(::mkfifo((_root / "story.pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((_root / "deps.pipe").c_str(), 0600), 0);
+    auto story = std::async(std::launch::async, [&] { return read(_root / "story.pipe"); });
+    auto deps = std::async(std::launch::async, [&] { return read(_root / "deps.pipe"); });
+    EXPECT_EQ(run("main.ink -o story.pipe --depfile deps.pipe"), 0);
+    ASSERT_EQ(run("main.ink -o plain.bin"), 0);
+    EXPECT_EQ(story.get(), read(_root / "plain.bin"));
+    EXPECT_EQ(deps.get(), "story.pipe: main.ink\n");
+    EXPECT_TRUE(fs::is_fifo(_root / "story.pipe"));
+    EXPECT_TRUE(fs::is_fifo(_root / "deps.pipe"));
+
+    fs::create_directory(_root / "folder");
+    EXPECT_EQ(run("main.ink -o folder"), 1);
+    EXPECT_EQ(read(_root / "err.txt"), "fernhollow-inkc: cannot write folder: it is a folder\n");
+    EXPECT_TRUE(fs::is_directory(_root / "folder"));
 }
 
 TEST_F(inkc, listing_shows_instructions_containers_and_source_lines) {

@@ -158,7 +158,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "load file status: 1\n", "Couldn't load lua file lua/config.lua: assets/lua/config.lua:1:"},
         DamagedStage{"configuration_without_resolution",
                      [](const fs::path& assets) { std::ofstream(assets / "lua/config.lua") << "config = {}"; },
-                     "load file status: 0\n", "Couldn't read config.resolution from lua/config.lua:"}),
+                     "load file status: 0\n", "Couldn't read config.resolution from lua/config.lua:"},
+        // Once an X error that ended the process.
+        DamagedStage{"resolution_larger_than_a_display",
+                     [](const fs::path& assets) {
+                         std::ofstream(assets / "lua/config.lua")
+                             << "config = { resolution = { x = 100000, y = 100000 } }";
+                     },
+                     "load file status: 0\n",
+                     "Couldn't read config.resolution from lua/config.lua: x and y must be at most 16384, the largest "
+                     "window a display holds; using 1280 x 720\n"},
+        // Words are then typeset without hyphenation points.
+        DamagedStage{"without_dictionary", [](const fs::path& assets) { fs::remove(assets / "hyph_en_US.dic"); },
+                     "load file status: 0\n",
+                     "warning: cannot read the hyphenation dictionary assets/hyph_en_US.dic; hyphenation is off\n"},
+        // Once heap corruption inside the hyphen library.
+        DamagedStage{
+            "dictionary_the_library_cannot_handle",
+            [](const fs::path& assets) { std::ofstream(assets / "hyph_en_US.dic") << "UTF-8\n.1/^2c2^^-3^3\n"; },
+            "load file status: 0\n",
+            "warning: assets/hyph_en_US.dic:2: a non-standard pattern (\"/\" replacement) in the hyphenation "
+            "dictionary; hyphenation is off\n"}),
     [](const testing::TestParamInfo<DamagedStage>& info) { return std::string(info.param.name); });
 
 // Stories the player cannot play: it closes its window, reports the

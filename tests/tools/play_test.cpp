@@ -7,9 +7,14 @@
 
 #include "story_format/command.h"
 #include "story_format/story_writer.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +30,7 @@ using tools_test::choice;
 using tools_test::line;
 
 constexpr const char* usage =
-    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME]\n"
+    "usage: fernhollow-play STORY.bin [--seed N] [--knot NAME] [--save FILE]\n"
     "       fernhollow-play --explore STORY.bin [--max-depth N] [--max-runs N] [--max-lines N]\n"
     "                       [--font FILE] [--dictionary FILE] [--seed N] [--knot NAME]\n";
 
@@ -262,6 +267,10 @@ TEST(FernhollowPlay, BadCommandLinesGetAMessageAndTheUsageLine) {
         {{"a.bin", "--seed", "-1"}, "--seed needs a whole number from 0 to 4294967295, not \"-1\""},
         {{"a.bin", "--seed=4294967296"}, "--seed needs a whole number from 0 to 4294967295, not \"4294967296\""},
         {{"a.bin", "--knot", "x", "--knot", "y"}, "--knot given twice"},
+        {{"a.bin", "--save"}, "--save needs a value"},
+        {{"a.bin", "--save=a", "--save=b"}, "--save given twice"},
+        {{"a.bin", "--save="}, "--save needs a file name"},
+        {{"--explore", "a.bin", "--save", "a"}, "--save plays one reading, not with --explore"},
     };
     for (const BadLine& c : cases) {
         const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, c.arguments, "");
@@ -275,6 +284,89 @@ TEST(FernhollowPlay, HelpPrintsTheUsageLine) {
     const program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {"--help"}, "");
     EXPECT_EQ(result.output, usage);
     EXPECT_EQ(result.status, 0);
+}
+
+// ---- --save ----
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FernhollowPlay, SaveResumesThePassageWithItsChoicesAndKeepsUpWithEveryChoice) {
+    const temporary_folder folder("play-save");
+    const std::string save = (folder.path() / "reading.sav").string();
+    const std::string round = "Where now?\n\n1: Stay\n2: Leave\n?> ";
+
+    // No file yet: the play starts at the beginning and leaves one behind.
+    program_result first = play(loop_story(), {"--save", save}, "1\n");
+    EXPECT_EQ(first.output, round + round);
+    EXPECT_EQ(first.errors, "");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"reading.sav"});
+
+    // The passage is shown again with its choices, and the play goes on.
+    program_result second = play(loop_story(), {"--save=" + save}, "2\n");
+    EXPECT_EQ(second.output, round + "You leave at dawn.\n");
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(second.status, 0);
+
+    // The ending was saved too.
+    EXPECT_EQ(play(loop_story(), {"--save", save}, "").output, "You leave at dawn.\n");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{"reading.sav"});
+}
+
+TEST(FernhollowPlay, SaveShowsTheTagsOfTheResumedPassage) {
+    const temporary_folder folder("play-save");
+    const std::string save = (folder.path() / "reading.sav").string();
+    EXPECT_EQ(play(crossroads_story(), {"--save", save}, "").output, crossroads_opening);
+    const program_result resumed = play(crossroads_story(), {"--save", save}, "1\n");
+    EXPECT_EQ(resumed.output, std::string(crossroads_opening) + "The left road ends at a mill.\n");
+    EXPECT_EQ(resumed.errors, "");
+}
+
+TEST(FernhollowPlay, AnUnusableSaveIsReportedKeptAsUnusableAndThePlayStartsOver) {
+    struct unusable_case {
+        const char* what;
+        std::string reason;
+    };
+    const unusable_case cases[] = {
+        {"not a save", "the file is not a saved game"},
+        {"another story", "Saved state belongs to another story"},
+        {"another version", "the save file has format version 2; this player reads version 1"},
+        {"cut short", "the save file is truncated"},
+    };
+    const std::string round = "Where now?\n\n1: Stay\n2: Leave\n?> ";
+    for (const unusable_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const temporary_folder folder("play-save");
+        const std::filesystem::path save = folder.path() / "reading.sav";
+        const std::string file = save.string();
+        if (c.what == std::string("not a save")) {
+            folder.write("reading.sav", "not a save");
+        } else {
+            play(c.what == std::string("another story") ? crossroads_story() : loop_story(), {"--save", file}, "");
+            std::string bytes = contents(save);
+            if (c.what == std::string("another version")) bytes[4] = 2;
+            if (c.what == std::string("cut short")) bytes.resize(10);
+            folder.write("reading.sav", bytes);
+        }
+        const std::string before = contents(save);
+        const program_result result = play(loop_story(), {"--save", file}, "");
+        EXPECT_EQ(result.errors, "The save file " + file + " cannot be used (" + c.reason + "); it is kept as " + file +
+                                     ".unusable and the story starts at the beginning.\n");
+        EXPECT_EQ(result.output, round);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(contents(file + ".unusable"), before);
+        // A new save was written at the first choice: it resumes.
+        EXPECT_EQ(play(loop_story(), {"--save", file}, "").errors, "");
+    }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST(TypesetTool, CommandLineMistakes) {
 
 TEST(TypesetTool, FilesThatCannotBeLoaded) {
     const temporary_file not_a_font(std::string(64, 'x'));
+    // A replacement pattern the hyphen library once wrote outside its buffers on.
+    const temporary_file unsafe_dictionary("UTF-8\n.1/^2c2^^-3^3\n");
     const struct {
         std::string font;
         std::string dictionary;
@@ -58,7 +60,10 @@ TEST(TypesetTool, FilesThatCannotBeLoaded) {
     } cases[] = {
         {"/nonexistent/font.ttf", dictionary, "error: cannot read font file /nonexistent/font.ttf\n"},
         {not_a_font.path(), dictionary, "error: no glyphs in font file " + not_a_font.path() + "\n"},
-        {font, "/nonexistent/hyph.dic", "error: cannot load hyphenation dictionary /nonexistent/hyph.dic\n"},
+        {font, "/nonexistent/hyph.dic", "error: cannot read the hyphenation dictionary /nonexistent/hyph.dic\n"},
+        {font, unsafe_dictionary.path(),
+         "error: " + unsafe_dictionary.path() +
+             ":2: a non-standard pattern (\"/\" replacement) in the hyphenation dictionary\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
