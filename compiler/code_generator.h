@@ -145,7 +145,8 @@ private:
     void emit_divert(const syntax::divert_chain& chain, syntax::position where);
     void emit_divert_step(const syntax::divert_step& step, bool tunnel);
     void emit_tunnel_return(const syntax::divert_chain& chain);
-    void emit_thread(const syntax::item& it);
+    // `<- name(arguments)`, on a line of its own or inside inline logic.
+    void emit_thread(const syntax::divert_step& step, syntax::position where);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
                         const std::vector<syntax::parameter>* parameters, const std::string& callee,

@@ -94,10 +94,9 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
 }
 
-void code_generator::emit_thread(const item& it) {
-    const divert_step& step = it.details().thread_target;
+void code_generator::emit_thread(const divert_step& step, position where) {
     if (_scope.function) {
-        _sources.error(it.where, "a function cannot start a thread");
+        _sources.error(where, "a function cannot start a thread");
         return;
     }
     const target_info* target = resolve_target(step.path, step.where, true);

@@ -110,7 +110,7 @@ void code_generator::emit_item(const item& it, section_frame& frame) {
                              [&](std::size_t k) { emit_branch_items(it.branches()[k].items, frame); });
             break;
         case item_kind::thread:
-            emit_thread(it);
+            emit_thread(it.details().thread_target, it.where);
             break;
         case item_kind::choice:
         case item_kind::gather:
@@ -121,11 +121,15 @@ void code_generator::emit_item(const item& it, section_frame& frame) {
 
 // Content of a branch of a multiline conditional or alternative. Choices
 // there join the enclosing section's choices; gathers are not allowed.
+// Each branch begins on a line of its own, so text printed before the block
+// (by the line it opened on, or a function called in its condition) ends
+// its line; glue before the block still joins it.
 void code_generator::emit_branch_items(const item_list& items, section_frame& frame) {
     // The level outlives this call: its choices are laid out with the section.
     _branch_levels.push_back(build_weave(items, _sources, true));
     const weave_level& level = _branch_levels.back();
     if (level.sections.empty()) return;
+    emit(Command::NEWLINE);
     for (const weave_node& node : level.sections.front().nodes) {
         if (node.nested) {
             emit_level(*node.nested, frame.after, nullptr);
