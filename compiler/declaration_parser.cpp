@@ -29,21 +29,7 @@ bool story_parser::parse_declaration(const source_line& line) {
         return true;
     }
     if (is_external) {
-        external_declaration external{name, name_at, {}};
-        p.skip_space();
-        if (p.accept("(")) {
-            while (!p.accept(")")) {
-                p.skip_space();
-                std::string parameter = p.identifier();
-                if (parameter.empty()) {
-                    _sources.error(p.here(), "expected a parameter name or ')'");
-                    return true;
-                }
-                external.parameters.push_back(parameter);
-                p.accept(",");
-            }
-        }
-        _story.externals.push_back(std::move(external));
+        parse_external(p, external_declaration{name, name_at, {}});
         return true;
     }
     p.skip_space();
@@ -67,6 +53,26 @@ bool story_parser::parse_declaration(const source_line& line) {
     if (p.failed()) variable.value.reset();
     _story.variables.push_back(std::move(variable));
     return true;
+}
+
+// `EXTERNAL name(a, b)`: the parameters after the name.
+void story_parser::parse_external(line_parser& p, external_declaration external) {
+    p.skip_space();
+    if (p.accept("(")) {
+        while (!p.accept(")")) {
+            p.skip_space();
+            std::string parameter = p.identifier();
+            if (parameter.empty()) {
+                _sources.error(p.here(), "expected a parameter name or ')'");
+                // Still declared, so that its calls raise no further errors.
+                external.parameters_parsed = false;
+                break;
+            }
+            external.parameters.push_back(parameter);
+            p.accept(",");
+        }
+    }
+    _story.externals.push_back(std::move(external));
 }
 
 void story_parser::parse_list(const source_line&, line_parser& p, list_declaration& list) {

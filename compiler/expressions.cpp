@@ -173,6 +173,7 @@ value_kind code_generator::emit_call(const expression& e) {
 }
 
 value_kind code_generator::emit_external_call(const expression& e, const external_declaration& external) {
+    if (!external.parameters_parsed) return value_kind::unknown;  // its declaration was reported
     if (e.operands.size() != external.parameters.size()) {
         check_argument_count(e, external.parameters.size());
         return value_kind::unknown;

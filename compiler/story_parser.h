@@ -80,6 +80,7 @@ private:
     void parse_stitch_header(const source_line& line);
     std::vector<parameter> parameters(line_parser& p, bool allow_reference);
     void parse_include(const source_line& line, std::string_view path_text);
+    void parse_external(line_parser& p, external_declaration external);
     void parse_list(const source_line& line, line_parser& p, list_declaration& list);
     void parse_choice(const source_line& line, item_list& out);
     bool parse_choice_head(const source_line& line, line_parser& p, choice& data);

@@ -258,6 +258,7 @@ struct external_declaration {
     std::string name;
     position where;
     std::vector<std::string> parameters;
+    bool parameters_parsed = true;  // false: the line had an error, calls are not checked
 };
 
 struct story {

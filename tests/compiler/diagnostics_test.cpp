@@ -136,16 +136,24 @@ TEST(one_compile, reports_syntax_errors_and_unknown_names_together) {
                   "main.ink:2:4: error: there is no knot, stitch or label named 'nowhre': did you mean 'nowhere'?"}));
 }
 
-TEST(one_compile, a_declaration_that_did_not_parse_raises_no_further_errors) {
-    compile_result result = compile_source("VAR gold = (1 +\n{gold}\n~ gold = 2\n", "main.ink");
-    EXPECT_EQ(first_lines(result),
-              (std::vector<std::string>{"main.ink:1:16: error: expected a value at the end of this expression"}));
+// A declaration whose line did not parse still declares its name, so that
+// the story's uses of it add nothing to the one error.
+const broken_source broken_declarations[] = {
+    {"variable", "VAR gold = (1 +\n{gold}\n~ gold = 2\n",
+     "main.ink:1:16: error: expected a value at the end of this expression"},
+    {"list", "LIST tools === hammer, saw\n{tools()} {tools}\n", "main.ink:1:13: error: expected a list item name"},
+    {"external", "EXTERNAL f(a\n{f(1)}\n", "main.ink:1:13: error: expected a parameter name or ')'"},
+};
+
+class broken_declaration : public ::testing::TestWithParam<broken_source> {};
+
+TEST_P(broken_declaration, is_the_only_error) {
+    compile_result result = compile_source(GetParam().source, "main.ink");
+    EXPECT_EQ(first_lines(result), (std::vector<std::string>{GetParam().expected}));
 }
 
-TEST(one_compile, a_list_that_did_not_parse_raises_no_further_errors) {
-    compile_result result = compile_source("LIST tools === hammer, saw\n{tools()} {tools}\n", "main.ink");
-    EXPECT_EQ(first_lines(result), (std::vector<std::string>{"main.ink:1:13: error: expected a list item name"}));
-}
+INSTANTIATE_TEST_SUITE_P(one_compile, broken_declaration, ::testing::ValuesIn(broken_declarations),
+                         [](const ::testing::TestParamInfo<broken_source>& info) { return info.param.name; });
 
 // An expression is walked recursively when it is compiled, so one long chain
 // of operators must be refused, not overflow the stack.
