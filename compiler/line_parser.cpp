@@ -218,7 +218,8 @@ piece line_parser::thread() {
     piece p;
     p.kind = piece_kind::thread;
     p.where = here();
-    _at += 2;  // "<-"
+    p.details();  // a thread piece always has its details, a step or none
+    _at += 2;     // "<-"
     skip_space();
     if (!is_identifier_byte(peek())) {
         error(_at, "expected a knot or stitch to run as a thread after '<-'");
