@@ -8,12 +8,6 @@ namespace {
 
 constexpr float kQuarterTurn = 3.1415927f * 0.5f;  // radians: the slide eases out along a sine
 
-// The height a choice takes on screen: every line it covers.
-float covered_height(const Paragraph& paragraph, float reported_height) {
-    const float lines = static_cast<float>(paragraph.layout.drawn_line_count());
-    return std::fmax(reported_height, kLineHeight * lines);
-}
-
 // Story paragraphs under the reveal count; returns the running y after them.
 float draw_story(FrameCanvas& canvas, const StoryView& view) {
     canvas.begin_text(view.reveal().value());
@@ -39,10 +33,9 @@ bool draw_choices(FrameCanvas& canvas, StoryView& view, const Paragraph& sample,
         colour.a = static_cast<unsigned char>(static_cast<int>(progress * 255.0f));
         const float top = y + kTopMargin;
         const Vector2 size = canvas.paragraph(view.choices()[i], Vector2{x, top}, colour);
-        const float height = covered_height(view.choices()[i], size.y);
-        y = y + height;
+        y = y + size.y;
 
-        if (CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, height}) && progress > kChoiceHoverProgress) {
+        if (CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, size.y}) && progress > kChoiceHoverProgress) {
             hovered = true;
             if (input.left_pressed) {
                 view.runner().choose(static_cast<std::uint32_t>(i));

@@ -13,10 +13,8 @@
 // left button goes down on it. After each choice the sample paragraph is
 // drawn at (670, 500).
 //
-// A choice is stacked and hit-tested over every line it covers, its short
-// unrecorded last line included: the height a paragraph reports leaves that
-// line out, and the next choice would otherwise cover it. Story paragraphs
-// keep the reported height; the one-line gap after each holds that line.
+// Story paragraphs and choices are stacked, and choices hit-tested, by the
+// height a paragraph reports, which counts every line it draws.
 //
 // All drawing goes through a FrameCanvas, so the frame's decisions can be
 // checked by recording what it draws; RaylibCanvas is the real one.

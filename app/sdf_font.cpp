@@ -1,6 +1,10 @@
 #include "app/sdf_font.h"
 
+#include <span>
 #include <stdexcept>
+#include <vector>
+
+#include "typeset/FontCodepoints.h"
 
 namespace app {
 namespace {
@@ -56,8 +60,11 @@ std::shared_ptr<raylib::Font> load_sdf_font(const std::string& path) {
     font->baseSize = kSdfFontBaseSize;
     // The glyph count is what the loader reports having made, so the font
     // never claims glyphs it does not hold.
-    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, nullptr, kSdfFontGlyphCount, FONT_SDF,
-                                &font->glyphCount);
+    // A copy: the library's declaration takes the list as modifiable.
+    const std::span<const int> wanted = typeset::font_codepoints();
+    std::vector<int> codepoints(wanted.begin(), wanted.end());
+    font->glyphs = LoadFontData(file.bytes(), file.size(), kSdfFontBaseSize, codepoints.data(),
+                                static_cast<int>(codepoints.size()), FONT_SDF, &font->glyphCount);
     if (font->glyphs == nullptr || font->glyphCount <= 0) {
         // The texture and rectangles are still the default font's: not ours to unload.
         font->forget();

@@ -1,5 +1,6 @@
 // Loading of the shared SDF font: a TrueType file turned into signed-distance
-// glyphs for the printable ASCII range and packed into one atlas texture.
+// glyphs for the characters an English story is set with (printable ASCII,
+// Latin-1, typographic quotes and dashes) and packed into one atlas texture.
 //
 // The result is owned by std::shared_ptr so that the entry routine, the
 // typesetter and every paragraph draw can hold the same font; it is unloaded
@@ -16,8 +17,8 @@ namespace app {
 
 // Glyphs are rendered at this pixel size; drawing scales them by size / 32.
 inline constexpr int kSdfFontBaseSize = 32;
-// Codepoints 32 (space) to 126 (tilde), the range raylib generates by default.
-inline constexpr int kSdfFontGlyphCount = 95;
+// The glyphs made are those of typeset::font_codepoints(), the ones the
+// typesetter measures with.
 
 // Reads `path` and builds the font. Throws std::runtime_error when the file
 // cannot be read or holds no usable font: without glyphs nothing can be

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tools/truetype_font.h"
+#include "typeset/FontCodepoints.h"
 
 namespace fernhollow::tools {
 
@@ -16,18 +17,18 @@ font_glyphs::font_glyphs(const std::string& path) {
     try {
         const truetype_font truetype(std::move(bytes));
         const float scale = truetype.scale_for_pixel_height(static_cast<float>(base_size));
-        _glyphs.resize(glyph_count);
-        for (int i = 0; i < glyph_count; ++i) {
-            GlyphInfo& glyph = _glyphs[static_cast<std::size_t>(i)];
-            glyph.value = first_codepoint + i;
-            glyph.advanceX = static_cast<int>(static_cast<float>(truetype.advance_width(glyph.value)) * scale);
+        for (const int codepoint : typeset::font_codepoints()) {
+            GlyphInfo glyph{};
+            glyph.value = codepoint;
+            glyph.advanceX = static_cast<int>(static_cast<float>(truetype.advance_width(codepoint)) * scale);
+            _glyphs.push_back(glyph);
         }
     } catch (const std::runtime_error&) {
         // The reason is the reader's business; the user needs to know which file.
         throw std::runtime_error("no glyphs in font file " + path);
     }
     _font.baseSize = base_size;
-    _font.glyphCount = glyph_count;
+    _font.glyphCount = static_cast<int>(_glyphs.size());
     _font.glyphs = _glyphs.data();
 }
 

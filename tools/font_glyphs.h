@@ -1,7 +1,7 @@
 #pragma once
 // The glyphs of a TrueType font file as a raylib Font value, for measuring
-// text without a window: the codepoints 32 to 126 at base size 32, as the
-// player loads them, each with its codepoint and its advance in pixels at the
+// text without a window: the codepoints of typeset::font_codepoints() at base
+// size 32, as the player loads them, each with its codepoint and its advance in pixels at the
 // base size, computed as the window library computes it (the advance in font
 // units times the pixel scale, truncated to an int). The advances come from
 // the font's own tables (truetype_font), so nothing here needs the window
@@ -18,8 +18,6 @@ namespace fernhollow::tools {
 class font_glyphs {
 public:
     static constexpr int base_size = 32;
-    static constexpr int first_codepoint = 32;
-    static constexpr int glyph_count = 95;
 
     // Throws std::runtime_error when the file cannot be read or holds no font.
     explicit font_glyphs(const std::string& path);

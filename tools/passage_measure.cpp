@@ -2,8 +2,8 @@
 
 #include "tools/font_glyphs.h"
 #include "typeset/DrawnLines.h"
+#include "typeset/FontCodepoints.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace fernhollow::tools {
@@ -37,7 +37,6 @@ const passage_measure::shape& passage_measure::shape_of(const std::string& text)
     if (known != _shapes.end()) return known->second;
     const typeset::ParagraphLayout layout = _typesetter.typeset(text, line_width, font_size);
     shape measured;
-    measured.recorded = static_cast<std::uint32_t>(layout.lines.size());
     measured.drawn = static_cast<std::uint32_t>(layout.drawn_line_count());
     for (const typeset::LayoutLine& line : layout.lines) {
         measured.too_wide = measured.too_wide || line.width > line_width;
@@ -57,7 +56,7 @@ passage_size passage_measure::size(const std::vector<std::string>& story_lines,
     passage_size size;
     for (const std::string& line : story_lines) {
         const shape& measured = shape_of(line);
-        size.lines += std::max<std::uint32_t>(measured.recorded, 1) + 1;
+        size.lines += measured.drawn + 1;
         size.too_wide = size.too_wide || measured.too_wide;
     }
     for (const std::string& choice : choices) {
@@ -74,10 +73,12 @@ std::shared_ptr<const Font> load_measuring_font(const std::string& path) {
 }
 
 std::shared_ptr<const Font> make_even_font() {
-    std::vector<GlyphInfo> glyphs(font_glyphs::glyph_count);
-    for (int i = 0; i < font_glyphs::glyph_count; ++i) {
-        glyphs[static_cast<std::size_t>(i)].value = font_glyphs::first_codepoint + i;
-        glyphs[static_cast<std::size_t>(i)].advanceX = even_advance;
+    std::vector<GlyphInfo> glyphs;
+    for (const int codepoint : typeset::font_codepoints()) {
+        GlyphInfo glyph{};
+        glyph.value = codepoint;
+        glyph.advanceX = even_advance;
+        glyphs.push_back(glyph);
     }
     return share(std::move(glyphs));
 }

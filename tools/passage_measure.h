@@ -2,10 +2,9 @@
 // The height of a passage in the player's text column, in lines.
 //
 // The player typesets every story line and every choice 400 units wide at
-// size 14 and stacks them from the top of its panel: a story line takes its
-// typeset lines and one empty line after it (the last, short line of a
-// paragraph, which the line breaker leaves unrecorded, is drawn in that empty
-// line), and a choice takes all of its lines, its short last line included,
+// size 14 and stacks them from the top of its panel: a story line takes every
+// line it draws (the short last line the line breaker leaves unrecorded
+// included) and one empty line after it, and a choice takes all of its lines
 // with nothing after it. A story line that breaks nowhere is one line. The
 // height is the sum; the panel holds 29 such lines above the place where the
 // player draws its sample paragraph.
@@ -14,8 +13,8 @@
 // a single fragment wider than the column by itself; such a line runs past
 // the panel's edge, which the size reports.
 //
-// Without a real font every printable character is measured as the same
-// width, 15/32 of the font size (6.5625 at size 14), about 60 to a line.
+// Without a real font every character the player loads is measured as the
+// same width, 15/32 of the font size (6.5625 at size 14), about 60 to a line.
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +40,6 @@ public:
 
 private:
     struct shape {
-        std::uint32_t recorded = 0;  // line records of the layout
         std::uint32_t drawn = 0;     // lines drawn, the unrecorded last line included
         bool too_wide = false;       // some line is wider than the column
     };
@@ -52,11 +50,11 @@ private:
 };
 
 // The glyph advances of the TrueType font at `path`, loaded as the player
-// loads its font (base size 32, codepoints 32 to 126); no window is needed.
+// loads its font (base size 32, typeset::font_codepoints()); no window is needed.
 // Throws std::runtime_error when the file cannot be read or is not a font.
 std::shared_ptr<const Font> load_measuring_font(const std::string& path);
 
-// A font whose printable characters all advance 15 at base size 32.
+// A font whose characters (those the player loads) all advance 15 at base size 32.
 std::shared_ptr<const Font> make_even_font();
 
 }  // namespace fernhollow::tools

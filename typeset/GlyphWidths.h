@@ -1,51 +1,54 @@
 #pragma once
-// Widths of single text bytes in one font at one size.
+// Widths of characters in one font at one size.
 //
-// Each byte is looked up as a codepoint of its own: the byte taken as a
-// signed 8-bit value, so every byte from 0x80 up (any part of a multi-byte
-// UTF-8 character) is a negative codepoint that finds no glyph and measures
-// as the font's fallback glyph. A width is the glyph's advance (pixels at the
-// font's base size) times scale; the atlas rectangles are never consulted.
+// A character is measured by the glyph of its codepoint (typeset/Utf8.h
+// decodes the text; a malformed byte reads as "?"). A width is the glyph's
+// advance (pixels at the font's base size) times scale; the atlas rectangles
+// are never consulted. A codepoint the font has no glyph for measures as the
+// glyph the window library draws in its place: the glyph of "?", else the
+// first glyph.
 //
-// The advances are read from the font's own glyph table (the glyph whose
-// codepoint matches, else the glyph of "?", else the first glyph), not through
-// the window library: the typesetter must not depend on it, and the library
+// The advances are read from the font's own glyph table, not through the
+// window library: the typesetter must not depend on it, and the library
 // answers glyph 0 for a font without atlas rectangles, which a font built
 // only for measuring has no need of. A font without glyph data measures
 // everything as 0.
 
-#include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "raylib.h"
 
 namespace typeset {
 
-// The advance of every byte value in one font, looked up once: the glyph
-// search is linear in the font's glyph count.
+// The advance of every codepoint of one font, looked up once so that
+// measuring a character takes constant time whatever the glyph count.
 class GlyphAdvances {
 public:
     // `font` may be null; it is read only here.
     explicit GlyphAdvances(const Font* font);
 
-    int of_byte(char byte) const { return by_byte_[static_cast<unsigned char>(byte)]; }
-    int hyphen() const { return hyphen_; }
+    int of_codepoint(int codepoint) const {
+        if (codepoint >= 0 && static_cast<std::size_t>(codepoint) < near_.size())
+            return near_[static_cast<std::size_t>(codepoint)];
+        const auto found = far_.find(codepoint);
+        return found == far_.end() ? fallback_ : found->second;
+    }
+    int hyphen() const { return of_codepoint('-'); }
 
 private:
-    std::array<int, 256> by_byte_{};  // by unsigned byte value
-    int hyphen_ = 0;
+    std::vector<int> near_;             // by codepoint, up to the font's largest below 0x3000
+    std::unordered_map<int, int> far_;  // the font's codepoints from 0x3000 up, and negative ones
+    int fallback_ = 0;                  // for a codepoint the font lacks
 };
 
-// The index of the glyph that draws `codepoint` in `font`: its own, else the
-// glyph of "?", else 0; -1 when the font has no glyphs.
-int glyph_index(const Font& font, int codepoint);
-
-// Byte widths at one size: advance times scale.
+// Character widths at one size: advance times scale.
 class GlyphWidths {
 public:
     // `advances` must outlive this object; scale is font size / base size.
     GlyphWidths(const GlyphAdvances& advances, float scale) : advances_(advances), scale_(scale) {}
 
-    float of_byte(char byte) const { return static_cast<float>(advances_.of_byte(byte)) * scale_; }
+    float of_codepoint(int codepoint) const { return static_cast<float>(advances_.of_codepoint(codepoint)) * scale_; }
     float hyphen() const { return static_cast<float>(advances_.hyphen()) * scale_; }
 
 private:

@@ -48,7 +48,7 @@ namespace typeset {
 struct Fragment {
     std::int32_t first = 0;   // byte index of the first byte, in the trimmed text
     std::int32_t last = 0;    // byte index of the last byte, inclusive
-    float width = 0.0f;       // sum of the byte widths, pixels; no added hyphen
+    float width = 0.0f;       // sum of its characters' widths, pixels; no added hyphen
     bool hyphenated = false;  // ends inside its word: the next fragment continues it
     bool own_hyphen = false;  // ends with the word's own "-" (then also `hyphenated`)
 

@@ -9,6 +9,7 @@
 #include "typeset/GlyphWidths.h"
 #include "typeset/HyphenationCache.h"
 #include "typeset/LineBreaker.h"
+#include "typeset/Utf8.h"
 
 namespace typeset {
 namespace {
@@ -47,22 +48,32 @@ public:
 
     ParagraphLayout build() && {
         const std::size_t length = text_.size();
-        for (std::size_t k = 0; k <= length; ++k) {
-            if (k == length || is_separator(text_[k])) {
+        std::size_t k = 0;
+        while (k < length) {
+            if (is_separator(text_[k])) {
                 if (word_start_ >= 0) close_word(static_cast<std::int32_t>(k));
+                ++k;
             } else {
-                add_byte(static_cast<std::int32_t>(k));
+                // A separator is one byte below 0x80, so no character spans one.
+                k += add_character(k);
             }
         }
+        if (word_start_ >= 0) close_word(static_cast<std::int32_t>(length));
         layout_.lines = breaker_.finish();
         return std::move(layout_);
     }
 
 private:
-    void add_byte(std::int32_t k) {
-        if (word_start_ < 0) word_start_ = k;
+    // The character at byte k joins the open word; returns its length in
+    // bytes. Its width is counted at its last byte: words break only after a
+    // character's last byte, so the prefix widths are read only there.
+    std::size_t add_character(std::size_t k) {
+        if (word_start_ < 0) word_start_ = static_cast<std::int32_t>(k);
+        const DecodedCharacter character = decode_character(text_, k);
         const float before = prefix_widths_.empty() ? 0.0f : prefix_widths_.back();
-        prefix_widths_.push_back(before + widths_.of_byte(text_[static_cast<std::size_t>(k)]));
+        for (int i = 1; i < character.length; ++i) prefix_widths_.push_back(before);
+        prefix_widths_.push_back(before + widths_.of_codepoint(character.codepoint));
+        return static_cast<std::size_t>(character.length);
     }
 
     // The open word is bytes word_start_ .. end - 1.
@@ -99,7 +110,8 @@ private:
     std::string_view text_;
     ParagraphLayout layout_;
     std::vector<RunningTotal> totals_;  // parallel to layout_.fragments
-    std::vector<float> prefix_widths_;  // of the open word: width of its bytes 0..i
+    std::vector<float> prefix_widths_;  // of the open word: width of its bytes 0..i, a character's
+                                        // width counted at its last byte
     std::int32_t word_start_ = -1;      // first byte of the open word; -1 when none is open
     GlyphWidths widths_;
     HyphenationCache& hyphenation_;

@@ -6,6 +6,7 @@
 
 #include "typeset/DrawnLines.h"
 #include "typeset/Typesetter.h"
+#include "typeset/Utf8.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ Vector2 Paragraph::draw(std::shared_ptr<const Font> font, Vector2 position, floa
 }
 
 std::int32_t Paragraph::glyph_count() const {
+    const std::string_view trimmed = typeset::trim_paragraph(text);
     std::int32_t count = 0;
-    for (const typeset::Fragment& fragment : layout.fragments) count += fragment.last - fragment.first + 1;
+    // A fragment holds no space or tab, the two characters drawn without a glyph.
+    for (const typeset::Fragment& fragment : layout.fragments)
+        count += typeset::character_count(piece_of(trimmed, fragment));
     for (const typeset::LayoutLine& line : layout.lines) {
         if (layout.fragments[static_cast<std::size_t>(line.last_fragment)].adds_hyphen()) ++count;
     }
@@ -60,7 +64,6 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
     const std::vector<typeset::DrawnLine> lines = typeset::drawn_lines(layout, line_width, font_size, 0.0f);
     const float natural_gap = font_size / 3.0f;
     float widest = 0.0f;
-    std::size_t recorded = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const typeset::DrawnLine& line = lines[k];
         const float row = static_cast<float>(k) * line_height;
@@ -74,8 +77,9 @@ Vector2 Paragraph::place(Vector2 position, float line_width, float font_size, fl
         // takes the gap after its last word.
         const bool joined = layout.fragments[static_cast<std::size_t>(line.pieces.back().fragment)].hyphenated;
         widest = std::max(widest, line.recorded || joined ? line.width : line.width + natural_gap);
-        if (line.recorded) ++recorded;
     }
-    const float rows = layout.lines.empty() ? 1.0f : static_cast<float>(recorded);
+    // Every line drawn, the unrecorded last one included; an empty paragraph
+    // still takes its line.
+    const float rows = static_cast<float>(std::max<std::size_t>(lines.size(), 1));
     return Vector2{widest, line_height * rows};
 }

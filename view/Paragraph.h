@@ -4,8 +4,9 @@
 // A paragraph is a story line, the text of one choice, or the sample
 // sentence. It is built once (text and layout together) and never changed.
 // Drawing walks the layout's fragments and puts each on screen as one piece:
-// the fragment's bytes, cut from the trimmed text, plus a hyphen where a
-// recorded line ends inside a word.
+// the fragment's bytes (UTF-8, decoded by the window library into one glyph
+// per character), cut from the trimmed text, plus a hyphen where a recorded
+// line ends inside a word.
 //
 // Placement is the layout's own drawing rule (typeset/ParagraphLayout.h),
 // worked out by typeset::drawn_lines, all in camera units:
@@ -19,15 +20,14 @@
 //   of its word;
 // - a hyphen is added only where a record ends inside a word that has no
 //   hyphen of its own there.
-// The size returned is the widest line extent and the height of the recorded
-// lines only (one line when there are none), which is what the story
-// paragraphs are stacked by. The unrecorded last line lies below that height;
-// the layout's `drawn_line_count` counts it, for callers that must not let the
-// next paragraph overlap it (the choices).
+// The size returned is the widest line extent and the height of every line
+// drawn, the unrecorded last line included (one line for an empty paragraph):
+// the frame stacks story paragraphs and choices on it, so nothing drawn ever
+// lies below the height a paragraph reports.
 //
 // The reveal: glyphs are drawn in the order of the pieces, one quad per
-// glyph, so a shader counting quads within its section shows the first N
-// glyphs of the paragraph in reading order (spaces are never drawn).
+// character, so a shader counting quads within its section shows the first N
+// characters of the paragraph in reading order (spaces are never drawn).
 
 #include <cstdint>
 #include <memory>
@@ -56,10 +56,11 @@ struct Paragraph {
     Vector2 draw(std::shared_ptr<const Font> font, Vector2 position, float line_width, float font_size,
                  float line_height, Color colour) const;
 
-    // The glyphs draw puts on screen: every byte of every fragment and each
-    // hyphen added at a line end. The reveal must count to this, not to the
-    // fragment bytes alone, or a passage with added hyphens never shows its
-    // last characters.
+    // The glyphs draw puts on screen: every character of every fragment (a
+    // curly quote is one, though it takes three bytes) and each hyphen added
+    // at a line end. The reveal must count to exactly this: counting bytes
+    // would hold it past the last glyph, and leaving out the added hyphens
+    // would never show a passage's last characters.
     std::int32_t glyph_count() const;
 
     // The placement of draw without the drawing: each piece goes to `sink`.

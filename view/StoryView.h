@@ -5,7 +5,7 @@
 // handles) and a typesetter. `advance` pulls every line the runner produces up
 // to the next choice point, typesets each into a Paragraph, and builds the
 // reveal: an int tween from 0 to one more than the number of glyphs the
-// passage draws (the bytes of its words and the hyphens added at line ends;
+// passage draws (the characters of its words and the hyphens added at line ends;
 // spaces are not drawn), lasting that many thirtieths of a second. The
 // current choices become paragraphs of their own, each with a float tween
 // that holds at 0 for 150 ms per choice index and then ramps to 1 over

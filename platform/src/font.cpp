@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform_state.h"
 #include "raylib.h"
 
 namespace {
@@ -202,11 +203,13 @@ GlyphInfo* LoadFontData(const unsigned char* fileData, int dataSize, int fontSiz
         glyphs[i] = make_glyph(info, scale, ascent, codepoint, fontSize, type);
     }
     if (glyphCount != nullptr) *glyphCount = count;
+    platform::platform_state().glyph_indexes.remember(glyphs, count);
     return glyphs;
 }
 
 void UnloadFontData(GlyphInfo* glyphs, int glyphCount) {
     if (glyphs == nullptr) return;
+    platform::platform_state().glyph_indexes.forget(glyphs);
     for (int i = 0; i < glyphCount; ++i) std::free(glyphs[i].image.data);
     std::free(glyphs);
 }
@@ -266,8 +269,15 @@ bool IsFontValid(Font font) {
 // The glyph of `codepoint`, else the glyph of '?', else glyph 0. Like raylib
 // 6, a font that is not valid answers 0 for everything, so a font assembled
 // without its atlas rectangles shows up here as every glyph measuring alike.
+// Glyphs from LoadFontData are found through their index; others by search.
 int GetGlyphIndex(Font font, int codepoint) {
     if (!IsFontValid(font)) return 0;
+    if (const platform::GlyphIndex* index =
+            platform::platform_state().glyph_indexes.find(font.glyphs, font.glyphCount)) {
+        const int found = index->find(codepoint);
+        if (found < 0) return index->fallback();
+        if (font.glyphs[found].value == codepoint) return found;
+    }
     int fallback = 0;
     for (int i = 0; i < font.glyphCount; ++i) {
         if (font.glyphs[i].value == codepoint) return i;

@@ -1,7 +1,8 @@
 // platform_state.h: the state behind raylib's context-free C API.
 //
 // raylib's functions take no handle, so the layer keeps one process-wide
-// PlatformState: the trace level, and the open window when there is one.
+// PlatformState: the trace level, the open window when there is one, and
+// the indexes of the loaded fonts' glyphs.
 // Everything that needs the window or its OpenGL context lives in OpenWindow,
 // which exists exactly while IsWindowReady() is true; functions that need it
 // begin by asking current_window() and do nothing when it is null. Only the
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "gif_recorder.h"
+#include "glyph_index.h"
 #include "input_state.h"
 #include "quad_batch.h"
 #include "raylib.h"
@@ -57,6 +59,7 @@ public:
 struct PlatformState {
     int log_level = LOG_INFO;            // TraceLog prints this level and above
     std::unique_ptr<OpenWindow> window;  // null while no window is open
+    GlyphIndexes glyph_indexes;          // of the glyph arrays LoadFontData made
 };
 
 PlatformState& platform_state();

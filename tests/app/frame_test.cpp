@@ -28,8 +28,8 @@ std::string words(const char* word, int count) {
 
 // Story lines of one line (no line record: height 16.800001) and of exactly
 // two full lines (two records: 33.600002); a first choice of one full line
-// and a short unrecorded second line (reported height 16.800001, covering
-// 33.600002) and a one-line second choice.
+// and a short unrecorded second line (two lines drawn: 33.600002) and a
+// one-line second choice.
 const std::vector<Passage> kPassages{
     {{"Dusk.", words("amber", 20)}, {{words("mossy", 15), 2}, {"Stay", 1}}},
     {{"Morning."}, {{"Rise", -1}, {"Sleep", -1}, {"Sing", -1}}},
@@ -143,7 +143,7 @@ TEST_F(Frame, FirstFrameLaysOutPanelStoryChoicesAndSample) {
     // the second choice sits below both lines of the first.
     const Expected expected[] = {{670.0f, 10.0f, 16.800001f, 255, 255, 0},
                                  {670.0f, 43.600002f, 33.600002f, 255, 255, 0},
-                                 {685.0f, 94.0f, 16.800001f, 161, 0, 100000},
+                                 {685.0f, 94.0f, 33.600002f, 161, 0, 100000},
                                  {685.0f, 127.6f, 16.800001f, 161, 0, 100000}};
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         SCOPED_TRACE(drawn[i].text);
@@ -237,6 +237,28 @@ TEST_F(Frame, ClickingTheSecondChoiceChoosesIndexOne) {
     EXPECT_EQ(drawn[4].colour.a, 0);
     EXPECT_EQ(drawn[4].position.x, 685.0f);
     EXPECT_EQ(canvas_.samples().size(), 3u);
+}
+
+// Paragraphs whose last lines are short (fifteen five-letter words: one full
+// line of ten, five more left unrecorded) and one that is a line of its own:
+// each is followed by the same one-line gap.
+class FrameWithShortLastLines : public Frame {
+protected:
+    FrameWithShortLastLines() : Frame({{{words("mossy", 15), words("amber", 15), "Dusk."}, {}}}) {}
+};
+
+TEST_F(FrameWithShortLastLines, EveryStoryParagraphIsFollowedByOneLineOfGap) {
+    frame(0.0f, 0.0f, 0.0f, false);
+    const std::vector<Drawn> drawn = canvas_.others();
+    ASSERT_EQ(drawn.size(), 3u);
+    // Tops: 10; 33.600002 + 16.800001 + 10; twice that gap and height, + 10.
+    const float tops[] = {10.0f, 60.400003f, 110.800006f};
+    const float heights[] = {33.600002f, 33.600002f, 16.800001f};
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(drawn[i].text);
+        EXPECT_FLOAT_EQ(drawn[i].position.y, tops[i]);
+        EXPECT_FLOAT_EQ(drawn[i].size.y, heights[i]);
+    }
 }
 
 class FrameWithoutChoices : public Frame {

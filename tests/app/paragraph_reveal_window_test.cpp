@@ -143,4 +143,22 @@ TEST_F(ParagraphReveal, ShowsTheFirstGlyphsInReadingOrder) {
     }
 }
 
+// A curly quote is one glyph though it takes three bytes: the reveal counts
+// to the paragraph's glyph count and no further, so one less than that
+// count hides exactly the last glyph, and the count itself shows it.
+TEST_F(ParagraphReveal, CountsCurlyQuotesOnceAndEndsAtTheLastGlyph) {
+    const typeset::Typesetter typesetter(font_, nullptr);
+    paragraph_.text = "\xE2\x80\x9COwl\xE2\x80\x9D hoots.";
+    paragraph_.layout = typesetter.typeset(paragraph_.text, app::kLineWidth, app::kFontSize);
+    ASSERT_EQ(paragraph_.glyph_count(), 11);  // “ O w l ” and h o o t s .
+    PiecePositions pieces;
+    paragraph_.place(kAt, app::kLineWidth, app::kFontSize, app::kLineHeight, pieces);
+    ASSERT_EQ(pieces.texts.size(), 2u);
+    const float stop = pieces.positions[1].x + advance('h') + 2.0f * advance('o') + advance('t') + advance('s');
+
+    EXPECT_EQ(brightest(draw(10), stop + 1.0f, stop + advance('.') + 2.0f), 0) << "the full stop hidden";
+    EXPECT_GT(brightest(draw(10), pieces.positions[1].x, stop - 1.0f), 128) << "hoots shown";
+    EXPECT_GT(brightest(draw(11), stop, stop + advance('.') + 1.0f), 128) << "the full stop shown";
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/window_guard.h"
 
@@ -27,15 +28,25 @@ GLint texture_parameter(unsigned int texture, GLenum parameter) {
     return value;
 }
 
-TEST_F(SdfFont, HasThePrintableAsciiGlyphsAtSize32WithBilinearFiltering) {
+TEST_F(SdfFont, HasAsciiLatin1AndTypographicGlyphsAtSize32WithBilinearFiltering) {
     const std::shared_ptr<raylib::Font> font = app::load_sdf_font(kFontFile);
     EXPECT_EQ(font->baseSize, 32);
-    EXPECT_EQ(font->glyphCount, 95);
+    // 32 to 126, 160 to 255, and ‘ ’ “ ” – — …
+    std::vector<int> expected;
+    for (int codepoint = 32; codepoint <= 126; ++codepoint) expected.push_back(codepoint);
+    for (int codepoint = 160; codepoint <= 255; ++codepoint) expected.push_back(codepoint);
+    for (const int codepoint : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026}) expected.push_back(codepoint);
+    ASSERT_EQ(font->glyphCount, static_cast<int>(expected.size()));
     EXPECT_EQ(font->glyphPadding, 0);
     ASSERT_NE(font->glyphs, nullptr);
     ASSERT_NE(font->recs, nullptr);
     for (int index = 0; index < font->glyphCount; ++index) {
-        EXPECT_EQ(font->glyphs[index].value, 32 + index);
+        EXPECT_EQ(font->glyphs[index].value, expected[static_cast<std::size_t>(index)]);
+        // Every one but the two spaces has an outline to draw.
+        const int codepoint = expected[static_cast<std::size_t>(index)];
+        if (codepoint != ' ' && codepoint != 0xA0) {
+            EXPECT_GT(font->recs[index].width, 0.0f) << "codepoint " << codepoint;
+        }
     }
     EXPECT_NE(font->texture.id, 0u);
     EXPECT_EQ(font->texture.format, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA);

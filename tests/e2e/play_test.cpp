@@ -7,6 +7,7 @@
 // Story text is white on the dark panel, choices orange; a band of the panel
 // "has text" when some pixel in it is clearly lighter than the panel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -94,7 +95,9 @@ e2e::Screenshot screenshot(const std::string& name) {
 bool wait_for_panel(const e2e::WindowPlace& window) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const e2e::Screenshot shot = screenshot("waiting");
+        // Named by process: the tests of this file run at once, and one must
+        // not read the file while another rewrites it.
+        const e2e::Screenshot shot = screenshot("waiting_" + std::to_string(getpid()));
         if (shot.at(window.x + 1000, window.y + 700) == kPanel) return true;
     }
     return false;

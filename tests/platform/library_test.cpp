@@ -255,6 +255,39 @@ TEST_F(RealFont, ChosenCodepointsAndCoverageBitmaps) {
     UnloadFontData(chosen, made);
 }
 
+// The glyphs LoadFontData makes are found through an index: it must answer
+// as the plain search does (first match, else the first "?", else 0), for
+// codepoints near and far, and never name a glyph that no longer holds the
+// codepoint.
+TEST_F(RealFont, LoadedGlyphsAreFoundAsBySearch) {
+    const int wanted[] = {'A', 'B', 'A', 0x2019, 0x1F33F, '?', 0xA0, '?'};
+    int made = -1;
+    GlyphInfo* loaded = LoadFontData(data.get(), size, 16, wanted, 8, FONT_SDF, &made);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(made, 8);
+    std::vector<Rectangle> recs(8);
+    Font font{};
+    font.baseSize = 16;
+    font.glyphCount = made;
+    font.glyphs = loaded;
+    font.recs = recs.data();
+    struct Case {
+        int codepoint;
+        int index;
+    };
+    for (const Case c : {Case{'A', 0}, Case{'B', 1}, Case{0x2019, 3}, Case{0x1F33F, 4}, Case{'?', 5}, Case{0xA0, 6},
+                         Case{'Z', 5}, Case{0x2603, 5}, Case{-61, 5}, Case{0x10FFFF, 5}}) {
+        EXPECT_EQ(GetGlyphIndex(font, c.codepoint), c.index) << c.codepoint;
+    }
+    loaded[1].value = 'C';  // the index still says 'B' is glyph 1
+    EXPECT_EQ(GetGlyphIndex(font, 'B'), 5);
+    Font fewer = font;
+    fewer.glyphCount = 5;  // not the array that was indexed: searched, and without a "?"
+    EXPECT_EQ(GetGlyphIndex(fewer, 'Z'), 0);
+    EXPECT_EQ(GetGlyphIndex(fewer, 0x1F33F), 4);
+    UnloadFontData(loaded, made);
+}
+
 // Without a list the count says how many codepoints from 32 on; a list
 // without a count is not read at all; the count made may go unreported.
 TEST_F(RealFont, CountWithoutAListAndAListWithoutACount) {

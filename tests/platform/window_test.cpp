@@ -45,11 +45,21 @@ TEST_F(WindowBasics, RectanglesAreDrawnInCameraSpace) {
     EXPECT_EQ(frame.at(kWidth - 1, kHeight - 1).r, 20) << "the panel reaches the bottom-right corner";
 }
 
+// raylib reads the exit key in the input poll at the end of a frame, so
+// WindowShouldClose may answer true only from the next frame on, and it may
+// answer so for that one frame alone (a system raylib clears the request at
+// the following poll): it is asked after every frame from the moment the key
+// goes down, and once is enough.
 TEST_F(WindowBasics, EscapeMakesWindowShouldCloseTrue) {
     run_frames(3);  // let the window appear before typing into it
     xdotool("mousemove --sync 600 300");
-    press_keys({"Escape"});
-    EXPECT_TRUE(run_frames_until([] { return WindowShouldClose(); }, 300));
+    bool asked_to_close = false;
+    const auto ask = [&asked_to_close] {
+        asked_to_close = asked_to_close || WindowShouldClose();
+        return asked_to_close;
+    };
+    press_keys({"Escape"}, [&ask] { ask(); });
+    EXPECT_TRUE(asked_to_close || run_frames_until(ask, 300));
 }
 
 TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown) {
@@ -72,12 +82,18 @@ TEST_F(WindowBasics, MouseButtonCountsAsPressedOnlyOnTheFrameItWentDown) {
     SetMouseCursor(MOUSE_CURSOR_DEFAULT);
 }
 
+// A paced frame ends no sooner than a target period after the end of the
+// one before. The first frame after the window opened (or after any pause
+// between frames) is paced from the end of that previous frame, so it may be
+// short: one frame is run first, and the count starts at its end. Each frame
+// is allowed a millisecond of timer slack.
 TEST_F(WindowBasics, FramesArePacedToTheTargetRate) {
     SetTargetFPS(60);
+    run_frames(1);
     const double start = GetTime();
     run_frames(6);
-    EXPECT_GE(GetFrameTime(), 1.0f / 60.0f - 0.0005f);
-    EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 0.003);
+    EXPECT_GE(GetFrameTime(), 1.0f / 60.0f - 0.001f);
+    EXPECT_GE(GetTime() - start, 6.0 / 60.0 - 6 * 0.001);
 }
 
 TEST_F(WindowBasics, F12SavesAScreenshotNamedFromTheCounter) {

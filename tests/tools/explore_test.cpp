@@ -281,9 +281,9 @@ TEST(Explore, ReportsTheLimitsItStoppedAt) {
 
 TEST(Explore, ReportsPassagesTallerThanTheLineLimit) {
     // With even glyphs only lines of exactly 13 four-letter words are
-    // feasible: the 30-word line takes 2 lines, its 4-word rest and one
-    // empty line (3); the 26-word choice 2 lines; "Go" 1. The ending's
-    // passage takes 2 and is within both limits.
+    // feasible: the 30-word line takes 2 lines, a third for its 4-word rest
+    // and one empty line (4); the 26-word choice 2 lines; "Go" 1. The
+    // ending's passage takes 2 and is within both limits.
     const program_result over = explore(tall_story(), {"--max-lines", "5"});
     EXPECT_EQ(over.output,
               "runs: 2 (depth limit 200, run limit 100000)\n"
@@ -295,14 +295,14 @@ TEST(Explore, ReportsPassagesTallerThanTheLineLimit) {
                   "never reached: 0\n"
                   "runtime errors: 0\n"
                   "passages that do not fit in 5 lines: 1\n"
-                  "  6 lines, \"" +
+                  "  7 lines, \"" +
                   words(30).substr(0, 57) +
                   "...\", first after:\n"
                   "    (no choice)\n");
     EXPECT_EQ(over.status, 1);
 
-    const program_result within = explore(tall_story(), {"--max-lines", "6"});
-    EXPECT_NE(within.output.find("passages that do not fit in 6 lines: 0\n"), std::string::npos) << within.output;
+    const program_result within = explore(tall_story(), {"--max-lines", "7"});
+    EXPECT_NE(within.output.find("passages that do not fit in 7 lines: 0\n"), std::string::npos) << within.output;
     EXPECT_EQ(within.status, 0);
 }
 
@@ -370,11 +370,11 @@ TEST(PassageMeasure, StacksStoryLinesWithAGapAndChoicesWithout) {
         {{""}, {}, 2, false},         // an empty line still takes a line and its gap
         {{"Short."}, {}, 2, false},   // no recorded line: one line and the gap
         {{words(26)}, {}, 3, false},  // two recorded lines, then the gap
-        {{words(30)}, {}, 3, false},  // the short last line sits in the gap
+        {{words(30)}, {}, 4, false},  // two recorded lines, the short last line, then the gap
         {{}, {"Go"}, 1, false},
         {{}, {words(26)}, 2, false},
         {{}, {words(30)}, 3, false},  // a choice's short last line is its own
-        {{words(30), "Short."}, {words(30), "Go"}, 3 + 2 + 3 + 1, false},
+        {{words(30), "Short."}, {words(30), "Go"}, 4 + 2 + 3 + 1, false},
         {{long_word(60)}, {}, 2, false},
         {{long_word(70)}, {}, 2, true},
         {{}, {long_word(60) + " " + long_word(10)}, 2, false},  // 464 with the space: a word a line

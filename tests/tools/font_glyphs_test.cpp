@@ -5,6 +5,7 @@
 // does not draw. Built only where a raylib is.
 
 #include "tools/font_glyphs.h"
+#include "typeset/FontCodepoints.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,14 @@ TEST(FontGlyphs, AdvancesAgreeWithTheWindowLibraryOnThePlayersFont) {
     ASSERT_TRUE(file) << FERNHOLLOW_FONT_FILE;
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
     int made = 0;
-    // As the player loads its font: signed distance fields at base size 32.
-    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), font_glyphs::base_size, nullptr,
-                                     font_glyphs::glyph_count, FONT_SDF, &made);
+    // As the player loads its font: signed distance fields at base size 32,
+    // ASCII, Latin-1 and the typographic punctuation.
+    std::vector<int> codepoints(typeset::font_codepoints().begin(), typeset::font_codepoints().end());
+    GlyphInfo* loaded = LoadFontData(bytes.data(), static_cast<int>(bytes.size()), font_glyphs::base_size,
+                                     codepoints.data(), static_cast<int>(codepoints.size()), FONT_SDF, &made);
     const std::unique_ptr<GlyphInfo, glyphs_release> drawn(loaded, glyphs_release{made});
     ASSERT_NE(drawn, nullptr);
-    ASSERT_EQ(made, font_glyphs::glyph_count);
+    ASSERT_EQ(made, 95 + 96 + 7);
 
     const font_glyphs measured(FERNHOLLOW_FONT_FILE);
     const Font& font = measured.font();

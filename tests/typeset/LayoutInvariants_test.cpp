@@ -5,11 +5,13 @@
 // exactly those a slow search over every pair of breaks finds, every one of
 // them within its glue's limits.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 
 #include "support/TestDictionary.h"
 #include "support/TestFont.h"
+#include "typeset/FontCodepoints.h"
 #include "typeset/LineBreaker.h"
 #include "typeset/Typesetter.h"
 
@@ -64,11 +67,26 @@ int varied_advance(int codepoint) {
     return 10 + (codepoint * 7) % 21;
 }
 
-// The advance the font gives a byte: bytes outside 32..126 find no glyph and
-// take the advance of "?".
-int advance_of_byte(const Setting& setting, char byte) {
-    const int codepoint = static_cast<signed char>(byte);
-    return setting.advance(codepoint >= 32 && codepoint <= 126 ? codepoint : '?');
+// The texts here are well-formed UTF-8: a character's length follows from
+// its first byte.
+std::size_t character_length(char first) {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+
+int codepoint_at(std::string_view text, std::size_t k) {
+    const std::size_t length = character_length(text[k]);
+    const auto first = static_cast<unsigned char>(text[k]);
+    int codepoint = length == 1 ? first : first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) codepoint = (codepoint << 6) | (text[k + i] & 0x3F);
+    return codepoint;
+}
+
+// The advance the font gives a character: codepoints the font was not loaded
+// with take the advance of "?".
+int advance_of_character(const Setting& setting, int codepoint) {
+    const std::span<const int> loaded = font_codepoints();
+    return setting.advance(std::find(loaded.begin(), loaded.end(), codepoint) != loaded.end() ? codepoint : '?');
 }
 
 std::vector<Setting> settings() {
@@ -110,8 +128,9 @@ public:
     void widths_add_up() const {
         for (const Fragment& fragment : layout_.fragments) {
             float sum = 0.0f;
-            for (auto k = fragment.first; k <= fragment.last; ++k)
-                sum += static_cast<float>(advance_of_byte(setting_, text_[static_cast<std::size_t>(k)])) * scale_;
+            for (auto k = static_cast<std::size_t>(fragment.first); k <= static_cast<std::size_t>(fragment.last);
+                 k += character_length(text_[k]))
+                sum += static_cast<float>(advance_of_character(setting_, codepoint_at(text_, k))) * scale_;
             EXPECT_NEAR(fragment.width, sum, 1e-3f * sum);
         }
         std::int32_t first = 0;

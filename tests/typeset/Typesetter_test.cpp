@@ -19,6 +19,7 @@ namespace {
 constexpr float size = 14.0f;
 constexpr float letter = 7.0f;
 constexpr float fallback = 10.5f;
+constexpr float apostrophe = 5.25f;  // "’"
 
 using Fragments = std::vector<Fragment>;
 using Lines = std::vector<LayoutLine>;
@@ -57,9 +58,16 @@ TEST(Typesetter, CutsWordsFromTheTrimmedText) {
         {"a vertical tab is not trimmed", "\vab\f", {{1, 2, 2 * letter, false}}},
         {"a one-byte word", "x", {{0, 0, letter, false}}},
         {"punctuation stays with its word", "yes, no.", {{0, 3, 4 * letter, false}, {5, 7, 3 * letter, false}}},
-        {"each byte of a UTF-8 character measures as the fallback",
-         "caf\xC3\xA9",
-         {{0, 4, 3 * letter + 2 * fallback, false}}},
+        {"a UTF-8 character is one character", "caf\xC3\xA9", {{0, 4, 4 * letter, false}}},
+        {"a curly apostrophe measures by its own advance", "it\xE2\x80\x99s", {{0, 5, 3 * letter + apostrophe, false}}},
+        {"a character the font lacks measures as the fallback, once",
+         "a\xF0\x9F\x8C\xBF",
+         {{0, 4, letter + fallback, false}}},
+        {"a malformed byte measures as the fallback",
+         "a\xC3"
+         "b\x80",
+         {{0, 3, 2 * letter + 2 * fallback, false}}},
+        {"a sequence cut short by the end of the text", "a\xE2\x80", {{0, 2, letter + 2 * fallback, false}}},
         {"a control byte is part of a word",
          "a\x01"
          "b",
@@ -251,9 +259,8 @@ TEST(Typesetter, AdvancesComeFromTheGlyphTableAlone) {
     bare->recs = nullptr;
     const Typesetter typesetter(bare, {});
     const auto layout = typesetter.typeset("ab-c caf\xC3\xA9", 400.0f, size);
-    const Fragments expected{{0, 2, 2 * letter + 3.5f, true, true},
-                             {3, 3, letter, false, false},
-                             {5, 9, 3 * letter + 2 * fallback, false, false}};
+    const Fragments expected{
+        {0, 2, 2 * letter + 3.5f, true, true}, {3, 3, letter, false, false}, {5, 9, 4 * letter, false, false}};
     EXPECT_EQ(layout.fragments, expected);
     EXPECT_EQ(typesetter.hyphen_width(size), 3.5f);
 }

@@ -39,6 +39,13 @@ typeset::Fragment own_hyphen(int first, int last, float width) {
     return typeset::Fragment{first, last, width, true, true};
 }
 
+// The characters of well-formed UTF-8: the bytes that are not continuation bytes.
+std::int32_t characters_in(const std::string& text) {
+    std::int32_t count = 0;
+    for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 struct PlacementCase {
     const char* name;
     std::string text;
@@ -77,7 +84,7 @@ TEST_P(ParagraphPlacement, PiecesAndSize) {
     EXPECT_EQ(paragraph.layout.drawn_line_count(), test.covered_lines);
     // The reveal counts exactly the glyphs drawn: pieces never hold a space.
     std::int32_t drawn_glyphs = 0;
-    for (const Piece& piece : recorded.pieces) drawn_glyphs += static_cast<std::int32_t>(piece.text.size());
+    for (const Piece& piece : recorded.pieces) drawn_glyphs += characters_in(piece.text);
     EXPECT_EQ(paragraph.glyph_count(), drawn_glyphs);
 }
 
@@ -98,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       1},
         // Every record followed by more text is justified: lines 0 to 2
         // ((100 - 20) / 1 = 80, (100 - 30) / 2 = 35, 80); the unrecorded
-        // last line 3 at natural gaps.
+        // last line 3 at natural gaps, and counted in the height: 4 lines.
         PlacementCase{
             "three_records_and_a_short_last_line",
             "ab cd ef gh ij kl mn op qr",
@@ -118,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"op", 5.0f, 37.0f},
              {"qr", 19.0f, 37.0f}},
             100.0f,
-            30.0f,
+            40.0f,
             4},
         // A single record that is the paragraph's last line and fits at
         // natural width (20 + 4 <= 100): natural gaps.
@@ -155,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             10.0f,
             {{"xy", 5.0f, 7.0f}, {"ab-", 92.0f, 7.0f}, {"cd", 5.0f, 17.0f}, {"ef", 19.0f, 17.0f}},
             97.0f,
-            10.0f,
+            20.0f,
             2},
         // A word's own hyphen at a line end is drawn as it is, with no second one.
         PlacementCase{
@@ -167,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
             10.0f,
             {{"xy", 5.0f, 7.0f}, {"well-", 80.0f, 7.0f}, {"known", 5.0f, 17.0f}, {"ab", 34.0f, 17.0f}},
             100.0f,
-            10.0f,
+            20.0f,
             2},
         // Inside a line it joins the rest of its word with no gap.
         PlacementCase{"own_hyphen_inside_a_line",
@@ -202,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(
                       28.0f,
                       10.0f,
                       1},
+        // Multi-byte characters are cut whole into the pieces; a hyphen
+        // added after "caf\xC3\xA9" still counts as a glyph.
+        PlacementCase{"multi_byte_characters",
+                      "\xE2\x80\x9C"
+                      "ab\xE2\x80\x9D caf\xC3\xA9s",
+                      {{word(0, 7, 20.0f), word(9, 13, 20.0f, true), word(14, 14, 5.0f)}, {{1, 1, 43.0f}}},
+                      100.0f,
+                      12.0f,
+                      10.0f,
+                      {{"\xE2\x80\x9C"
+                        "ab\xE2\x80\x9D",
+                        5.0f, 7.0f},
+                       {"caf\xC3\xA9-", 82.0f, 7.0f},
+                       {"s", 5.0f, 17.0f}},
+                      97.0f,
+                      20.0f,
+                      2},
         PlacementCase{"empty_text", "", {}, 100.0f, 12.0f, 10.0f, {}, 0.0f, 10.0f, 1}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 

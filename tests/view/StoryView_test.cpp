@@ -61,8 +61,8 @@ TEST(StoryView, WithoutAKnotNamedFallTheStoryRunsFromItsStart) {
     EXPECT_EQ(texts_of(fixture.view.paragraphs()), std::vector<std::string>{"Wrong start\n"});
 }
 
-TEST(StoryView, RevealCountsTheWordBytesOfThePassage) {
-    // 4 + 4 + 6 + 4 + 3 + 5 + 3 + 7 = 36 bytes of words.
+TEST(StoryView, RevealCountsTheWordCharactersOfThePassage) {
+    // 4 + 4 + 6 + 4 + 3 + 5 + 3 + 7 = 36 characters of words.
     ViewOnStory fixture({{{"Rain fell softly over the quiet old hollow."}, {}}});
     const Tween<std::int32_t>& reveal = fixture.view.reveal();
     ASSERT_EQ(reveal.points().size(), 2u);
@@ -71,6 +71,15 @@ TEST(StoryView, RevealCountsTheWordBytesOfThePassage) {
     EXPECT_EQ(reveal.total(), 1200u);  // roundf(36 / 30 * 1000)
     EXPECT_EQ(reveal.progress(), 0.0f);
     EXPECT_EQ(reveal.value(), 0);
+}
+
+TEST(StoryView, RevealCountsCharactersNotBytes) {
+    // “It’s late,” she said — … : the words hold 4 + 6 + 3 + 5 + 1 + 1 = 20
+    // characters (in 34 bytes), so 0 to 21 over roundf(20 / 30 * 1000) ms.
+    ViewOnStory fixture({{{"\xE2\x80\x9CIt\xE2\x80\x99s late,\xE2\x80\x9D she said \xE2\x80\x94 \xE2\x80\xA6"}, {}}});
+    const Tween<std::int32_t>& reveal = fixture.view.reveal();
+    EXPECT_EQ(reveal.points()[1].value, 21);
+    EXPECT_EQ(reveal.total(), 667u);
 }
 
 TEST(StoryView, RevealRunsAcrossAllLinesOfThePassage) {

@@ -91,6 +91,10 @@ static void write_story_file(const fs::path& assets, const std::vector<std::uint
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void write_story(const fs::path& assets, const std::vector<view_test::Passage>& passages) {
+    write_story_file(assets, view_test::story_bytes(passages));
+}
+
 void write_test_story(const fs::path& assets) {
     using view_test::Passage;
     const std::vector<Passage> passages{
@@ -102,7 +106,7 @@ void write_test_story(const fs::path& assets) {
         {{"A woman opens the door and looks past you."}, {{"Ask her name", 3}}},
         {{"The evening closes over Fernhollow.", "That is where this story ends."}, {}},
     };
-    write_story_file(assets, view_test::story_bytes(passages));
+    write_story(assets, passages);
 }
 
 void write_failing_story(const fs::path& assets, StoryFault fault) {

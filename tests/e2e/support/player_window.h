@@ -11,6 +11,7 @@
 
 #include "support/child_process.h"
 #include "support/screenshot.h"
+#include "support/view_story.h"
 
 namespace e2e {
 
@@ -48,6 +49,9 @@ std::filesystem::path copy_of_stage(const std::filesystem::path& stage, const st
 // two choices, each choice leading to a passage of its own with one choice,
 // and both of those to an ending without choices.
 void write_test_story(const std::filesystem::path& assets);
+
+// Writes `passages` (see view_story.h) as `assets`/ink/Fernhollow.bin.
+void write_story(const std::filesystem::path& assets, const std::vector<view_test::Passage>& passages);
 
 // Where a story's broken instruction (a byte that is no command) sits.
 enum class StoryFault {

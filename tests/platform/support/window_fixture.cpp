@@ -70,11 +70,14 @@ void WindowTest::xdotool(const std::string& arguments) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-void WindowTest::press_keys(const std::vector<std::string>& keys) {
+void WindowTest::press_keys(const std::vector<std::string>& keys, const std::function<void()>& after_each_frame) {
     constexpr double kHeldSeconds = 0.1;
     for (const std::string& key : keys) xdotool("keydown " + key);
     const double start = GetTime();
-    while (GetTime() - start < kHeldSeconds) run_frames(1);
+    while (GetTime() - start < kHeldSeconds) {
+        run_frames(1);
+        if (after_each_frame) after_each_frame();
+    }
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) xdotool("keyup " + *key);
 }
 

@@ -44,9 +44,10 @@ protected:
     static void xdotool(const std::string& arguments);
     // Presses `keys` (xdotool key names, held down in that order and let go
     // in reverse), running frames while they are held for at least 100 ms, as
-    // a person's press lasts. raylib misses a press and release that arrive
+    // a person's press lasts; `after_each_frame`, when given, runs after every
+    // one of those frames. raylib misses a press and release that arrive
     // within one frame.
-    static void press_keys(const std::vector<std::string>& keys);
+    static void press_keys(const std::vector<std::string>& keys, const std::function<void()>& after_each_frame = {});
 };
 
 }  // namespace platform_test

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "typeset/FontCodepoints.h"
+
 namespace typeset::testing {
 namespace {
 
@@ -17,7 +19,7 @@ struct OwnedFont {
 
 std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance) {
     auto owned = std::make_shared<OwnedFont>();
-    for (int codepoint = 32; codepoint <= 126; ++codepoint) {
+    for (const int codepoint : font_codepoints()) {
         GlyphInfo glyph{};
         glyph.value = codepoint;
         glyph.advanceX = advance(codepoint);
@@ -40,6 +42,8 @@ int plain_advance(int codepoint) {
             return 8;
         case '?':
             return 24;
+        case 0x2019:  // the curly apostrophe
+            return 12;
         case ' ':
             return 40;
         default:

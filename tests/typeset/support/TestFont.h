@@ -1,6 +1,6 @@
 #pragma once
-// Fonts built in memory for typesetting tests: glyphs for the codepoints 32 to
-// 126 (as the player loads them) with chosen advances, atlas rectangles but no
+// Fonts built in memory for typesetting tests: glyphs for the codepoints the
+// player loads (typeset::font_codepoints()) with chosen advances, atlas rectangles but no
 // bitmaps or texture, so no window is needed. Base size 32, as the player's font.
 
 #include <functional>
@@ -15,9 +15,10 @@ constexpr int test_base_size = 32;
 // advance(codepoint) gives each glyph's advance in pixels at the base size.
 std::shared_ptr<const Font> make_font(const std::function<int(int)>& advance);
 
-// Letters and punctuation advance 16 (7 px at size 14); "-" 8 (3.5 px);
-// "?", the fallback for unknown bytes, 24 (10.5 px); " " 40, which the glue
-// model must ignore.
+// Letters and punctuation advance 16 (7 px at size 14), Latin-1 letters and
+// quotes and dashes too, but for "’" 12 (5.25 px); "-" 8 (3.5 px); "?", the
+// fallback for characters the font lacks and malformed bytes, 24 (10.5 px);
+// " " 40, which the glue model must ignore.
 int plain_advance(int codepoint);
 std::shared_ptr<const Font> make_plain_font();
 
