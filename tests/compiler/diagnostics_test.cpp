@@ -40,6 +40,8 @@ const broken_source broken_sources[] = {
      "main.ink:5:1: error: a '{ condition: }' block has only a true and an else branch"},
     {"branch_after_the_unconditional_one", "VAR n = 1\n{\n- A.\n- n > 0: B.\n}\n",
      "main.ink:4:1: error: no branch can follow the one without a condition in this '{ }' block"},
+    {"thread_without_a_target_in_inline_logic", "{true: <- }\n",
+     "main.ink:1:11: error: expected a knot or stitch to run as a thread after '<-'"},
     {"thread_in_inline_logic_of_a_function", "~ f()\n== function f ==\n{true: <- t}\n== t ==\n-> DONE\n",
      "main.ink:3:8: error: a function cannot start a thread"},
     {"unknown_variable_names_the_nearest", "VAR gold = 5\n{golf}\n",
