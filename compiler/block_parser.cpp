@@ -10,19 +10,27 @@ namespace ink::compiler::parsing {
 
 namespace {
 
-// The text before the first top-level colon of a dash line's content, when
-// it reads as an expression: `- coins > 5: Rich.` has a condition, while
-// `- You cannot pay.` and `- "Now: go," she said.` are content only.
-std::optional<std::size_t> condition_colon(source_set& sources, const source_line& content) {
+// A dash line's condition: the text before the first top-level colon of its
+// content, when it reads as an expression (`- else:` has none). So
+// `- coins > 5: Rich.` has a condition, while `- You cannot pay.` and
+// `- "Now: go," she said.` are content only.
+struct dash_condition {
+    std::size_t colon;
+    expression_ptr condition;  // null for `else`
+};
+
+std::optional<dash_condition> read_dash_condition(source_set& sources, const source_line& content) {
     line_parser p(sources, content.text, content.where);
     std::size_t colon = p.find_top_level(':', 0, content.text.size());
     if (colon == std::string_view::npos) return std::nullopt;
-    if (trim(content.text.substr(0, colon)) == "else") return colon;
+    if (trim(content.text.substr(0, colon)) == "else") return dash_condition{colon, nullptr};
+    // Tried quietly: text that does not read is content, not a mistake. What
+    // reads is the same tree a loud reading would give.
     line_parser condition(sources, content.text.substr(0, colon), content.where);
     condition.set_quiet();
-    condition.whole_expression();
+    expression_ptr e = condition.whole_expression();
     if (condition.failed()) return std::nullopt;
-    return colon;
+    return dash_condition{colon, std::move(e)};
 }
 
 }  // namespace
@@ -49,7 +57,7 @@ bool story_parser::parse_condition_block(const source_line& header, const std::v
         source_line first = trimmed_left(body[first_body]);
         if (is_dash_line(first.text)) {
             source_line content = trimmed_left(tail(first, 1));
-            is_switch = !starts_with_word(content.text, "else") && condition_colon(_sources, content);
+            is_switch = !starts_with_word(content.text, "else") && read_dash_condition(_sources, content);
         }
     }
     if (is_switch) {
@@ -186,20 +194,17 @@ std::vector<story_parser::branch_head> story_parser::split_branches(const std::v
 story_parser::branch_head story_parser::read_branch_head(source_line& content, branch_reading reading,
                                                          branch& current) {
     if (reading == branch_reading::alternative) return branch_head::plain;
-    std::optional<std::size_t> colon = condition_colon(_sources, content);
-    if (!colon) {
+    std::optional<dash_condition> head = read_dash_condition(_sources, content);
+    if (!head) {
         if (reading == branch_reading::switch_values) {
             _sources.error(content.where, "expected '- value:' in this switch");
             content.text = {};
         }
         return branch_head::plain;
     }
-    source_line condition_text = content;
-    condition_text.text = content.text.substr(0, *colon);
-    content = tail(content, *colon + 1);
-    if (trim(condition_text.text) == "else") return branch_head::otherwise;
-    line_parser condition(_sources, condition_text.text, condition_text.where);
-    current.condition = condition.whole_expression();
+    content = tail(content, head->colon + 1);
+    if (!head->condition) return branch_head::otherwise;
+    current.condition = std::move(head->condition);
     return branch_head::condition;
 }
 
