@@ -166,6 +166,9 @@ std::vector<story_parser::branch_head> story_parser::split_branches(const std::v
             current.where = line.where;
             heads.push_back(read_branch_head(content, reading, current));
             if (!is_blank(content.text)) branch_lines.back().push_back(content);
+        } else if (block.details().branches.empty() && is_blank(raw.text)) {
+            // Blank lines (comments are blanked) before any content open no branch.
+            continue;
         } else {
             if (block.details().branches.empty()) {
                 block.details().branches.emplace_back();
