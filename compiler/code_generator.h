@@ -133,6 +133,9 @@ private:
 
     // Inline content (inline_content.cpp).
     void emit_pieces(const std::vector<syntax::piece>& pieces);
+    // Pieces that make a value (a string, a tag, a choice's menu text) rather
+    // than story output: a thread cannot start there.
+    void emit_text_value(const std::vector<syntax::piece>& pieces);
     void emit_piece(const syntax::piece& p);
     void emit_tag(const syntax::piece& p);
     void emit_inline_conditional(const syntax::piece& p);
@@ -222,6 +225,7 @@ private:
     int _choice_number = 0;
     int _gather_number = 0;
     int _constant_depth = 0;
+    int _text_value_depth = 0;  // emit_text_value calls open around the pieces being made
     // Stitches and labels of knots taken as divert values, in first-use order,
     // and the shared way in for diverts through variables (made on first use).
     std::vector<const target_info*> _stored_entries;

@@ -28,13 +28,19 @@ void code_generator::emit_pieces(const std::vector<piece>& pieces) {
     }
 }
 
+void code_generator::emit_text_value(const std::vector<piece>& pieces) {
+    ++_text_value_depth;
+    emit_pieces(pieces);
+    --_text_value_depth;
+}
+
 void code_generator::emit_tag(const piece& p) {
     const std::vector<piece>& content = p.details().tag_content;
     if (only_text(content)) {
         emit(Command::TAG, _w.add_string(joined_text(content)));
     } else {
         emit(Command::START_TAG);
-        emit_pieces(content);
+        emit_text_value(content);
         emit(Command::END_TAG);
     }
 }
@@ -65,7 +71,11 @@ void code_generator::emit_piece(const piece& p) {
             emit_divert(p.details().divert, p.where);
             break;
         case piece_kind::thread:
-            if (!p.details().divert.steps.empty()) emit_thread(p.details().divert.steps.front(), p.where);
+            if (_text_value_depth > 0) {
+                _sources.error(p.where, "a thread cannot start inside a string, a tag or a choice's text");
+            } else if (!p.details().divert.steps.empty()) {
+                emit_thread(p.details().divert.steps.front(), p.where);
+            }
             break;
         case piece_kind::tag:
             emit_tag(p);

@@ -159,7 +159,7 @@ void code_generator::emit_choice_point(const weave_node& node, section_frame& fr
             emit(Command::STR, _w.add_string(joined_text(c.choice_only)));
         } else {
             emit(Command::START_STR);
-            emit_pieces(c.choice_only);
+            emit_text_value(c.choice_only);
             emit(Command::END_STR);
         }
     }
@@ -206,7 +206,7 @@ void code_generator::emit_shared_start(const item& it) {
     place(_shared_starts.at(&it));
     if (_listing) _notes.containers.emplace(_w.here(), "choice start");
     _w.begin_container("", plain_container);
-    emit_pieces(it.choice_data->start);
+    emit_text_value(it.choice_data->start);
     emit(Command::DIVERT_TO_VARIABLE, name_hash(hidden::return_address));
     _w.end_container();
 }
