@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kLoadFailurePrefix = "Couldn't load lua file lua/config.lua: ";
 constexpr std::string_view kReadFailurePrefix = "Couldn't read config.resolution from lua/config.lua: ";
 constexpr std::string_view kFallbackNote = "; using 1280 x 720\n";
+constexpr std::string_view kSaveFilePrefix = "Couldn't read config.save_file from lua/config.lua: ";
 
 enum class ChunkStatus { ran, failed };
 
@@ -82,7 +83,39 @@ std::optional<Resolution> read_resolution(lua_State* lua, std::string& reason) {
     return Resolution{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
+// Runs under lua_pcall like push_resolution. Returns config.save_file, or
+// nil when `config` is not a table.
+int push_save_file(lua_State* lua) {
+    if (lua_getglobal(lua, "config") != LUA_TTABLE) {
+        lua_pushnil(lua);
+        return 1;
+    }
+    lua_getfield(lua, -1, "save_file");
+    return 1;
+}
+
 }  // namespace
+
+std::optional<std::string> read_save_file(lua_State* lua, std::ostream& err) {
+    lua_pushcfunction(lua, push_save_file);
+    std::optional<std::string> path;
+    std::string reason;
+    if (lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+        const char* message = lua_tostring(lua, -1);
+        reason = message != nullptr ? message : "error while reading it";
+    } else if (lua_type(lua, -1) == LUA_TSTRING && lua_rawlen(lua, -1) > 0) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(lua, -1, &length);
+        path.emplace(text, length);
+    } else if (!lua_isnil(lua, -1)) {
+        reason = "it must be a non-empty string";
+    }
+    lua_settop(lua, 0);
+    if (!reason.empty()) {
+        err << kSaveFilePrefix << reason << "; the reading is not saved\n" << std::flush;
+    }
+    return path;
+}
 
 Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out, std::ostream& err) {
     const ChunkStatus chunk = run_chunk(lua, file);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 struct lua_State;
@@ -45,5 +46,12 @@ constexpr bool fits_a_display(Resolution resolution) {
 // Writes "load file status: 0" (or 1) and a line end to `out`, and failures to
 // `err`, exactly as the player prints them.
 Resolution read_configuration(lua_State* lua, const std::string& file, std::ostream& out, std::ostream& err);
+
+// The optional `config.save_file` of the chunk that `read_configuration` ran
+// on `lua`: a path, relative to the working directory, of the saved game the
+// player resumes from and keeps up to date. Nothing when it is not set (or the
+// chunk left no `config` table); a value that is not a non-empty string is
+// reported on `err` and also means no saved game.
+std::optional<std::string> read_save_file(lua_State* lua, std::ostream& err);
 
 }  // namespace app

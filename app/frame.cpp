@@ -20,8 +20,25 @@ float draw_story(FrameCanvas& canvas, const StoryView& view) {
     return y;
 }
 
+// Whether the keys pressed this frame take choice `i`: its digit, or Enter
+// for the view's own "Begin again".
+bool takes_by_key(const StoryView& view, const FrameInput& input, std::size_t i) {
+    if (input.digit >= 1 && static_cast<std::size_t>(input.digit - 1) == i) return true;
+    return input.enter_pressed && view.ended() && i == 0;
+}
+
+// The first digit key 1 to 9, of the top row or the keypad, that went down
+// this frame; 0 when none did.
+int pressed_digit() {
+    for (int digit = 1; digit <= 9; ++digit) {
+        if (IsKeyPressed(KEY_ZERO + digit) || IsKeyPressed(KEY_KP_0 + digit)) return digit;
+    }
+    return 0;
+}
+
 // Choices one by one from `y`, each followed by the sample paragraph; a click
-// on a hoverable choice chooses it. Returns whether a choice was hovered.
+// on a hoverable choice, or its key, chooses it. Returns whether a choice was
+// hovered.
 bool draw_choices(FrameCanvas& canvas, StoryView& view, const Paragraph& sample, const FrameInput& input, float y) {
     bool hovered = false;
     // The count is read on every pass: a click replaces the choices.
@@ -35,11 +52,11 @@ bool draw_choices(FrameCanvas& canvas, StoryView& view, const Paragraph& sample,
         const Vector2 size = canvas.paragraph(view.choices()[i], Vector2{x, top}, colour);
         y = y + size.y;
 
-        if (CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, size.y}) && progress > kChoiceHoverProgress) {
-            hovered = true;
-            if (input.left_pressed) {
-                view.runner().choose(static_cast<std::uint32_t>(i));
-                view.advance();
+        if (progress > kChoiceHoverProgress) {
+            const bool under_mouse = CheckCollisionPointRec(input.mouse, Rectangle{x, top, size.x, size.y});
+            hovered = hovered || under_mouse;
+            if ((under_mouse && input.left_pressed) || takes_by_key(view, input, i)) {
+                view.choose(static_cast<std::uint32_t>(i));
             }
         }
         canvas.end_text();
@@ -62,6 +79,10 @@ FrameInput read_frame_input(const CameraSpace& space) {
     input.frame_time = GetFrameTime();
     input.mouse = GetScreenToWorld2D(GetMousePosition(), space.camera);
     input.left_pressed = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
+    input.digit = pressed_digit();
+    input.space_pressed = IsKeyPressed(KEY_SPACE);
+    input.enter_pressed = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER);
+    input.backspace_pressed = IsKeyPressed(KEY_BACKSPACE);
     return input;
 }
 
@@ -108,7 +129,10 @@ void run_frame(FrameCanvas& canvas, const CameraSpace& space, StoryView& view, c
     canvas.begin(space, kBackgroundColour);
     const Rectangle panel = text_panel(space);
     canvas.rectangle(panel, kTextPanelColour);
-    if (CheckCollisionPointRec(input.mouse, panel) && input.left_pressed && view.reveal().progress() < 1.0f) {
+    if (input.backspace_pressed) view.rewind();
+    const bool completes = (CheckCollisionPointRec(input.mouse, panel) && input.left_pressed) || input.space_pressed ||
+                           input.enter_pressed;
+    if (completes && view.reveal().progress() < 1.0f) {
         view.reveal().seek(1.0f, TweenNotify::yes);
     }
     view.update(input.frame_time);

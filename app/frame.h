@@ -16,6 +16,13 @@
 // Story paragraphs and choices are stacked, and choices hit-tested, by the
 // height a paragraph reports, which counts every line it draws.
 //
+// Keys work alongside the mouse. A digit 1 to 9 (top row or keypad) takes
+// that choice under the rule a click obeys: only once its tween is past half
+// way. Space and Enter complete a running reveal as a click in the panel
+// does, and Enter also takes the "Begin again" the view offers at the end.
+// Backspace goes back to the previous passage. Escape and the capture keys
+// stay raylib's.
+//
 // All drawing goes through a FrameCanvas, so the frame's decisions can be
 // checked by recording what it draws; RaylibCanvas is the real one.
 #pragma once
@@ -55,6 +62,10 @@ struct FrameInput {
     float frame_time = 0.0f;    // seconds the last frame took
     Vector2 mouse{};            // camera units
     bool left_pressed = false;  // the left button went down this frame
+    int digit = 0;              // 1 to 9: that digit key went down this frame; 0: none
+    bool space_pressed = false;
+    bool enter_pressed = false;  // the main Enter or the keypad's
+    bool backspace_pressed = false;
 };
 
 FrameInput read_frame_input(const CameraSpace& space);

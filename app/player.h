@@ -6,6 +6,13 @@
 // already pulls the first passage from the knot "Fall"), the sample
 // paragraph. All paths are relative to the working directory.
 //
+// With `config.save_file` set, the reading resumes from that saved game at
+// start-up when the file exists (a file that cannot be used is reported on
+// the error stream, kept as FILE.unusable, and the reading starts at the
+// beginning), and the file is rewritten, atomically, after every choice,
+// "Begin again" and rewind. A save that cannot be written is reported on the
+// error stream and the reading goes on.
+//
 // Player holds each of them as a member declared in that order, so shutdown
 // (normal, or by an exception at any step of start-up) releases them in
 // reverse: the sample paragraph, the view (its runner, globals, typesetter
@@ -15,8 +22,11 @@
 // reported only after the window has closed.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/camera_space.h"
 #include "app/frame.h"
@@ -32,9 +42,10 @@ namespace app {
 
 class Player {
 public:
-    // Start-up. The status line goes to `out`, configuration failures to
-    // `err`. Throws what a step raises (no window, no font, a missing or
-    // invalid story file, a story error in the first passage).
+    // Start-up. The status line goes to `out`, configuration failures and
+    // saved-game troubles to `err`, which must outlive the player. Throws
+    // what a step raises (no window, no font, a missing or invalid story
+    // file, a story error in the first passage).
     Player(std::ostream& out, std::ostream& err);
 
     Player(const Player&) = delete;
@@ -56,8 +67,12 @@ private:
         explicit FramePacing(int frames_per_second);
     };
 
+    // Resumes from `file` if it holds a usable reading, and keeps it there.
+    void keep_reading_in(const std::filesystem::path& file, std::ostream& err);
+
     LuaState lua_;
     Resolution resolution_;
+    std::optional<std::string> save_file_;  // config.save_file
     WindowGuard window_;
     FramePacing pacing_;
     CameraSpace space_;

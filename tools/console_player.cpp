@@ -67,8 +67,13 @@ void console_player::play() {
 }
 
 void console_player::print_line(const fernhollow::saves::saved_line& line) {
-    _output << line.text;
-    if (line.text.empty() || line.text.back() != '\n') _output << '\n';
+    // A stretch of story that printed nothing (it only ran logic, or stopped
+    // at its choices) hands back an empty text: no line at all, not an
+    // empty one.
+    if (!line.text.empty()) {
+        _output << line.text;
+        if (line.text.back() != '\n') _output << '\n';
+    }
     if (line.tags.empty()) return;
     _output << "# tags: ";
     for (std::size_t i = 0; i < line.tags.size(); ++i) _output << (i == 0 ? "" : ", ") << line.tags[i];

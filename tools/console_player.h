@@ -3,7 +3,8 @@
 // command-line players share:
 //
 // - each line the runner returns is printed as it is, with a line end added
-//   when it has none;
+//   when it has none; an empty text (a stretch that printed nothing) prints
+//   nothing, so a story without text and choices prints nothing at all;
 // - a line with tags is followed by "# tags: a, b" on a line of its own;
 // - when choices are offered: an empty line, then "N: text" for each choice
 //   numbered from 1, then the prompt "?> " without a line end;

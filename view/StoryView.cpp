@@ -7,6 +7,7 @@
 namespace {
 
 constexpr const char* kFirstKnot = "Fall";
+constexpr const char* kBeginAgain = "Begin again";
 
 // Seconds to whole milliseconds, halves away from zero.
 std::int32_t milliseconds(float seconds) {
@@ -17,23 +18,98 @@ std::int32_t milliseconds(float seconds) {
 
 StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font, const std::string& dictionary_path,
                      float line_width, float font_size)
-    : typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
+    : story_(&story),
+      typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
       line_width_(line_width),
       font_size_(font_size) {
-    globals_ = story.make_globals();
-    runner_ = story.make_runner(globals_);
+    start_reading();
+}
+
+void StoryView::start_reading() {
+    globals_ = story_->make_globals();
+    runner_ = story_->make_runner(globals_);
     (void)runner_->move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
+    history_.clear();
     advance();
 }
 
+void StoryView::begin_again() {
+    start_reading();
+    moved();
+}
+
+void StoryView::choose(std::uint32_t index) {
+    if (ended_) {
+        begin_again();
+        return;
+    }
+    runner_->choose(index);
+    advance();
+    moved();
+}
+
+bool StoryView::rewind() {
+    if (history_.size() < 2) return false;
+    // Loaded before anything changes: a failure leaves the view as it was.
+    ink::runtime::loaded_snapshot previous = story_->load_snapshot(history_[history_.size() - 2].state);
+    history_.pop_back();
+    show_again(std::move(previous));
+    moved();
+    return true;
+}
+
+void StoryView::resume(fernhollow::saves::resumed_game resumed) {
+    fernhollow::saves::saved_game point{std::move(resumed.passage), resumed.loaded.reader->create_snapshot()->bytes()};
+    history_.assign(1, std::move(point));
+    show_again(std::move(resumed.loaded));
+}
+
+void StoryView::show_again(ink::runtime::loaded_snapshot loaded) {
+    globals_ = std::move(loaded.store);
+    runner_ = std::move(loaded.reader);
+    show(history_.back().passage);
+    reveal_.seek(1.0f, TweenNotify::yes);
+}
+
+void StoryView::moved() const {
+    if (on_move_) on_move_(*this);
+}
+
+void StoryView::add_choice(const std::string& text, std::uint32_t index) {
+    Paragraph choice;
+    choice.text = text;
+    choice.layout = typesetter_.typeset(choice.text, line_width_, font_size_);
+    choices_.push_back(std::move(choice));
+    choice_tweens_.push_back(Tween<float>::from(0.0f)
+                                 .to(0.0f)
+                                 .during(milliseconds(static_cast<float>(index) * choice_stagger_))
+                                 .to(1.0f)
+                                 .during(milliseconds(choice_fade_)));
+}
+
 void StoryView::advance() {
+    fernhollow::saves::saved_game point;
+    while (runner_->can_continue()) {
+        fernhollow::saves::saved_line line{runner_->getline(), {}};
+        for (std::uint32_t i = 0; i < runner_->num_tags(); ++i) {
+            const char* tag = runner_->get_tag(i);
+            line.tags.emplace_back(tag == nullptr ? "" : tag);
+        }
+        point.passage.push_back(std::move(line));
+    }
+    point.state = runner_->create_snapshot()->bytes();
+    history_.push_back(std::move(point));
+    show(history_.back().passage);
+}
+
+void StoryView::show(const std::vector<fernhollow::saves::saved_line>& passage) {
     paragraphs_.clear();
     choices_.clear();
 
     std::int32_t count = 0;
-    while (runner_->can_continue()) {
+    for (const fernhollow::saves::saved_line& line : passage) {
         Paragraph paragraph;
-        paragraph.text = runner_->getline();
+        paragraph.text = line.text;
         paragraph.layout = typesetter_.typeset(paragraph.text, line_width_, font_size_);
         count += paragraph.glyph_count();
         paragraphs_.push_back(std::move(paragraph));
@@ -42,18 +118,13 @@ void StoryView::advance() {
         Tween<std::int32_t>::from(0).to(count + 1).during(milliseconds(static_cast<float>(count) / reveal_speed_));
 
     choice_tweens_.clear();
-    if (runner_->begin() == runner_->end()) return;
-    for (std::uint32_t i = 0; i < runner_->num_choices(); ++i) {
-        Paragraph choice;
-        choice.text = runner_->get_choice(i)->text;
-        choice.layout = typesetter_.typeset(choice.text, line_width_, font_size_);
-        choices_.push_back(std::move(choice));
-        choice_tweens_.push_back(Tween<float>::from(0.0f)
-                                     .to(0.0f)
-                                     .during(milliseconds(static_cast<float>(i) * choice_stagger_))
-                                     .to(1.0f)
-                                     .during(milliseconds(choice_fade_)));
+    // Nothing left to continue and nothing to choose: the story has ended.
+    ended_ = runner_->begin() == runner_->end();
+    if (ended_) {
+        add_choice(kBeginAgain, 0);
+        return;
     }
+    for (std::uint32_t i = 0; i < runner_->num_choices(); ++i) add_choice(runner_->get_choice(i)->text, i);
 }
 
 void StoryView::update(float frame_time) {

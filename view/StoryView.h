@@ -15,11 +15,28 @@
 // has completed, so choices never appear before the text is all shown. Time
 // is the frame time rounded to whole milliseconds.
 //
+// Rewind: the view keeps, in memory, every passage of the current reading
+// with a snapshot of the runner and its globals taken once the passage had
+// been pulled (at its choices, or at the end). `rewind` loads the one before
+// the current passage and shows that passage again as it was (fully
+// revealed, its choices sliding in); the story then goes on exactly as if the
+// later choices had never been made: variables, visit and turn counts and
+// random numbers all come from the snapshot. The same pair of passage and
+// snapshot is what a saved game holds (saves/saved_game.h), so a reading
+// can also be resumed from one.
+//
+// When the story has ended (no choices and nothing more to continue) the view
+// offers one choice of its own, "Begin again", as the only element of
+// `choices`; taking it starts a new reading at "Fall" with fresh globals, as
+// at construction. It slides in like any choice, once the last passage is
+// fully revealed.
+//
 // After every advance `choice_tweens` has one element per element of
 // `choices`, in the runner's choice order. The story must outlive the view.
 // Nothing here catches: errors of the runner reach the caller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +45,7 @@
 #include "runtime/globals_interface.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
+#include "saves/saved_game.h"
 #include "typeset/Typesetter.h"
 #include "view/Paragraph.h"
 #include "view/Tween.h"
@@ -43,8 +61,28 @@ public:
     StoryView(const StoryView&) = delete;
     StoryView& operator=(const StoryView&) = delete;
 
-    // Replaces the paragraphs, choices and tweens with the next passage.
+    // Replaces the paragraphs, choices and tweens with the next passage, and
+    // records it with a snapshot for rewinding.
     void advance();
+    // Takes choice `index` of `choices` and shows the passage it leads to:
+    // the runner's choice, or at the end "Begin again".
+    void choose(std::uint32_t index);
+    // A new reading from "Fall" with fresh globals.
+    void begin_again();
+    // Whether the story has ended and the view offers "Begin again".
+    bool ended() const { return ended_; }
+    // Back to the passage before the current one; false (and nothing
+    // changed) at the first passage of the reading.
+    bool rewind();
+    // Continues a reading resumed from a saved game: its passage is shown
+    // fully revealed, with the choices of its runner sliding in. It becomes
+    // the first passage of the reading (nothing to rewind to before it).
+    void resume(fernhollow::saves::resumed_game resumed);
+    // The current passage and the snapshot at its end: what a saved game holds.
+    const fernhollow::saves::saved_game& reading_point() const { return history_.back(); }
+    // Called after every move of the reader (a choice, "Begin again", a
+    // rewind) once the new passage is in place.
+    void on_move(std::function<void(const StoryView&)> listener) { on_move_ = std::move(listener); }
     // Steps the animations by `frame_time` seconds.
     void update(float frame_time);
 
@@ -63,8 +101,21 @@ public:
     float choice_stagger() const { return choice_stagger_; }
 
 private:
+    // Appends a choice paragraph with the tween of choice number `index`.
+    void add_choice(const std::string& text, std::uint32_t index);
+    // Builds the paragraphs, the reveal, the choices and their tweens of
+    // `passage` and the runner's current choices.
+    void show(const std::vector<fernhollow::saves::saved_line>& passage);
+    // Puts in `loaded` and shows the last passage of the history fully revealed.
+    void show_again(ink::runtime::loaded_snapshot loaded);
+    // Starts a new reading without telling the listener.
+    void start_reading();
+    // Tells the listener the reader moved.
+    void moved() const;
+
     // Field order is release order reversed: tweens and paragraphs go before
     // the typesetter, the globals before the runner.
+    ink::runtime::story* story_;    // makes the runner and globals of every reading
     float reveal_speed_ = 30.0f;    // characters revealed per second
     float choice_fade_ = 0.2f;      // seconds of each choice's ramp
     float choice_stagger_ = 0.15f;  // seconds of hold per choice index
@@ -77,4 +128,9 @@ private:
     std::vector<Paragraph> choices_;
     Tween<std::int32_t> reveal_;  // value: characters of `paragraphs_` shown
     std::vector<Tween<float>> choice_tweens_;
+    bool ended_ = false;  // the one choice is the view's "Begin again"
+    // Each passage of this reading with its snapshot, oldest first; the last
+    // is the one shown. Never empty.
+    std::vector<fernhollow::saves::saved_game> history_;
+    std::function<void(const StoryView&)> on_move_;
 };

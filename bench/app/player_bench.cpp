@@ -146,8 +146,8 @@ void BM_PlayThroughPeakMemory(benchmark::State& state) {
             for (int frame = 0; frame < 3; ++frame) player.frame();
             settle(player.view());
             player.frame();
+            if (player.view().ended()) break;  // its one choice is "Begin again"
             const std::size_t offered = player.view().choices().size();
-            if (offered == 0) break;
             player.view().runner().choose(static_cast<std::uint32_t>(offered - 1));
             player.view().advance();
         }

@@ -55,7 +55,9 @@ Route play(ink::runtime::story& story, const std::vector<std::uint32_t>& choices
     for (const Paragraph& paragraph : view.paragraphs()) {
         if (!paragraph.layout.fragments.empty()) lines += paragraph.layout.drawn_line_count();
     }
-    return Route{choices, lines, static_cast<std::uint32_t>(view.choices().size())};
+    // At an ending the one choice is the view's "Begin again", not the story's.
+    const std::size_t offered = view.ended() ? 0 : view.choices().size();
+    return Route{choices, lines, static_cast<std::uint32_t>(offered)};
 }
 
 // Breadth first over the story's first passages: the one reached by a

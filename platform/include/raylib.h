@@ -135,7 +135,36 @@ typedef enum {
     MOUSE_CURSOR_POINTING_HAND = 4
 } MouseCursor;
 
-typedef enum { KEY_ESCAPE = 256, KEY_F12 = 301, KEY_LEFT_CONTROL = 341 } KeyboardKey;
+// Key numbers are GLFW's (raylib uses the same), so input can index by them.
+typedef enum {
+    KEY_SPACE = 32,
+    KEY_ZERO = 48,
+    KEY_ONE = 49,
+    KEY_TWO = 50,
+    KEY_THREE = 51,
+    KEY_FOUR = 52,
+    KEY_FIVE = 53,
+    KEY_SIX = 54,
+    KEY_SEVEN = 55,
+    KEY_EIGHT = 56,
+    KEY_NINE = 57,
+    KEY_ESCAPE = 256,
+    KEY_ENTER = 257,
+    KEY_BACKSPACE = 259,
+    KEY_F12 = 301,
+    KEY_KP_0 = 320,
+    KEY_KP_1 = 321,
+    KEY_KP_2 = 322,
+    KEY_KP_3 = 323,
+    KEY_KP_4 = 324,
+    KEY_KP_5 = 325,
+    KEY_KP_6 = 326,
+    KEY_KP_7 = 327,
+    KEY_KP_8 = 328,
+    KEY_KP_9 = 329,
+    KEY_KP_ENTER = 335,
+    KEY_LEFT_CONTROL = 341
+} KeyboardKey;
 
 // ---- Window and timing -------------------------------------------------------
 

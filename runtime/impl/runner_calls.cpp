@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/runner_impl.h"
@@ -18,11 +19,21 @@ evaluation_mode mode_of(bool evaluation) {
     return evaluation ? evaluation_mode::on : evaluation_mode::off;
 }
 
+// Before a new frame: a story that calls, tunnels or threads without end
+// fails here instead of growing until memory runs out.
+void check_depth(const basic_stack& stack) {
+    if (stack.frames() >= runner_impl::call_depth_limit)
+        throw std::runtime_error("Call stack overflow: the story nests more than " +
+                                 std::to_string(runner_impl::call_depth_limit) +
+                                 " function calls, tunnels and threads");
+}
+
 }  // namespace
 
 // Pushes a frame returning behind the current instruction onto both call
 // stacks and enters `target` with evaluation mode off.
 void runner_impl::start_frame(value_type kind, std::uint32_t target) {
+    check_depth(_stack);
     const std::uint32_t return_offset = offset_of(_ip);
     _stack.push_frame(kind, return_offset, mode_of(_evaluation_mode));
     _ref_stack.push_frame(kind, return_offset, mode_of(_evaluation_mode));
@@ -100,6 +111,7 @@ bool runner_impl::in_function() const {
 // THREAD is followed by the 6-byte instruction that enters the thread's
 // content; the thread returns behind that instruction.
 void runner_impl::start_thread() {
+    check_depth(_stack);
     const std::uint32_t return_offset = offset_of(_ip) + 6;
     _stack.push_frame(value_type::thread_frame, return_offset, mode_of(_evaluation_mode));
     _ref_stack.push_frame(value_type::thread_frame, return_offset, mode_of(_evaluation_mode));

@@ -100,6 +100,13 @@ public:
     static constexpr std::uint32_t choice_capacity = 10;
     static constexpr std::uint32_t tag_capacity = 10;
 
+    // Frames of function calls, tunnels and threads that the call stack may
+    // hold at once (a finished thread's until the next choice). Real stories
+    // nest a few dozen at most; this stops endless recursion while its
+    // memory is still small (some tens of bytes per frame on each call stack
+    // and in the output).
+    static constexpr std::uint32_t call_depth_limit = 100000;
+
     // Steps a runner may take in its life unless limited (by fuzzing, which
     // must stop stories that loop for ever).
     static constexpr std::uint64_t unlimited_steps = ~std::uint64_t{0};
@@ -258,7 +265,6 @@ private:
     std::uint32_t tag_count(tag_level level) const;
     const char* tag_at(tag_level level, std::uint32_t index) const;
     const snap_choice& choice_to_take(std::uint32_t index) const;
-    static void drop_removed_entries(basic_stack& stack);
 
     // ---- runner_calls.cpp ----
     void start_frame(value_type kind, std::uint32_t target);
@@ -283,6 +289,8 @@ private:
     void walk_to(ip_t destination, record_visits record, track_knot knot);
     void enter_at_destination(std::uint32_t id, track_knot knot);
     void record_jump_visit(ip_t destination, std::uint32_t kept);
+    // Whether container `id` is on the container stack.
+    bool is_open(std::uint32_t id) const;
     // Leaves on the container stack exactly the containers that enclose the
     // address after map entry `entries_before` - 1 (none for 0), keeping the
     // bottom ones it shares with the stack; returns how many were kept.

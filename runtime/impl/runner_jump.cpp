@@ -20,6 +20,16 @@ constexpr std::uint8_t counts_visits =
 // Bytes of a START_CONTAINER instruction.
 constexpr std::uint32_t container_instruction_size = instruction_size(Command::START_CONTAINER);
 
+// Whether a jump that stays inside an open container, or comes back to its
+// start from inside it, counts a visit of it. Gathers and choices, counted
+// only at their start, count every time the story reaches them; a knot is
+// visited when the story enters it from outside, so a divert from inside a
+// knot to itself does not count again.
+bool counts_when_reached_again(std::uint8_t flags) {
+    return has_flag(flags, CommandFlag::CONTAINER_MARKER_ONLY_FIRST) &&
+           !has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT);
+}
+
 }  // namespace
 
 void runner_impl::enter_container(std::uint32_t id, std::uint8_t flags, ip_t instruction) {
@@ -60,17 +70,25 @@ void runner_impl::walk_to(ip_t destination, record_visits record, track_knot kno
         }
     }
     const container_map map = _story.map();
-    const bool backward = _ip != nullptr && std::less<>{}(destination, _ip);
     const std::uint32_t next = map.first_at_or_after(destination);
+    const bool onto_start = next < map.count() && map.address(next) == destination &&
+                            *destination == static_cast<std::uint8_t>(Command::START_CONTAINER);
+    // Going back to the start of a container the story is inside of closes
+    // and reopens it: it is not newly entered. Any other container the jump
+    // lands on is.
+    const bool reopens = onto_start && is_open(map.id(next));
     std::uint32_t kept = open_enclosing(next);
     _ip = destination;
-    if (next < map.count() && map.address(next) == destination &&
-        *destination == static_cast<std::uint8_t>(Command::START_CONTAINER)) {
+    if (onto_start) {
         enter_at_destination(map.id(next), knot);
-        // Entered at its start: for a backward jump it counts as open before.
-        if (backward && kept == _container_stack.size() - 1) ++kept;
+        if (reopens && kept == _container_stack.size() - 1) ++kept;
     }
     if (record == record_visits::yes) record_jump_visit(destination, kept);
+}
+
+bool runner_impl::is_open(std::uint32_t id) const {
+    return std::any_of(_container_stack.begin(), _container_stack.end(),
+                       [&](const ContainerData& open) { return open.id == id; });
 }
 
 std::uint32_t runner_impl::open_enclosing(std::uint32_t entries_before) {
@@ -122,16 +140,18 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
     if (flags_by_id > 0xFF) return not_inner();
     const bool only_first_by_id =
         has_flag(static_cast<std::uint8_t>(flags_by_id), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
-    const bool only_first = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST);
+    const std::uint8_t flags = _story.container_flags_of(start);
+    const bool counts_again = counts_when_reached_again(flags);
     if (std::less<>{}(start, to)) {
         const ip_t low = std::min(from, to, std::less<>{});
         const ip_t high = std::max(from, to, std::less<>{});
         const std::uint32_t next = map.first_at_or_after(low);
         if (next < map.count() && !std::less<>{}(high, map.address(next))) return not_inner();
         // Staying in a container that was open: a visit is recorded only for a
-        // container counted at its start, and counts only when `to` is there.
+        // container counted each time it is reached, and counts only when `to`
+        // is at its start.
         const bool at_start = to - start <= container_instruction_size;
-        const bool counts = only_first && (!only_first_by_id || at_start);
+        const bool counts = counts_again && (!only_first_by_id || at_start);
         memo = {from, to, innermost, to, id, counts, counts, at_start, false};
         return &memo;
     }
@@ -140,9 +160,9 @@ const runner_impl::inner_jump* runner_impl::learn_inner_jump(inner_jump& memo, i
     const std::uint32_t at = map.first_at_or_after(to);
     if (at == map.count() || map.address(at) != to || map.id(at) != id) return not_inner();
     // Reentered at its start: counted as open before, so only a container
-    // counted at its start records the visit, which then counts.
-    const bool knot = has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_IS_KNOT);
-    memo = {from, to, innermost, to + container_instruction_size, id, true, only_first, true, knot};
+    // counted each time it is reached records the visit, which then counts.
+    const bool knot = has_flag(flags, CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    memo = {from, to, innermost, to + container_instruction_size, id, true, counts_again, true, knot};
     return &memo;
 }
 
@@ -163,14 +183,13 @@ void runner_impl::enter_at_destination(std::uint32_t id, track_knot knot) {
 }
 
 // Records the visit of the innermost container that a jump implies, unless
-// that container was open before the jump (and counts more than its starts).
+// that container was open before the jump and does not count when reached
+// again.
 void runner_impl::record_jump_visit(ip_t destination, std::uint32_t kept) {
     if (_container_stack.empty()) return;
     const ContainerData& innermost = _container_stack.top();
     const ip_t start = _story.instructions() + innermost.offset;
-    if (_container_stack.size() <= kept &&
-        !has_flag(_story.container_flags_of(start), CommandFlag::CONTAINER_MARKER_ONLY_FIRST))
-        return;
+    if (_container_stack.size() <= kept && !counts_when_reached_again(_story.container_flags_of(start))) return;
     if (std::less<>{}(destination, start)) throw std::runtime_error("Container stack order is broken");
     store().visit(innermost.id, destination - start <= container_instruction_size);
 }

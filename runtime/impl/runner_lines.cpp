@@ -316,27 +316,14 @@ void runner_impl::choose(std::uint32_t index) {
     _done_ip = nullptr;
     _stack.collapse_to_thread(chosen.thread);
     _ref_stack.collapse_to_thread(chosen.thread);
-    drop_removed_entries(_stack);
-    drop_removed_entries(_ref_stack);
+    _stack.drop_removed_entries();
+    _ref_stack.drop_removed_entries();
     _threads.reset();
     _eval_stack.clear();
     jump(destination, record_visits::yes, track_knot::no);
     _fallback_choice_set = false;
     _choices.clear();
     _entered_knot = 0;
-}
-
-// A collapse only marks what the other threads left as removed; without
-// this the call stacks would grow by those entries at every choice, and
-// searches that walk the whole stack would slow down with them.
-void runner_impl::drop_removed_entries(basic_stack& stack) {
-    if (stack.is_saved()) return;
-    const std::uint32_t end = stack.pos();
-    stack.clear();
-    for (std::uint32_t slot = 0; slot < end; ++slot) {
-        const entry kept = stack.slot(slot);  // a copy: push writes at or below this slot
-        if (!kept.removed()) stack.push(kept);
-    }
 }
 
 bool runner_impl::move_to(std::uint32_t name_hash) {

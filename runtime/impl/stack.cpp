@@ -25,6 +25,12 @@ std::uint32_t skip_count(const entry& e) {
     return e.data.get_frame_words().second;
 }
 
+bool is_frame(const entry& e) {
+    if (!e.is_marker()) return false;
+    const value_type kind = e.data.type();
+    return kind == value_type::function_frame || kind == value_type::tunnel_frame || kind == value_type::thread_frame;
+}
+
 bool counts_skips(const entry& e) {
     return is_marker_of(e, value_type::thread_start) || is_marker_of(e, value_type::jump_marker);
 }
@@ -168,6 +174,13 @@ std::optional<frame_type> basic_stack::has_frame_slow() const {
     return std::nullopt;
 }
 
+std::uint32_t basic_stack::count_frames() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t s = top_live(); s != npos; s = live_below(s))
+        if (is_frame(slot(s))) ++count;
+    return count;
+}
+
 frame basic_stack::pop_frame_slow() {
     if (empty()) throw std::runtime_error("Can not pop frame from empty callstack.");
     while (top_live() != npos && !slot(top_live()).is_marker()) pop();
@@ -197,7 +210,11 @@ frame basic_stack::pop_frame_slow() {
         throw std::runtime_error("Can not return from a thread! How did this happen?");
     frame popped{frame_type_of(found.type()), found.get_frame_words().first,
                  found.get_frame_words().second ? evaluation_mode::on : evaluation_mode::off};
-    if (!returned_through_marker) pop();
+    if (!returned_through_marker) {
+        pop();
+        // Never below 0: the count of a loaded record is a guess (see snap_load).
+        if (_frames > 0) --_frames;
+    }
     return popped;
 }
 
@@ -215,6 +232,14 @@ std::uint32_t basic_stack::jump_over_threads(std::uint32_t marker_slot) {
         const entry& e = slot(s);
         if (e.is_marker() && e.data.type() == value_type::thread_end) {
             s = below_region(s, passed);
+            continue;
+        }
+        // An earlier return across threads (a thread started in an outer
+        // tunnel) left its marker here: what it covers was returned from
+        // too, so the walk steps over the marker and its range as one.
+        if (counts_skips(e) && skip_count(e) > 0) {
+            passed += 1 + skip_count(e);
+            s = skip_live(live_below(s), skip_count(e));
             continue;
         }
         if (e.is_marker() && e.data.type() != value_type::thread_start) break;
@@ -276,6 +301,7 @@ void basic_stack::pop_through_thread_end(std::uint32_t id) {
             throw std::runtime_error(
                 "Ran out of stack while searching for end of thread marker. Did you call complete_thread?");
         entry popped = pop();
+        if (is_frame(popped) && _frames > 0) --_frames;
         if (is_marker_of(popped, value_type::thread_end) && thread_id(popped) == id) return;
     }
 }
@@ -300,9 +326,22 @@ void basic_stack::collapse_to_thread(std::uint32_t id) {
         } else if (kind != value_type::thread_frame) {
             continue;  // temporaries, function and tunnel frames stay
         }
+        if (is_frame(e) && _frames > 0) --_frames;
         e.name = entry::removed_name;
     }
     _thread_counter = 0;
+}
+
+void basic_stack::drop_removed_entries() {
+    if (is_saved()) return;
+    const std::uint32_t end = pos();
+    const std::uint32_t frames = _frames;
+    clear();
+    for (std::uint32_t s = 0; s < end; ++s) {
+        const entry kept = slot(s);  // a copy: push writes at or below this slot
+        if (!kept.removed()) push(kept);
+    }
+    _frames = frames;
 }
 
 // ---- references ----
@@ -334,11 +373,13 @@ void basic_stack::store_references(basic_stack& into) const {
 void basic_stack::save() {
     restorable<entry>::save();
     _saved_thread_counter = _thread_counter;
+    _saved_frames = _frames;
 }
 
 void basic_stack::restore() {
     restorable<entry>::restore();
     _thread_counter = _saved_thread_counter;
+    _frames = _saved_frames;
 }
 
 void basic_stack::forget() {
@@ -364,6 +405,11 @@ std::size_t basic_stack::snap_load(const unsigned char* in, const unsigned char*
     std::size_t read = restorable<entry>::snap_load(counters.position(), end, entry_codec{values});
     _thread_counter = thread_counter;
     _saved_thread_counter = saved_thread_counter;
+    // The record holds the entries only, and the frame count follows from
+    // them. The count at a loaded save point is not recorded: the current
+    // one stands in for it, as the limit only needs to hold roughly.
+    _frames = count_frames();
+    _saved_frames = _frames;
     return static_cast<std::size_t>(counters.position() - in) + read;
 }
 

@@ -19,6 +19,10 @@
 // counts: a forget can turn a hidden hole into removed entries inside a range
 // that was counted while the hole was hidden, and the count must stay right.
 //
+// The call stack also counts the frame entries it holds (returned-from
+// threads included until a choice removes them), which is what the runner's
+// depth limit reads: it bounds the stacks' memory as well as the nesting.
+//
 // The globals keep their variables in a `basic_stack` too, as a flat table
 // without frames. Both stacks follow the runner's save, restore and forget;
 // the call stack's thread counter is saved and restored with its entries.
@@ -122,6 +126,7 @@ public:
     // return asks for the innermost one and pops it.
     void push_frame(value_type kind, std::uint32_t return_offset, evaluation_mode mode) {
         const value marker{kind, frame_words{return_offset, static_cast<std::uint32_t>(mode)}};
+        ++_frames;
         if (entry* place = push_place()) [[likely]] {
             place->name = entry::frame_name;
             place->data = marker;
@@ -137,6 +142,7 @@ public:
         const frame popped{frame_kind(slot(at).data.type()), words.first,
                            words.second ? evaluation_mode::on : evaluation_mode::off};
         drop_unsaved(pos() - at);
+        if (_frames > 0) --_frames;
         return popped;
     }
     // The type of the innermost frame, if there is one.
@@ -146,12 +152,20 @@ public:
         return frame_kind(slot(at).data.type());
     }
 
+    // Frame entries on the stack (threads count as frames).
+    std::uint32_t frames() const { return _frames; }
+
     std::uint32_t fork_thread();
     void complete_thread(std::uint32_t id);
     // Keeps only what thread `id` (all ones: no thread) needs; no thread
     // marker is left. Entries are marked removed in place, so this is for an
     // unsaved stack (a choice is taken once the look-ahead is resolved).
     void collapse_to_thread(std::uint32_t id);
+    // Closes up the entries a collapse marked removed, keeping the others in
+    // order; nothing while saved, as a restore needs the slots where they are.
+    // Without it the call stacks would grow by what other threads left at
+    // every choice, and searches that walk the whole stack would slow down.
+    void drop_removed_entries();
 
     // The temporary `name` of the current frame, or null.
     const value* find(std::uint32_t name) const {
@@ -196,6 +210,10 @@ public:
     void fetch_references(const basic_stack& from);
     void store_references(basic_stack& into) const;
 
+    void clear() {
+        restorable<entry>::clear();
+        _frames = 0;
+    }
     void save();
     void restore();
     void forget();
@@ -242,6 +260,7 @@ private:
     }
     frame pop_frame_slow();
     std::optional<frame_type> has_frame_slow() const;
+    std::uint32_t count_frames() const;
 
     // The slot of temporary `name` in the current frame, or npos. Inline for
     // the step loop: above the topmost marker the frame scan only passes
@@ -280,6 +299,8 @@ private:
 
     std::uint32_t _thread_counter = 0;        // id of the next thread
     std::uint32_t _saved_thread_counter = 0;  // its value at the save
+    std::uint32_t _frames = 0;                // frame entries on the stack
+    std::uint32_t _saved_frames = 0;          // their number at the save
 };
 
 // The runner's evaluation stack: starts with room for `initial_capacity`

@@ -85,7 +85,7 @@ void basic_stream::initialize(value* storage, std::uint32_t capacity) {
         throw std::runtime_error("Try to double initialize a basic_stream.To extend the size use overflow()");
     _data = storage;
     _capacity = capacity;
-    _walk_drops.assign(capacity, 0);
+    _notes.assign(capacity, walk_notes{});
 }
 
 bool basic_stream::overflow(value*& /*storage*/, std::uint32_t& /*capacity*/) {
@@ -98,7 +98,7 @@ void basic_stream::append(const value& v) {
     if (v.type() == value_type::newline && drops_newline()) return;
     if (_size >= _capacity) {
         if (!overflow(_data, _capacity)) throw std::runtime_error("Stack overflow!");
-        _walk_drops.resize(_capacity, 0);
+        _notes.resize(_capacity, walk_notes{});
     }
     _data[_size++] = v;
     note_stored(_size - 1);
@@ -107,28 +107,51 @@ void basic_stream::append(const value& v) {
 
 void basic_stream::note_stored(std::uint32_t position) {
     if (past_save(position) && is_printable(_data[position])) ++_printable_past_save;
-    _walk_drops[position] = walk_drops_from(position) ? 1 : 0;
+    _notes[position] = notes_at(position);
 }
 
-// One step of the walk below: glue and newlines end it in a drop, blank
-// strings and function boundaries pass it on to the value below (the start
-// of the stream drops), anything else ends it with the newline kept.
-bool basic_stream::walk_drops_from(std::uint32_t position) const {
+// Both walks step over function boundaries and blank strings. The newline
+// rule's walk ends in a drop at glue, a newline or the start, and with the
+// newline kept at anything else (an erased value included). The clean-up
+// also passes erased values; read from its start, a run it passes is some
+// function ends whose starts lie before it, then some starts whose ends have
+// not come yet: a start adds to the latter, an end closes one of them or
+// adds to the former.
+basic_stream::walk_notes basic_stream::notes_at(std::uint32_t position) const {
+    walk_notes notes;
     const value& v = _data[position];
     switch (v.type()) {
         case value_type::glue:
         case value_type::newline:
-            return true;
+            notes.newline_drops = true;
+            return notes;
+        case value_type::none:
+            break;
         case value_type::function_start:
         case value_type::function_end:
-            break;
         case value_type::string:
-            if (!is_blank_string(v)) return false;
+            if (v.type() == value_type::string && !is_blank_string(v)) return notes;
+            notes.newline_drops = position == 0 || _notes[position - 1].newline_drops;
             break;
         default:
-            return false;
+            return notes;
     }
-    return position == 0 || _walk_drops[position - 1] != 0;
+    notes.run_start = position;
+    if (position > 0 && _notes[position - 1].run_start != npos) {
+        const walk_notes& below = _notes[position - 1];
+        notes.run_start = below.run_start;
+        notes.open_starts = below.open_starts;
+        notes.open_ends = below.open_ends;
+    }
+    if (v.type() == value_type::function_start) {
+        ++notes.open_starts;
+    } else if (v.type() == value_type::function_end) {
+        if (notes.open_starts > 0)
+            --notes.open_starts;
+        else
+            ++notes.open_ends;
+    }
+    return notes;
 }
 
 // A newline is dropped at the start of the output and when the line it would
@@ -139,49 +162,35 @@ bool basic_stream::drops_newline() const {
     if (_size == 1) return false;
     value_type last = _data[_size - 1].type();
     if (last == value_type::newline || last == value_type::function_start) return true;
-    return _walk_drops[_size - 1] != 0;
+    return _notes[_size - 1].newline_drops;
 }
 
-// After glue or a function's end: the line breaks and blank strings before
-// it go, across nested function calls, so the text that follows continues
-// the line.
+// After glue or a function's end: the line breaks before it go, across
+// nested function calls, so the text that follows continues the line. White
+// space stays where it is: a space printed before glue is part of the line.
+// The walk ends at content, at a function start of its own nesting level,
+// or at the first value.
 void basic_stream::glue_backwards() {
     std::uint32_t nesting = 0;
     std::uint32_t changed_from = _size;
-    auto erase = [&](std::uint32_t i) {
-        if (past_save(i) && is_printable(_data[i])) --_printable_past_save;
-        _data[i] = value{};
-        changed_from = i;
-    };
-    bool walking = true;
-    for (std::uint32_t i = _size - 1; walking && i-- > 0;) {
-        switch (_data[i].type()) {
-            case value_type::newline:
-                erase(i);
-                break;
-            case value_type::string:
-                if (is_blank_string(_data[i]))
-                    erase(i);
-                else
-                    walking = false;
-                break;
-            case value_type::function_end:
-                ++nesting;
-                break;
-            case value_type::function_start:
-                if (nesting == 0)
-                    walking = false;
-                else
-                    --nesting;
-                break;
-            default:
-                walking = false;
-                break;
+    for (std::uint32_t i = _size - 1; i-- > 0;) {
+        if (_data[i].type() == value_type::newline) {
+            if (past_save(i)) --_printable_past_save;
+            _data[i] = value{};
+            changed_from = i;
+            continue;
         }
+        // Nothing below an erased value has changed yet, so its notes hold.
+        const walk_notes& run = _notes[i];
+        if (run.run_start == npos) break;
+        // Walking back, the run's unmatched starts come first; at nesting 0
+        // a start ends the walk.
+        if (nesting < run.open_starts) break;
+        nesting = nesting - run.open_starts + run.open_ends;
+        i = run.run_start;
     }
-    // The walk's conclusions change from the first erased value up; the values
-    // above it are the ones just walked.
-    for (std::uint32_t i = changed_from; i < _size; ++i) _walk_drops[i] = walk_drops_from(i) ? 1 : 0;
+    // The notes change from the first erased value up.
+    for (std::uint32_t i = changed_from; i < _size; ++i) _notes[i] = notes_at(i);
 }
 
 void basic_stream::cut_to(std::uint32_t size) {
@@ -360,7 +369,7 @@ std::size_t basic_stream::snap_load(const unsigned char* in, const unsigned char
     _last_char = last_char;
     _save = save;
     _printable_past_save = 0;
-    _walk_drops.resize(_capacity, 0);
+    _notes.resize(_capacity, walk_notes{});
     for (_size = 0; _size < size; ++_size) note_stored(_size);
     return static_cast<std::size_t>(record.position() - in);
 }

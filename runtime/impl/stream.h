@@ -25,6 +25,13 @@
 // every position what the newline rule's backward walk would conclude from
 // there.
 //
+// The clean-up after glue and function ends walks back too, over blank
+// strings, erased values and function boundaries, which deep recursion
+// piles up by the million. Such a run holds nothing left to clean, and the
+// walk only needs to know whether it gets through the run, which depends on
+// the run's unmatched function starts and ends; each value notes those for
+// the run that ends at it, so the walk crosses a whole run in one step.
+//
 // `stream` owns growing storage; a plain `basic_stream` is given its
 // storage once and fails when full.
 
@@ -113,12 +120,25 @@ protected:
     virtual bool overflow(value*& storage, std::uint32_t& capacity);
 
 private:
+    // What the backward walks conclude at one value.
+    struct walk_notes {
+        // First value of the run of values that the clean-up walk passes
+        // over (none, blank strings, function starts and ends) ending here,
+        // npos when this value is not one.
+        std::uint32_t run_start = npos;
+        std::uint32_t open_starts = 0;  // function starts in the run whose end does not follow in it
+        std::uint32_t open_ends = 0;    // function ends in the run whose start does not precede it in it
+        // Whether the newline rule's walk, started here, ends in a drop (it
+        // reaches glue, a newline or the start).
+        bool newline_drops = false;
+    };
+
     bool drops_newline() const;
     void glue_backwards();
     // Keeps the kept answers right for a value stored at `position`.
     void note_stored(std::uint32_t position);
-    // What the newline rule's walk concludes from `position` downwards.
-    bool walk_drops_from(std::uint32_t position) const;
+    // The walks' notes at `position`, from the notes below it.
+    walk_notes notes_at(std::uint32_t position) const;
     // Shortens the stream to `size` values.
     void cut_to(std::uint32_t size);
     bool past_save(std::uint32_t position) const { return _save != npos && position >= _save; }
@@ -135,10 +155,9 @@ private:
     std::string _scratch;                // reused text buffer of every get
     // Printable values at or after the save point (0 without one).
     std::uint32_t _printable_past_save = 0;
-    // Per value in use: whether the newline rule's backward walk, started at
-    // that value, ends in a drop (it reaches glue, a newline or the start).
-    // As long as the storage; it grows with it.
-    std::vector<std::uint8_t> _walk_drops;
+    // Per value in use, what the backward walks conclude there. As long as
+    // the storage; it grows with it.
+    std::vector<walk_notes> _notes;
 };
 
 // The runner's stream: room for `initial_capacity` values, growing by half again.

@@ -188,4 +188,67 @@ INSTANTIATE_TEST_SUITE_P(
                      "load file status: 0\n", kReadPrefix + "locked" + kFallback}),
     [](const testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
+// The optional saved-game path, read after the resolution from the same chunk.
+struct SaveFileCase {
+    const char* name;
+    const char* source;
+    std::optional<std::string> path;
+    std::string err;  // what reading the path adds to standard error
+};
+
+void PrintTo(const SaveFileCase& test, std::ostream* os) {
+    *os << test.name;
+}
+
+class ConfigurationSaveFile : public testing::TestWithParam<SaveFileCase> {};
+
+TEST_P(ConfigurationSaveFile, IsAPathOrNothing) {
+    const SaveFileCase& test = GetParam();
+    const std::filesystem::path path = fixture_path(test.name);
+    std::ofstream(path) << test.source;
+    const app::LuaState lua;
+    std::ostringstream out;
+    std::ostringstream err;
+    (void)app::read_configuration(lua.get(), path.string(), out, err);
+    const std::string before = err.str();
+    EXPECT_EQ(app::read_save_file(lua.get(), err), test.path);
+    EXPECT_EQ(err.str().substr(before.size()), test.err);
+}
+
+const std::string kSavePrefix = "Couldn't read config.save_file from lua/config.lua: ";
+const std::string kNotSaved = "; the reading is not saved\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigurationSaveFile,
+    testing::Values(SaveFileCase{"save_unset", "config = { resolution = { x = 800, y = 600 } }", std::nullopt, ""},
+                    SaveFileCase{"save_set",
+                                 "config = { resolution = { x = 800, y = 600 }, save_file = 'saves/game.save' }",
+                                 "saves/game.save", ""},
+                    SaveFileCase{"save_without_resolution", "config = { save_file = 'game.save' }", "game.save", ""},
+                    // Without a config table the resolution's message has said it all.
+                    SaveFileCase{"save_no_config", "x = 1", std::nullopt, ""},
+                    SaveFileCase{"save_empty", "config = { save_file = '' }", std::nullopt,
+                                 kSavePrefix + "it must be a non-empty string" + kNotSaved},
+                    SaveFileCase{"save_number", "config = { save_file = 7 }", std::nullopt,
+                                 kSavePrefix + "it must be a non-empty string" + kNotSaved},
+                    SaveFileCase{"save_raising_index",
+                                 "config = setmetatable({}, { __index = function(_, key) if key == 'save_file' then "
+                                 "error('hidden', 0) end end })",
+                                 std::nullopt, kSavePrefix + "hidden" + kNotSaved}),
+    [](const testing::TestParamInfo<SaveFileCase>& info) { return std::string(info.param.name); });
+
+TEST(Configuration, ShippedFileSavesNothing) {
+    const app::LuaState lua;
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string file = FERNHOLLOW_SOURCE_DIR "/assets/lua/config.lua";
+    (void)app::read_configuration(lua.get(), file, out, err);
+    EXPECT_EQ(app::read_save_file(lua.get(), err), std::nullopt);
+    EXPECT_EQ(err.str(), "");
+    // The option is there for the reader to switch on.
+    std::ifstream source(file);
+    const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("-- save_file = "), std::string::npos) << text;
+}
+
 }  // namespace

@@ -97,9 +97,9 @@ private:
     }
 };
 
-class Frame : public testing::Test {
-protected:
-    explicit Frame(const std::vector<Passage>& passages = kPassages)
+// A view on a story with the frame's canvas, driven one frame at a time.
+struct FrameRig {
+    explicit FrameRig(const std::vector<Passage>& passages = kPassages)
         : story_(view_test::load_story(passages)),
           view_(*story_, typeset::testing::make_plain_font(), "no-such-dictionary.dic", 400.0f, 14.0f),
           sample_(app::make_sample_paragraph(view_.typesetter(), 400.0f, 14.0f)) {}
@@ -108,12 +108,24 @@ protected:
     void frame(float frame_time, float x, float y, bool pressed) {
         app::run_frame(canvas_, space_, view_, sample_, app::FrameInput{frame_time, Vector2{x, y}, pressed});
     }
+    // One frame with the mouse outside the panel and `keys` pressed.
+    void frame(float frame_time, const app::FrameInput& keys) {
+        app::FrameInput input = keys;
+        input.frame_time = frame_time;
+        input.mouse = Vector2{0.0f, 0.0f};
+        app::run_frame(canvas_, space_, view_, sample_, input);
+    }
 
     app::CameraSpace space_ = app::make_camera_space(app::Resolution{1280, 720});  // 607.5 high
     std::unique_ptr<ink::runtime::internal::story_impl> story_;
     StoryView view_;
     Paragraph sample_;
     RecordingCanvas canvas_;
+};
+
+class Frame : public testing::Test, public FrameRig {
+protected:
+    explicit Frame(const std::vector<Passage>& passages = kPassages) : FrameRig(passages) {}
 };
 
 TEST_F(Frame, FirstFrameLaysOutPanelStoryChoicesAndSample) {
@@ -250,10 +262,11 @@ protected:
 TEST_F(FrameWithShortLastLines, EveryStoryParagraphIsFollowedByOneLineOfGap) {
     frame(0.0f, 0.0f, 0.0f, false);
     const std::vector<Drawn> drawn = canvas_.others();
-    ASSERT_EQ(drawn.size(), 3u);
-    // Tops: 10; 33.600002 + 16.800001 + 10; twice that gap and height, + 10.
-    const float tops[] = {10.0f, 60.400003f, 110.800006f};
-    const float heights[] = {33.600002f, 33.600002f, 16.800001f};
+    ASSERT_EQ(drawn.size(), 4u);  // the story ends there: "Begin again" follows
+    // Tops: 10; 33.600002 + 16.800001 + 10; twice that gap and height, + 10;
+    // then the choice, a line and a gap below the one-line paragraph.
+    const float tops[] = {10.0f, 60.400003f, 110.800006f, 144.40001f};
+    const float heights[] = {33.600002f, 33.600002f, 16.800001f, 16.800001f};
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         SCOPED_TRACE(drawn[i].text);
         EXPECT_FLOAT_EQ(drawn[i].position.y, tops[i]);
@@ -261,15 +274,126 @@ TEST_F(FrameWithShortLastLines, EveryStoryParagraphIsFollowedByOneLineOfGap) {
     }
 }
 
-class FrameWithoutChoices : public Frame {
-protected:
-    FrameWithoutChoices() : Frame({{{"The end."}, {}}}) {}
+app::FrameInput digit(int number) {
+    app::FrameInput input;
+    input.digit = number;
+    return input;
+}
+
+app::FrameInput space() {
+    app::FrameInput input;
+    input.space_pressed = true;
+    return input;
+}
+
+app::FrameInput enter() {
+    app::FrameInput input;
+    input.enter_pressed = true;
+    return input;
+}
+
+TEST(FrameKeys, SpaceAndEnterCompleteTheRevealAsAClickInThePanelDoes) {
+    for (const app::FrameInput& keys : {space(), enter()}) {
+        FrameRig fresh;
+        fresh.frame(0.05f, keys);
+        EXPECT_EQ(fresh.view_.reveal().progress(), 1.0f);
+        EXPECT_EQ(fresh.canvas_.sections.front(), 106);
+        EXPECT_EQ(fresh.canvas_.others()[2].colour.a, 63);  // the choices moved by that frame only
+        EXPECT_EQ(fresh.view_.paragraphs().size(), 2u);     // and nothing was chosen
+    }
+}
+
+TEST(FrameKeys, ADigitTakesItsChoiceOnlyPastHalfItsProgress) {
+    struct Case {
+        int digit;
+        float choices_time;  // seconds the choices have run
+        const char* shown;   // the first paragraph afterwards
+    };
+    // The first choice takes 200 ms, the second 350 ms (a hold of 150, then 200).
+    const Case cases[] = {{1, 0.2f, "Wrong way.\n"}, {2, 0.2f, "Morning.\n"},     {3, 0.5f, "Dusk.\n"},
+                          {1, 0.1f, "Dusk.\n"},      {1, 0.101f, "Wrong way.\n"}, {2, 0.175f, "Dusk.\n"},
+                          {2, 0.176f, "Morning.\n"}, {0, 0.5f, "Dusk.\n"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << "digit " << test.digit << " after " << test.choices_time << " s");
+        FrameRig fresh;
+        fresh.frame(0.0f, space());
+        fresh.frame(test.choices_time, app::FrameInput{});
+        fresh.frame(0.0f, digit(test.digit));
+        EXPECT_EQ(fresh.view_.paragraphs()[0].text, test.shown);
+    }
+}
+
+TEST(FrameKeys, BackspaceShowsThePreviousPassageFullyRevealedWithItsChoicesComing) {
+    FrameRig rig;
+    rig.frame(0.0f, space());
+    rig.frame(0.2f, digit(2));
+    ASSERT_EQ(rig.view_.paragraphs()[0].text, "Morning.\n");
+
+    app::FrameInput backspace;
+    backspace.backspace_pressed = true;
+    rig.frame(0.016f, backspace);
+    EXPECT_EQ(rig.view_.paragraphs()[0].text, "Dusk.\n");
+    EXPECT_EQ(rig.canvas_.sections.front(), 106);     // every glyph shown
+    EXPECT_EQ(rig.canvas_.others()[2].colour.a, 20);  // 16 ms of 200: the choices slide in from this frame
+
+    rig.frame(0.016f, backspace);  // the first passage: nothing to go back to
+    EXPECT_EQ(rig.view_.paragraphs()[0].text, "Dusk.\n");
+    EXPECT_EQ(rig.canvas_.others()[2].colour.a, 40);  // 32 ms: still sliding in, not restarted
+}
+
+// A two-passage story played to its end: "Sleep" is taken by its digit.
+struct EndRig : FrameRig {
+    EndRig() : FrameRig({{{"Dusk."}, {{"Sleep", 1}}}, {{"The end."}, {}}}) {
+        frame(0.0f, space());
+        frame(0.2f, digit(1));
+    }
 };
 
-TEST_F(FrameWithoutChoices, DrawsNoSampleParagraph) {
-    frame(0.0f, 1000.0f, 550.0f, true);
-    EXPECT_TRUE(canvas_.samples().empty());
-    EXPECT_EQ(canvas_.sections, std::vector<int>{8});  // "The" and "end.": 7 bytes, revealed to 8
+class FrameAtTheEnd : public testing::Test, public EndRig {};
+
+TEST_F(FrameAtTheEnd, OffersBeginAgainOnceTheLastPassageIsRevealed) {
+    ASSERT_EQ(view_.paragraphs()[0].text, "The end.\n");
+    frame(0.0f, 1000.0f, 550.0f, false);
+    // "The" and "end.": 7 bytes, revealed to 8; then the choice and the sample paragraph.
+    EXPECT_EQ(canvas_.sections, (std::vector<int>{0, 100000, 100000}));
+    ASSERT_EQ(canvas_.others().size(), 2u);
+    const Drawn begin_again = canvas_.others()[1];
+    EXPECT_EQ(begin_again.text, "Begin again");
+    EXPECT_FLOAT_EQ(begin_again.position.y, 10.0f + 16.800001f + 16.800001f);
+    EXPECT_EQ(begin_again.colour.a, 0);  // still revealing: it has not started to slide in
+
+    frame(0.0f, space());
+    frame(0.2f, 1000.0f, 550.0f, false);
+    EXPECT_EQ(canvas_.others()[1].colour.a, 255);
+    EXPECT_EQ(canvas_.samples().size(), 1u);
+}
+
+TEST_F(FrameAtTheEnd, BeginAgainIsTakenByAClickByOneAndByEnter) {
+    struct Case {
+        const char* name;
+        app::FrameInput input;
+    };
+    app::FrameInput click;
+    click.mouse = Vector2{700.0f, 10.0f + 2 * 16.800001f + 8.0f};
+    click.left_pressed = true;
+    for (const Case& test : {Case{"click", click}, Case{"1", digit(1)}, Case{"Enter", enter()}}) {
+        SCOPED_TRACE(test.name);
+        EndRig fresh;
+        fresh.frame(0.0f, space());
+        fresh.frame(0.2f, app::FrameInput{});
+        app::run_frame(fresh.canvas_, fresh.space_, fresh.view_, fresh.sample_, test.input);
+        ASSERT_EQ(fresh.view_.paragraphs().size(), 1u);
+        EXPECT_EQ(fresh.view_.paragraphs()[0].text, "Dusk.\n");
+        EXPECT_FALSE(fresh.view_.ended());
+        EXPECT_EQ(fresh.view_.reveal().progress(), 0.0f);
+    }
+}
+
+TEST_F(FrameAtTheEnd, EnterDoesNotTakeAChoiceOfTheStory) {
+    view_.begin_again();
+    frame(0.0f, space());
+    frame(0.2f, enter());
+    EXPECT_EQ(view_.paragraphs()[0].text, "Dusk.\n");
 }
 
 }  // namespace

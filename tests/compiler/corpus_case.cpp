@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <sstream>
+#include <string>
 
 namespace fernhollow::test {
 namespace {
@@ -221,6 +222,66 @@ void show(std::ostringstream& out, std::string_view mark, const shown_line& line
 std::vector<corpus_case> parse_corpus(std::string_view text, const std::string& file_name, const std::string& topic,
                                       std::vector<std::string>& problems) {
     return case_reader(file_name, topic, problems).read(text);
+}
+
+namespace {
+
+// The number N of a menu line "N: text", or 0.
+std::uint32_t menu_number(std::string_view line) {
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (error != std::errc{} || end == line.data() || !std::string_view(end, line.data() + line.size()).starts_with(": "))
+        return 0;
+    return number;
+}
+
+}  // namespace
+
+std::vector<std::string> play_format_problems(std::string_view transcript) {
+    const std::vector<std::string_view> lines = split_lines(transcript);
+    std::vector<std::string> problems;
+    auto report = [&](std::size_t index, const std::string& message) {
+        problems.push_back("line " + std::to_string(index + 1) + ": " + message);
+    };
+    auto opens_menu_at = [&](std::size_t index) { return index < lines.size() && menu_number(lines[index]) == 1; };
+    // From the first choice line of a menu: its numbered lines, the prompt,
+    // and the menus that follow directly because the branch chosen printed
+    // nothing. Gives the line after the last of them.
+    auto read_menus = [&](std::size_t index) {
+        for (;;) {
+            for (std::uint32_t number = 1; index < lines.size() && menu_number(lines[index]) == number; ++number)
+                ++index;
+            if (index == lines.size() || !lines[index].starts_with(prompt)) {
+                report(index, "a menu that does not end in the prompt");
+                return index;
+            }
+            const bool branch_printed_nothing = lines[index] == prompt;
+            ++index;
+            if (!branch_printed_nothing || index == lines.size()) return index;
+            if (!opens_menu_at(index)) {
+                report(index - 1, "a prompt alone on its line that no menu follows");
+                return index;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < lines.size();) {
+        const std::string_view line = lines[i];
+        if (line.empty()) {
+            if (opens_menu_at(i + 1)) {
+                i = read_menus(i + 1);
+                continue;
+            }
+            report(i, "an empty line that does not open a menu");
+        } else if (opens_menu_at(i)) {
+            report(i, "a menu without the empty line before it");
+            i = read_menus(i);
+            continue;
+        } else if (line.starts_with(prompt)) {
+            report(i, "a prompt without a menu before it");
+        }
+        ++i;
+    }
+    return problems;
 }
 
 std::string describe_difference(const std::string& expected, const std::string& actual) {

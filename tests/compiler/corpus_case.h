@@ -55,6 +55,15 @@ struct corpus_case {
 std::vector<corpus_case> parse_corpus(std::string_view text, const std::string& file_name, const std::string& topic,
                                       std::vector<std::string>& problems);
 
+// Where a transcript breaks the console player's play format, one message
+// per fault ("line N: ..."), none when it follows it. The format: lines of
+// text; before each menu exactly one empty line (or, when the branch just
+// chosen printed nothing, the prompt "?> " standing alone on its line), then
+// "1: text", "2: text", ... and the prompt "?> ", after which the next text
+// continues on the prompt's line; no empty line anywhere else, so a stretch
+// of story that prints nothing leaves no trace.
+std::vector<std::string> play_format_problems(std::string_view transcript);
+
 // A line-by-line difference of two texts for failure messages: "  " lines
 // shared, "- " only expected, "+ " only actual. Each shown line ends in '$'
 // when it had a line break, so trailing spaces and a missing final break can

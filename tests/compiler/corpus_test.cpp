@@ -180,6 +180,37 @@ TEST(corpus_files, read_without_problems) {
     EXPECT_FALSE(all.cases.empty()) << "no cases found in " << FERNHOLLOW_CORPUS_DIR;
 }
 
+// The whole corpus follows the console player's play format, so that no
+// case pins down an empty line the format does not have.
+TEST(corpus_files, transcripts_follow_the_play_format) {
+    for (const corpus_case& story : the_corpus().cases) {
+        for (const std::string& problem : play_format_problems(story.transcript))
+            ADD_FAILURE() << story.origin << ": transcript " << problem;
+    }
+}
+
+TEST(corpus_format, play_format_problems_name_each_fault) {
+    struct format_case {
+        const char* transcript;
+        std::vector<std::string> problems;
+    };
+    const std::vector<format_case> cases{
+        {"", {}},
+        {"Text.\nMore.\n", {}},
+        {"\n1: Wait\n?> \n1: Leave\n?> ", {}},
+        {"Hi.\n\n1: A\n2: B\n?> A\nDone.\n# tags: x\n", {}},
+        {"\n", {"line 1: an empty line that does not open a menu"}},
+        {"\n\n1: A\n?> ", {"line 1: an empty line that does not open a menu"}},
+        {"\n1: A\n?> \n\n1: B\n?> ", {"line 3: a prompt alone on its line that no menu follows"}},
+        {"Hi.\n1: A\n?> ", {"line 2: a menu without the empty line before it"}},
+        {"\n1: A\n3: C\n?> ", {"line 3: a menu that does not end in the prompt", "line 4: a prompt without a menu before it"}},
+        {"Hi.\n?> x\n", {"line 2: a prompt without a menu before it"}},
+    };
+    for (const format_case& one : cases) {
+        EXPECT_EQ(play_format_problems(one.transcript), one.problems) << one.transcript;
+    }
+}
+
 // The reading rules themselves, on a small corpus text.
 
 const char* const two_cases = R"(Commentary before the first case is ignored.

@@ -162,6 +162,50 @@ TEST(RunnerCalls, ThreadsGatherChoices) {
               "Start\n?\n1: Thread choice\n2: Main choice\n> 2\nTook main choice\n");
 }
 
+// Each of two nested tunnels starts a thread that offers a choice: the
+// return from the inner tunnel leaves a marker over the inner thread, and
+// the return from the outer one must step over that marker and the outer
+// thread to reach the outer tunnel's frame.
+story_writer threads_in_nested_tunnels() {
+    story_writer w;
+    auto one = w.make_label(), two = w.make_label(), greet = w.make_label(), greeted = w.make_label(),
+         quit = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::TUNNEL, one);
+    choice(w, "Quit", quit);
+    w.emit(Command::DONE);
+    w.place(quit);
+    last_line(w, "Bye");
+    w.end_container();
+    // A tunnel that starts the greeting thread, then (when given one) enters
+    // `inner` as a tunnel of its own, then returns.
+    auto greeting_tunnel = [&](label tunnel, const label* inner) {
+        w.place(tunnel);
+        w.begin_container();
+        w.emit(Command::THREAD);
+        w.emit(Command::DIVERT, greet);
+        if (inner != nullptr) w.emit(Command::TUNNEL, *inner);
+        w.emit(Command::TUNNEL_RETURN);
+        w.end_container();
+    };
+    greeting_tunnel(one, &two);
+    greeting_tunnel(two, nullptr);
+    thread_content(w, greet, greeted, "Greet");
+    w.begin_container();
+    w.place(greeted);
+    last_line(w, "Hello");
+    w.end_container();
+    return w;
+}
+
+TEST(RunnerCalls, ThreadsStartedInsideNestedTunnels) {
+    // The story stops at its choices before printing anything: one empty line.
+    const std::string menu = "\n?\n1: Greet\n2: Greet\n3: Quit\n";
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {1}), menu + "> 1\nHello\n");
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {2}), menu + "> 2\nHello\n");
+    EXPECT_EQ(play(threads_in_nested_tunnels(), {3}), menu + "> 3\nBye\n");
+}
+
 TEST(RunnerCalls, ChoosingCollapsesTheCallStacks) {
     played_story played = load_played(thread_and_main_choice());
     auto& runner = *played.handle;
@@ -364,6 +408,82 @@ TEST(RunnerCalls, CallFailures) {
         played_story played = load_played(e.story);
         EXPECT_EQ(failure_of_getline(*played.handle), e.expected);
     }
+}
+
+// Calls, tunnels and threads without end stop at the depth limit with the
+// runner's own message, the runner reset as after any failed step.
+TEST(RunnerCalls, EndlessNestingStopsAtTheDepthLimit) {
+    const std::string message = "Call stack overflow: the story nests more than " +
+                                std::to_string(runtime::internal::runner_impl::call_depth_limit) +
+                                " function calls, tunnels and threads";
+    // A story whose root enters container "self" as `command` does, and
+    // "self" enters itself again the same way before anything else.
+    auto nesting_itself = [](Command command) {
+        story_writer w;
+        auto self = w.make_label();
+        auto enter = [&] {
+            if (command == Command::THREAD) {
+                w.emit(Command::THREAD);
+                w.emit(Command::DIVERT, self);
+            } else {
+                w.emit(command, self);
+            }
+        };
+        w.begin_container("root");
+        enter();
+        last_line(w, "never");
+        w.end_container();
+        w.place(self);
+        w.begin_container("self");
+        enter();
+        w.emit(command == Command::TUNNEL ? Command::TUNNEL_RETURN : Command::DONE);
+        w.end_container();
+        return w;
+    };
+    for (const Command command : {Command::FUNCTION, Command::TUNNEL, Command::THREAD}) {
+        played_story played = load_played(nesting_itself(command));
+        EXPECT_EQ(failure_of_getline(*played.handle), message) << static_cast<int>(command);
+    }
+}
+
+// Function "down" raises global `depth` by one and calls itself again
+// while `depth` is below `calls`, then returns nothing: `calls` nested calls.
+story_writer recursion_of_depth(std::int32_t calls) {
+    const std::uint32_t name = name_hash("depth");
+    story_writer w;
+    auto down = w.make_label(), deeper = w.make_label(), back = w.make_label();
+    auto call_down = [&] {
+        w.emit(Command::FUNCTION, down);
+        w.emit(Command::START_EVAL);
+        w.emit(Command::POP);  // the void result
+        w.emit(Command::END_EVAL);
+    };
+    w.begin_container("root");
+    call_down();
+    last_line(w, "back");
+    w.end_container();
+    w.place(down);
+    w.begin_container("down");
+    assign_plus_one(w, name);
+    divert_while_below(w, name, calls, deeper);
+    w.emit(Command::DIVERT, back);
+    w.place(deeper);
+    call_down();
+    w.place(back);
+    w.emit(Command::START_EVAL);
+    w.emit(Command::VOID);
+    w.emit(Command::FUNCTION_RETURN);
+    w.end_container();
+    declare_global(w, name, 0);
+    return w;
+}
+
+// The limit counts frames: a recursion exactly as deep returns, one deeper fails.
+TEST(RunnerCalls, RecursionAsDeepAsTheLimitReturns) {
+    const auto limit = static_cast<std::int32_t>(runtime::internal::runner_impl::call_depth_limit);
+    EXPECT_EQ(play(recursion_of_depth(limit)), "back\n");
+    played_story played = load_played(recursion_of_depth(limit + 1));
+    EXPECT_NE(failure_of_getline(*played.handle).find("Call stack overflow"), std::string::npos);
 }
 
 // A thread whose content ends with "done" records the thread's done

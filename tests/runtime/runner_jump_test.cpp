@@ -166,10 +166,9 @@ TEST(RunnerJump, ReenteringAKnotTracksItOnlyWithoutACondition) {
     }
 }
 
-// A backward divert onto the start of a container beside the current one,
-// in a parent that stays open, counts as staying in open containers: only a
-// container counting visits at its start records one. When the walk has to
-// open the destination's parent too, the visit is recorded.
+// A backward divert onto the start of a container beside the current one
+// enters it anew, in a parent that stays open or not: the visit is
+// recorded, whether it counts every visit or only those at its start.
 TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
     struct example {
         std::uint8_t flags;
@@ -177,7 +176,7 @@ TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
         const char* expected;
     };
     const example examples[] = {
-        {visits, false, "xx\n1\n"},
+        {visits, false, "xx\n2\n"},
         {only_first, false, "xx\n2\n"},
         {visits, true, "xx\n2\n"},
     };
@@ -211,6 +210,58 @@ TEST(RunnerJump, BackwardDivertIntoAClosedContainer) {
 }
 
 // Only an unconditional divert onto a knot makes it the current knot.
+// A container that diverts back to its own start from inside: a knot
+// (however its visits are counted) is not entered anew, while a gather or
+// choice, counted at its start, counts each time the story reaches it.
+TEST(RunnerJump, DivertToItsOwnStartFromInside) {
+    constexpr std::uint8_t knot = static_cast<std::uint8_t>(CommandFlag::CONTAINER_MARKER_IS_KNOT);
+    const struct {
+        const char* what;
+        std::uint8_t flags;
+        const char* expected;
+    } examples[] = {
+        {"a knot", static_cast<std::uint8_t>(visits | knot), "1\n"},
+        {"a knot counted at its start", static_cast<std::uint8_t>(only_first | knot), "1\n"},
+        {"a gather", only_first, "3\n"},
+        {"a container counting every visit", visits, "1\n"},
+    };
+    const std::uint32_t n = name_hash("n");
+    for (const auto& e : examples) {
+        story_writer w;
+        auto loop = w.make_label();
+        w.begin_container("root");
+        w.emit(Command::DIVERT, loop);
+        w.place(loop);
+        const std::uint32_t id = w.begin_container("loop", e.flags);
+        assign_plus_one(w, n);
+        divert_while_below(w, n, 3, loop);
+        print_visits(w, id);
+        newline_and_end(w);
+        w.end_container();
+        w.end_container();
+        declare_global(w, n, 0);
+        EXPECT_EQ(play(w), e.expected) << e.what;
+    }
+}
+
+// Entered again from outside, as a tunnel, a knot counts again.
+TEST(RunnerJump, KnotEnteredAgainFromOutsideCountsAgain) {
+    story_writer w;
+    auto knot = w.make_label();
+    w.begin_container("root");
+    w.emit(Command::TUNNEL, knot);
+    w.emit(Command::TUNNEL, knot);
+    w.emit(Command::TUNNEL, knot);
+    print_visits(w, 1);
+    newline_and_end(w);
+    w.end_container();
+    w.place(knot);
+    EXPECT_EQ(w.begin_container("k", only_first | CommandFlag::CONTAINER_MARKER_IS_KNOT), 1u);
+    w.emit(Command::TUNNEL_RETURN);
+    w.end_container();
+    EXPECT_EQ(play(w), "3\n");
+}
+
 TEST(RunnerJump, ConditionalDivertsDoNotTrackTheKnot) {
     for (bool conditional : {false, true}) {
         story_writer w;

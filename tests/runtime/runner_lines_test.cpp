@@ -27,6 +27,18 @@ TEST(RunnerLines, WholeTranscripts) {
              last_line(w, "B");
          }),
          "AB\n"},
+        {"a space printed after a value and before glue stays", story_of([](story_writer& w) {
+             text(w, "A ");
+             w.emit(Command::START_EVAL);
+             w.emit_int(1);
+             w.emit(Command::OUTPUT);
+             w.emit(Command::END_EVAL);
+             text(w, " ");
+             w.emit(Command::GLUE);
+             w.emit(Command::NEWLINE);
+             last_line(w, "B.");
+         }),
+         "A 1 B.\n"},
         {"two lines", story_of([](story_writer& w) {
              line(w, "A");
              last_line(w, "B");

@@ -262,7 +262,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              print_and_end(w);
          }),
          "3\n"},
-        {"a loop whose divert lands on a container beside it: the walk, and no visit", story_of([](story_writer& w) {
+        {"a loop whose divert lands on a container beside it: the walk, entering it anew", story_of([](story_writer& w) {
              w.emit(Command::START_EVAL);
              set_temp(w, i_name, 0);
              const label loop = w.here_label();
@@ -273,7 +273,7 @@ TEST(RunnerPlain, PlaysLikeTheFullStep) {
              w.emit(Command::READ_COUNT, id);
              print_and_end(w);
          }),
-         "1\n"},
+         "4\n"},
         {"division by zero inside a loop", story_of([](story_writer& w) {
              w.emit(Command::START_EVAL);
              set_temp(w, i_name, 3);

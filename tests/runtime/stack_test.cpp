@@ -267,6 +267,74 @@ TEST(CallStackTest, FinishedThreadStaysBehindAJumpMarker) {
     EXPECT_EQ(outer.return_offset, 10u);
 }
 
+// A thread started in a tunnel that a second tunnel, with a thread of its
+// own, follows: returning from the inner tunnel leaves a marker over the
+// inner thread, and returning from the outer one must step over that marker
+// and the outer thread to reach the outer tunnel's frame.
+TEST(CallStackTest, ReturningStepsOverTheMarkerOfAnEarlierReturn) {
+    stack<20> s;
+    s.push_frame(value_type::tunnel_frame, 10, evaluation_mode::off);
+    finish_thread(s, start_thread(s, 100));
+    s.push_frame(value_type::tunnel_frame, 20, evaluation_mode::off);
+    finish_thread(s, start_thread(s, 200));
+    EXPECT_EQ(s.has_frame(), frame_type::tunnel);
+
+    const frame inner = s.pop_frame();
+    EXPECT_EQ(inner.type, frame_type::tunnel);
+    EXPECT_EQ(inner.return_offset, 20u);
+    EXPECT_EQ(s.has_frame(), frame_type::tunnel);
+
+    const frame outer = s.pop_frame();
+    EXPECT_EQ(outer.type, frame_type::tunnel);
+    EXPECT_EQ(outer.return_offset, 10u);
+    EXPECT_EQ(s.has_frame(), std::nullopt);
+}
+
+// The count of frame entries, which the runner's depth limit reads, follows
+// every way a frame comes and goes.
+TEST(CallStackTest, FrameCountFollowsPushesReturnsAndChoices) {
+    stack<4> s;
+    s.push_frame(value_type::tunnel_frame, 10, evaluation_mode::off);
+    s.push_frame(value_type::function_frame, 20, evaluation_mode::off);
+    EXPECT_EQ(s.frames(), 2u);
+    s.pop_frame();
+    EXPECT_EQ(s.frames(), 1u);
+
+    finish_thread(s, start_thread(s, 100));  // a finished thread's frame stays until a choice
+    EXPECT_EQ(s.frames(), 2u);
+
+    s.save();
+    start_thread(s, 200);
+    s.push_frame(value_type::function_frame, 30, evaluation_mode::off);
+    EXPECT_EQ(s.frames(), 4u);
+    s.restore();
+    EXPECT_EQ(s.frames(), 2u);
+
+    // Taking the choice of a thread that entered a tunnel: the thread frames
+    // go, the tunnels stay.
+    const std::uint32_t chosen = start_thread(s, 300);
+    s.push_frame(value_type::tunnel_frame, 310, evaluation_mode::off);
+    finish_thread(s, chosen);
+    EXPECT_EQ(s.frames(), 4u);
+    s.collapse_to_thread(chosen);
+    EXPECT_EQ(s.frames(), 2u);
+    s.drop_removed_entries();
+    EXPECT_EQ(s.frames(), 2u);
+
+    // A record holds no count: the loaded stack counts its frames.
+    finish_thread(s, start_thread(s, 400));
+    string_table strings(10);
+    const value_codec values{strings, ""};
+    std::vector<unsigned char> record(s.snap(nullptr, values));
+    s.snap(record.data(), values);
+    stack<4> loaded;
+    loaded.snap_load(record.data(), record.data() + record.size(), values);
+    EXPECT_EQ(loaded.frames(), 3u);
+
+    s.clear();
+    EXPECT_EQ(s.frames(), 0u);
+}
+
 TEST(CallStackTest, CollapseKeepsOnlyTheChosenThread) {
     stack<20> s;
     s.push_frame(value_type::tunnel_frame, 10, evaluation_mode::off);

@@ -80,7 +80,8 @@ TEST(StreamTest, AppendRules) {
         {"newline after glue and blanks", {text("A"), glue, text(" \t"), newline}, "sgs"},
         {"newline after blanks only", {text("  "), text(""), newline}, "ss"},
         {"newline after a number", {value{std::int32_t{5}}, text("  "), newline}, "isn"},
-        {"glue empties the newline and blanks before it", {text("A"), newline, text(" "), glue}, "s00g"},
+        {"glue empties the newline before it and keeps the blanks", {text("A"), newline, text(" "), glue}, "s0sg"},
+        {"glue keeps a space after a number", {text("A "), value{std::int32_t{1}}, text(" "), glue}, "sisg"},
         {"a function end empties the function's last newline",
          {text("A"), call, text("B"), newline, call_end},
          "s(s0)"},
@@ -102,6 +103,9 @@ TEST(StreamTest, TextOfALine) {
     };
     const text_case cases[] = {
         {"glue joins lines", {text("A"), newline, glue, text("B")}, "AB"},
+        {"a space before glue stays in the line",
+         {text("A "), value{std::int32_t{1}}, text(" "), glue, newline, text("B.")},
+         "A 1 B."},
         {"a line keeps its line feed", {text("Hello"), newline}, "Hello\n"},
         {"runs of spaces become one", {text("A  "), text("  B")}, "A B"},
         {"leading and final spaces go", {text("  lead "), text("trail ")}, "lead trail"},
@@ -385,8 +389,10 @@ private:
         int nesting = 0;
         for (std::size_t i = values.size() - 1; i-- > 0;) {
             value& v = values[i];
-            if (v.type() == value_type::newline || (v.type() == value_type::string && blank(v))) {
+            if (v.type() == value_type::newline) {
                 v = value{};
+            } else if (v.type() == value_type::string && blank(v)) {
+                continue;
             } else if (v.type() == value_type::function_end) {
                 ++nesting;
             } else if (v.type() == value_type::function_start && nesting > 0) {

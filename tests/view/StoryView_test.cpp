@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/TestFont.h"
+#include "support/ink_story.h"
 #include "support/view_story.h"
 
 namespace {
@@ -52,8 +53,10 @@ TEST(StoryView, StartsAtFallWithTheConstants) {
     EXPECT_EQ(view.font_size(), 14.0f);
     // The line as received, line end included.
     EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"Leaves drift down.\n"});
-    EXPECT_TRUE(view.choices().empty());
-    EXPECT_TRUE(view.choice_tweens().empty());
+    // The story ends there: the one choice is the view's own.
+    EXPECT_TRUE(view.ended());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
+    EXPECT_EQ(view.choice_tweens().size(), 1u);
 }
 
 TEST(StoryView, WithoutAKnotNamedFallTheStoryRunsFromItsStart) {
@@ -165,8 +168,7 @@ TEST(StoryView, AfterAChoiceOnlyTheNewPassageIsShown) {
     view.runner().choose(1);
     view.advance();
     EXPECT_EQ(texts_of(view.paragraphs()), (std::vector<std::string>{"You walk away.\n", "The road is long.\n"}));
-    EXPECT_TRUE(view.choices().empty());
-    EXPECT_TRUE(view.choice_tweens().empty());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
     EXPECT_EQ(view.reveal().points()[1].value, 27);  // 3 + 4 + 5 and 3 + 4 + 2 + 5 bytes, plus one
     EXPECT_EQ(view.reveal().progress(), 0.0f);
 }
@@ -177,8 +179,149 @@ TEST(StoryView, EndOfStoryRightAfterAChoiceLeavesThePanelEmpty) {
     view.runner().choose(0);
     view.advance();
     EXPECT_TRUE(no_words(view.paragraphs()));
-    EXPECT_TRUE(view.choices().empty());
+    EXPECT_EQ(texts_of(view.choices()), std::vector<std::string>{"Begin again"});
     EXPECT_EQ(view.reveal().points()[1].value, 1);
+}
+
+// Digging counts gold in a global, visits of "Fall", turns and a random
+// number; resting ends the story. Digging goes back to "Fall" by way of a
+// knot of its own, since a knot that diverts to itself from inside is not
+// entered again and would not count the visit.
+constexpr const char* kGoldStory = R"(VAR gold = 0
+== Fall ==
+Gold {gold}, visit {Fall}, turn {TURNS()}, luck {RANDOM(1, 1000000)}.
+~ gold = gold + 1
++ [Dig] -> Dig
++ [Rest] -> Rest
+== Dig ==
+-> Fall
+== Rest ==
+You rest with {gold} gold.
+-> END
+)";
+
+struct ViewOnInk {
+    explicit ViewOnInk(const char* source)
+        : story(view_test::compile_story(source)),
+          view(*story, typeset::testing::make_plain_font(), kNoDictionary, 400.0f, 14.0f) {}
+
+    std::unique_ptr<ink::runtime::internal::story_impl> story;
+    StoryView view;
+};
+
+// The first line of the passage shown, without its luck: "Gold 1, visit 2, turn 1".
+std::string counts_of(const StoryView& view) {
+    const std::string line = view.paragraphs().at(0).text;
+    return line.substr(0, line.find(", luck"));
+}
+
+TEST(StoryView, BeginAgainStartsANewReadingAtFallWithFreshGlobals) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    EXPECT_FALSE(view.ended());
+    view.choose(0);
+    EXPECT_EQ(counts_of(view), "Gold 1, visit 2, turn 1");
+    view.choose(1);
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"You rest with 2 gold.\n"});
+    ASSERT_TRUE(view.ended());
+    view.update(1.0f);  // the reveal completes; "Begin again" then slides in like any choice
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 0.0f);
+    view.update(0.2f);
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 1.0f);
+
+    view.choose(0);
+    EXPECT_FALSE(view.ended());
+    EXPECT_EQ(counts_of(view), "Gold 0, visit 1, turn 0");
+    EXPECT_EQ(texts_of(view.choices()), (std::vector<std::string>{"Dig", "Rest"}));
+    EXPECT_EQ(view.reveal().progress(), 0.0f);
+    EXPECT_FALSE(view.rewind()) << "a new reading has nothing to go back to";
+}
+
+// What the view shows of a passage: its lines and its choices.
+struct Shown {
+    std::vector<std::string> lines;
+    std::vector<std::string> choices;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const StoryView& view) {
+    return Shown{texts_of(view.paragraphs()), texts_of(view.choices())};
+}
+
+void expect_fully_revealed_with_choices_to_come(const StoryView& view) {
+    EXPECT_EQ(view.reveal().progress(), 1.0f);
+    EXPECT_EQ(view.reveal().value(), view.reveal().points().back().value);
+    for (const Tween<float>& tween : view.choice_tweens()) EXPECT_EQ(tween.progress(), 0.0f);
+}
+
+TEST(StoryView, RewindShowsThePreviousPassageAndPlaysOnAsIfTheLaterChoicesNeverHappened) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    const Shown first = shown(view);
+    view.choose(0);
+    const Shown second = shown(view);
+    view.choose(0);
+    const Shown third = shown(view);
+    view.choose(1);
+    const Shown rest = shown(view);
+    ASSERT_EQ(rest.lines, std::vector<std::string>{"You rest with 3 gold.\n"});
+
+    // Back from the ending: the third passage again, as it was shown.
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), third);
+    EXPECT_FALSE(view.ended());
+    expect_fully_revealed_with_choices_to_come(view);
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), second);
+
+    // Digging again gives the same gold, visits, turns and luck as the first time.
+    view.choose(0);
+    EXPECT_EQ(shown(view), third);
+    view.update(1.0f);
+    view.update(0.2f);
+    EXPECT_EQ(view.choice_tweens()[0].progress(), 1.0f);
+
+    ASSERT_TRUE(view.rewind());
+    ASSERT_TRUE(view.rewind());
+    EXPECT_EQ(shown(view), first);
+    expect_fully_revealed_with_choices_to_come(view);
+    EXPECT_FALSE(view.rewind());
+    EXPECT_EQ(shown(view), first);
+
+    view.choose(0);
+    EXPECT_EQ(shown(view), second);
+}
+
+TEST(StoryView, EveryMoveOfTheReaderIsReportedOnceTheNewPassageIsIn) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    std::vector<std::string> reported;
+    view.on_move([&reported](const StoryView& moved) { reported.push_back(counts_of(moved)); });
+    view.choose(0);
+    view.rewind();
+    view.rewind();  // at the first passage: nothing happens, nothing is reported
+    view.choose(1);
+    view.choose(0);  // "Begin again"
+    EXPECT_EQ(reported, (std::vector<std::string>{"Gold 1, visit 2, turn 1", "Gold 0, visit 1, turn 0",
+                                                  "You rest with 1 gold.\n", "Gold 0, visit 1, turn 0"}));
+}
+
+TEST(StoryView, ResumeShowsTheSavedPassageAndContinuesFromIt) {
+    ViewOnInk played(kGoldStory);
+    played.view.choose(0);
+    const fernhollow::saves::saved_game saved = played.view.reading_point();
+    const Shown second = shown(played.view);
+    played.view.choose(0);
+    const Shown third = shown(played.view);
+
+    ViewOnInk resumed(kGoldStory);
+    resumed.view.resume({resumed.story->load_snapshot(saved.state), saved.passage});
+    EXPECT_EQ(shown(resumed.view), second);
+    expect_fully_revealed_with_choices_to_come(resumed.view);
+    EXPECT_EQ(resumed.view.reading_point().passage, saved.passage);
+    EXPECT_FALSE(resumed.view.rewind()) << "the saved passage is where the resumed reading starts";
+    resumed.view.choose(0);
+    EXPECT_EQ(shown(resumed.view), third);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ink_story.h"
 #include "support/view_story.h"
 
 namespace e2e {
@@ -62,12 +63,16 @@ void click(const WindowPlace& window, float camera_x, float camera_y) {
     run_command("xdotool mouseup 1");
 }
 
+void press_key(const WindowPlace& window, const std::string& key) {
+    run_command("xdotool windowfocus --sync " + window.id + " 2>/dev/null");
+    run_command("xdotool keydown " + key);
+    std::this_thread::sleep_for(kHold);
+    run_command("xdotool keyup " + key);
+}
+
 std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& window) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        run_command("xdotool windowfocus --sync " + window.id + " 2>/dev/null");
-        run_command("xdotool keydown Escape");
-        std::this_thread::sleep_for(kHold);
-        run_command("xdotool keyup Escape");
+        press_key(window, "Escape");
         if (const std::optional<int> status = player.wait_for_exit(5s)) {
             return status;
         }
@@ -107,6 +112,10 @@ void write_test_story(const fs::path& assets) {
         {{"The evening closes over Fernhollow.", "That is where this story ends."}, {}},
     };
     write_story(assets, passages);
+}
+
+void write_ink_story(const fs::path& assets, std::string_view source) {
+    write_story_file(assets, view_test::compile_story_bytes(source));
 }
 
 void write_failing_story(const fs::path& assets, StoryFault fault) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/child_process.h"
 #include "support/screenshot.h"
@@ -35,6 +36,10 @@ void move_pointer(const WindowPlace& window, float camera_x, float camera_y);
 // Moves there and presses the left button for 150 ms.
 void click(const WindowPlace& window, float camera_x, float camera_y);
 
+// Gives the player's window the input focus and presses `key` (an xdotool key
+// name such as "1", "KP_2", "space", "Return" or "BackSpace") for 150 ms.
+void press_key(const WindowPlace& window, const std::string& key);
+
 // Presses Escape in the player's window until it exits (three tries, as a key
 // sent before the window has input focus is lost) and returns its status.
 std::optional<int> close_with_escape(ChildProcess& player, const WindowPlace& window);
@@ -49,6 +54,10 @@ std::filesystem::path copy_of_stage(const std::filesystem::path& stage, const st
 // two choices, each choice leading to a passage of its own with one choice,
 // and both of those to an ending without choices.
 void write_test_story(const std::filesystem::path& assets);
+
+// Compiles the ink `source` and writes it as `assets`/ink/Fernhollow.bin;
+// throws std::runtime_error with the first diagnostic when it does not compile.
+void write_ink_story(const std::filesystem::path& assets, std::string_view source);
 
 // Writes `passages` (see view_story.h) as `assets`/ink/Fernhollow.bin.
 void write_story(const std::filesystem::path& assets, const std::vector<view_test::Passage>& passages);
