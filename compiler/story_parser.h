@@ -1,7 +1,8 @@
 #pragma once
 // The line-level parser's state and the helpers its files share: one
 // story_parser reads a file's lines (and, through INCLUDE, other files),
-// the parts of it living in parser.cpp (files, lines, includes),
+// the parts of it living in parser.cpp (files, lines, text lines and the
+// multiline blocks that open in them, includes),
 // declaration_parser.cpp (VAR, CONST, LIST, EXTERNAL, knot and stitch
 // headers), content_line_parser.cpp (choices, gathers, logic lines,
 // threads) and block_parser.cpp (multiline `{ }` blocks).
