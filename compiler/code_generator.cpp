@@ -1,6 +1,7 @@
 #include "compiler/code_generator.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compiler/generator.h"
 
@@ -31,8 +32,25 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing) {
     return bytes;
 }
 
+// The runtime prints the items of a list value by value, and items of equal
+// value in the order of their lists in the story file; ink prints those in
+// the alphabetical order of the lists' names, so the lists go into the file
+// in that order (letters compared without case first, then as written).
 void code_generator::add_lists() {
-    for (const list_definition& list : _symbols.lists()) _w.add_list(list.name, list.items);
+    std::vector<const list_definition*> lists;
+    for (const list_definition& list : _symbols.lists()) lists.push_back(&list);
+    auto folded = [](const std::string& name) {
+        std::string out = name;
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return out;
+    };
+    std::stable_sort(lists.begin(), lists.end(), [&](const list_definition* a, const list_definition* b) {
+        const std::string fa = folded(a->name);
+        const std::string fb = folded(b->name);
+        return fa != fb ? fa < fb : a->name < b->name;
+    });
+    for (const list_definition* list : lists) _w.add_list(list->name, list->items);
 }
 
 void code_generator::emit_flows() {

@@ -50,9 +50,15 @@ constexpr std::uint8_t bits(CommandFlag flag) {
 inline constexpr std::uint8_t knot_flags = CommandFlag::CONTAINER_MARKER_TRACK_VISITS |
                                            CommandFlag::CONTAINER_MARKER_ONLY_FIRST |
                                            CommandFlag::CONTAINER_MARKER_IS_KNOT;
-// Stitches, gathers, choice targets, alternatives and functions.
+// Gathers, choice targets, alternatives and functions: counted each time the
+// story reaches their start, also when it comes back from inside them.
 inline constexpr std::uint8_t counted_flags =
     CommandFlag::CONTAINER_MARKER_TRACK_VISITS | CommandFlag::CONTAINER_MARKER_ONLY_FIRST;
+// Stitches: counted when the story enters them from outside, as knots are,
+// so a stitch that diverts to itself is not counted again. Every way in
+// from outside lands on the stitch's start (a label inside it is reached
+// through that start), so counting at the start only is not needed.
+inline constexpr std::uint8_t stitch_flags = bits(CommandFlag::CONTAINER_MARKER_TRACK_VISITS);
 inline constexpr std::uint8_t plain_container = bits(CommandFlag::NO_FLAGS);
 inline constexpr std::uint8_t divert_if_true = bits(CommandFlag::DIVERT_HAS_CONDITION);
 inline constexpr std::uint32_t unknown_id = 0xFFFFFFFFu;
@@ -150,11 +156,13 @@ private:
     void emit_tunnel_return(const syntax::divert_chain& chain);
     // `<- name(arguments)`, on a line of its own or inside inline logic.
     void emit_thread(const syntax::divert_step& step, syntax::position where);
+    void emit_through_variable(const syntax::divert_step& step, Command command);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
                         const std::vector<syntax::parameter>* parameters, const std::string& callee,
                         syntax::position where);
     bool emit_argument(const syntax::expression& argument, const syntax::parameter* parameter);
+    static const std::vector<syntax::parameter>* parameters_of(const target_info& target);
     const target_info* plain_jump(const std::vector<syntax::piece>& pieces) const;
 
     // Knot entry (knot_entry.cpp).
@@ -171,6 +179,8 @@ private:
 
     // Statements (statements.cpp).
     void emit_logic(const syntax::logic_statement& logic, syntax::position where);
+    void emit_statement(const syntax::logic_statement& logic, syntax::position where);
+    bool may_print(const syntax::expression& e) const;
     void emit_update(const syntax::logic_statement& logic);
     void emit_return(const syntax::logic_statement& logic, syntax::position where);
     void emit_assignment(const std::string& name, syntax::position where, value_kind kind);
@@ -182,6 +192,7 @@ private:
     value_kind emit_list_literal(const syntax::expression& e);
     value_kind emit_name(const syntax::expression& e);
     value_kind emit_call(const syntax::expression& e);
+    value_kind emit_call_through_variable(const syntax::expression& e);
     value_kind emit_external_call(const syntax::expression& e, const syntax::external_declaration& external);
     bool emit_builtin(const syntax::expression& e, value_kind& result);
     value_kind emit_count_builtin(const syntax::expression& e);
@@ -232,6 +243,7 @@ private:
     std::set<const void*> _stored_entry_nodes;
     label _variable_entry;
     bool _uses_variable_entry = false;
+    bool _uses_thread_target = false;  // hidden::thread_target is set before a thread
 };
 
 }  // namespace ink::compiler

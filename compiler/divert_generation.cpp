@@ -37,8 +37,11 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
         emit(Command::TUNNEL_RETURN);
         return;
     }
+    // The target's arguments stay on the evaluation stack across the return,
+    // for the target to take as its parameters.
     const divert_step& step = chain.steps.front();
     if (is_temp(step.path) || is_global(step.path)) {
+        emit_arguments(step.arguments, nullptr, step.path, step.where);
         const bool shared = prepare_variable_entry(step.path);
         emit(Command::START_EVAL);
         if (shared) {
@@ -48,6 +51,7 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
         }
         emit(Command::END_EVAL);
     } else if (const target_info* t = resolve_target(step.path, step.where, true)) {
+        emit_arguments(step.arguments, parameters_of(*t), step.path, step.where);
         // Like any divert, a stitch or label of another knot is reached
         // through that knot's start, which counts the knot.
         label destination = prepare_entry(*t);
@@ -74,24 +78,44 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
         return;
     }
     if (is_variable_path(step.path)) {
-        emit_arguments(step.arguments, nullptr, step.path, step.where);
-        if (prepare_variable_entry(step.path)) {
-            emit(tunnel ? Command::TUNNEL : Command::DIVERT, _variable_entry);
-        } else if (tunnel) {
-            emit(Command::TUNNEL, name_hash(step.path), bits(CommandFlag::TUNNEL_TO_VARIABLE));
-        } else {
-            emit(Command::DIVERT_TO_VARIABLE, name_hash(step.path));
-        }
+        emit_through_variable(step, tunnel ? Command::TUNNEL : Command::DIVERT);
         return;
     }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    const std::vector<parameter>* parameters =
-        target->what == target_info::type::label ? nullptr : &target->owner->parameters;
-    if (!parameters || !step.arguments.empty() || !parameters->empty()) {
-        emit_arguments(step.arguments, parameters, step.path, step.where);
-    }
+    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
+}
+
+// A divert, tunnel or thread to where a variable points, with its arguments
+// (by value: the target is known only at run time).
+void code_generator::emit_through_variable(const divert_step& step, Command command) {
+    emit_arguments(step.arguments, nullptr, step.path, step.where);
+    const bool shared = prepare_variable_entry(step.path);
+    std::string_view variable = step.path;
+    if (command == Command::THREAD && !shared && is_temp(step.path)) {
+        emit(Command::START_EVAL);
+        emit(Command::PUSH_VARIABLE_VALUE, name_hash(step.path));
+        emit(Command::END_EVAL);
+        emit(Command::SET_VARIABLE, name_hash(hidden::thread_target));
+        variable = hidden::thread_target;
+        _uses_thread_target = true;
+    }
+    // The entering divert must directly follow `thread`.
+    if (command == Command::THREAD) emit(Command::THREAD);
+    if (shared) {
+        emit(command == Command::TUNNEL ? Command::TUNNEL : Command::DIVERT, _variable_entry);
+    } else if (command == Command::TUNNEL) {
+        emit(Command::TUNNEL, name_hash(variable), bits(CommandFlag::TUNNEL_TO_VARIABLE));
+    } else {
+        emit(Command::DIVERT_TO_VARIABLE, name_hash(variable));
+    }
+}
+
+// The parameters a divert, tunnel or thread must give arguments for; a label
+// takes none (and is given none).
+const std::vector<parameter>* code_generator::parameters_of(const target_info& target) {
+    return target.what == target_info::type::label ? nullptr : &target.owner->parameters;
 }
 
 void code_generator::emit_thread(const divert_step& step, position where) {
@@ -99,11 +123,13 @@ void code_generator::emit_thread(const divert_step& step, position where) {
         _sources.error(where, "a function cannot start a thread");
         return;
     }
+    if (is_variable_path(step.path)) {
+        emit_through_variable(step, Command::THREAD);
+        return;
+    }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    const std::vector<parameter>* parameters =
-        target->what == target_info::type::label ? nullptr : &target->owner->parameters;
-    emit_arguments(step.arguments, parameters, step.path, step.where);
+    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
     emit_enter(*target, Command::THREAD);
 }
 

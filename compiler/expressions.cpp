@@ -93,6 +93,11 @@ value_kind code_generator::emit_read_count(const target_info& target) {
 }
 
 value_kind code_generator::emit_divert_value(const expression& e) {
+    // `-> f` of a function: a value to call it through (`v(arguments)`).
+    if (const flow* function = _symbols.find_function(e.name)) {
+        emit(Command::DIVERT_VAL, label_for(function));
+        return value_kind::divert;
+    }
     if (const target_info* t = resolve_target(e.name, e.where, true)) {
         emit(Command::DIVERT_VAL, label_for(t->node));
         note_stored_entry(*t);
@@ -152,6 +157,7 @@ value_kind code_generator::emit_call(const expression& e) {
         return emit_external_call(e, *external);
     }
     const flow* function = _symbols.find_function(e.name);
+    if (!function && is_variable_path(e.name)) return emit_call_through_variable(e);
     if (!function) {
         std::string message = "there is no function named '" + e.name + "'";
         if (_symbols.find_target(e.name)) {
@@ -169,6 +175,14 @@ value_kind code_generator::emit_call(const expression& e) {
     }
     for (std::size_t k = 0; k < e.operands.size(); ++k) emit_argument(*e.operands[k], &function->parameters[k]);
     emit(Command::FUNCTION, label_for(function));
+    return value_kind::unknown;
+}
+
+// `v(arguments)` where v holds a function as a divert value. Which function
+// is known only at run time, so the arguments go by value.
+value_kind code_generator::emit_call_through_variable(const expression& e) {
+    for (const auto& operand : e.operands) emit_expression(*operand);
+    emit(Command::FUNCTION, name_hash(e.name), bits(CommandFlag::FUNCTION_TO_VARIABLE));
     return value_kind::unknown;
 }
 

@@ -3,8 +3,8 @@
 //
 // Layout: the root container (no flags) holds the top-level weave and then
 // the implied done; each knot (counted at its start, marked as a knot,
-// named "knot") holds its stitches (counted, named "knot.stitch"); each
-// function is an unnamed counted container.
+// named "knot") holds its stitches (counted when entered from outside, named
+// "knot.stitch"); each function is an unnamed counted container.
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ void code_generator::emit_knot_content(const flow& knot) {
 void code_generator::emit_stitch(const flow& knot, const flow& stitch) {
     _scope.stitch = &stitch;
     at(stitch.where);
-    begin(&stitch, knot.name + "." + stitch.name, counted_flags, knot.name + "." + stitch.name);
+    begin(&stitch, knot.name + "." + stitch.name, stitch_flags, knot.name + "." + stitch.name);
     const bool dispatching = _symbols.dispatches(&stitch);
     label dispatch = _w.make_label();
     if (dispatching) emit_jump_if_set(hidden::enter_stitch_flag, dispatch);
@@ -108,8 +108,10 @@ bool is_constant_value(const expression& e, const symbols& table) {
         case expression_kind::name:
             return table.find_constant(e.name) || table.is_item_name(e.name) || e.name.find('.') != std::string::npos;
         case expression_kind::unary:
-            return e.op == operator_kind::negate && (e.operands[0]->kind == expression_kind::integer ||
-                                                     e.operands[0]->kind == expression_kind::floating);
+            // `not`, `!` and `-` over constants (parentheses leave no node of
+            // their own) are worked out as the declarations run; `-` of
+            // something that is not a number is reported where it is emitted.
+            return is_constant_value(*e.operands[0], table);
         default:
             return false;
     }
@@ -128,7 +130,7 @@ void code_generator::emit_constant_value(const expression& e, const std::string&
 }
 
 void code_generator::emit_global_declarations() {
-    bool any = _symbols.uses_dispatch() || !_story.lists.empty();
+    bool any = _symbols.uses_dispatch() || !_story.lists.empty() || _uses_thread_target;
     for (const variable_declaration& v : _story.variables) any = any || !v.constant;
     if (!any) return;
     _scope = scope{};
@@ -167,6 +169,10 @@ void code_generator::emit_hidden_initial_values() {
             emit(Command::INT, 0u);
             emit(Command::SET_VARIABLE, name_hash(name));
         }
+    }
+    if (_uses_thread_target) {
+        emit(Command::INT, 0u);
+        emit(Command::SET_VARIABLE, name_hash(hidden::thread_target));
     }
     if (!_symbols.uses_dispatch()) return;
     emit(Command::BOOL, 0u);

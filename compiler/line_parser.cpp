@@ -346,7 +346,13 @@ divert_chain line_parser::divert() {
         chain.steps.push_back(divert_step());
         std::size_t after = _at;
         skip_space();
-        if (peek() == '-' && peek(1) == '>' && !(peek(2) == '-' && peek(3) == '>')) {
+        if (peek() == '-' && peek(1) == '>') {
+            if (peek(2) == '-' && peek(3) == '>') {
+                // `-> t ->->`: t is called as a tunnel, and once it returns
+                // the `->->` (the next piece) returns from this tunnel.
+                chain.ends_with_tunnel = true;
+                return chain;
+            }
             _at += 2;
             continue;
         }
@@ -527,7 +533,7 @@ expression_ptr line_parser::primary() {
     skip_space();
     position where = here();
     char c = peek();
-    if (c >= '0' && c <= '9') return number();
+    if (c >= '0' && c <= '9' && !starts_name()) return number();
     if (c == '"') return string_literal();
     if (c == '(') return parenthesised();
     if (c == '-' && peek(1) == '>') {
@@ -568,6 +574,14 @@ expression_ptr line_parser::primary() {
     }
     _at = _text.size();
     return placeholder(where);
+}
+
+// A word that begins with digits is a name when a letter or '_' follows
+// them (`2nd`, `512x2`); digits alone, or digits with a fraction, are a number.
+bool line_parser::starts_name() const {
+    std::size_t k = _at;
+    while (k < _text.size() && _text[k] >= '0' && _text[k] <= '9') ++k;
+    return k < _text.size() && is_identifier_byte(_text[k]);
 }
 
 expression_ptr line_parser::number() {

@@ -81,6 +81,7 @@ private:
     syntax::expression_ptr unary();
     syntax::expression_ptr primary();
     syntax::expression_ptr string_literal();
+    bool starts_name() const;
     syntax::expression_ptr number();
     syntax::expression_ptr parenthesised();
     std::vector<syntax::expression_ptr> arguments();

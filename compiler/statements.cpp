@@ -35,7 +35,28 @@ void code_generator::emit_assignment(const std::string& name, position where, va
         where, "assignment to '" + name + "', which is not declared (use 'VAR' or '~ temp')" + suggestion_for(name));
 }
 
+// A logic line that calls a function may print: that text is a line of its
+// own, so the line ends after it. When nothing was printed the runtime
+// drops the line break, as it drops every break that ends no text.
+bool code_generator::may_print(const expression& e) const {
+    // A list's name called makes an item; any other variable called holds a function.
+    const bool through_variable = is_variable_path(e.name) && !_symbols.is_list(e.name);
+    if (e.kind == expression_kind::call &&
+        (_symbols.find_function(e.name) || _symbols.find_external(e.name) || through_variable)) {
+        return true;
+    }
+    for (const expression_ptr& operand : e.operands) {
+        if (may_print(*operand)) return true;
+    }
+    return false;
+}
+
 void code_generator::emit_logic(const logic_statement& logic, position where) {
+    emit_statement(logic, where);
+    if (logic.kind != logic_kind::ret && logic.value && may_print(*logic.value)) emit(Command::NEWLINE);
+}
+
+void code_generator::emit_statement(const logic_statement& logic, position where) {
     switch (logic.kind) {
         case logic_kind::temp_declaration:
             emit(Command::START_EVAL);

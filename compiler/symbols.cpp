@@ -78,6 +78,9 @@ value_kind initial_kind(const expression& value, bool names_an_item) {
             return value_kind::list;
         case expression_kind::name:
             return names_an_item || value.name.find('.') != std::string::npos ? value_kind::list : value_kind::unknown;
+        case expression_kind::unary:
+            if (value.op == operator_kind::logical_not) return value_kind::boolean;
+            return initial_kind(*value.operands[0], false);
         default:
             return value_kind::unknown;
     }
@@ -229,7 +232,8 @@ void symbols::check_name_hashes() {
     hash_table globals;
     for (std::string_view name :
          {hidden::return_address, hidden::enter_flag, hidden::enter_target, hidden::enter_stitch_flag,
-          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch}) {
+          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch,
+          hidden::thread_target}) {
         check(globals, std::string(name), {});
     }
     for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);

@@ -79,6 +79,9 @@ inline constexpr std::string_view enter_stitch_target = "$stitch_target";
 inline constexpr std::string_view via_target = "$via";
 inline constexpr std::string_view via_knot = "$via_knot";
 inline constexpr std::string_view via_stitch = "$via_stitch";
+// A thread to where a temporary points: the new thread cannot see the
+// temporaries of the flow that starts it, so the target is carried here.
+inline constexpr std::string_view thread_target = "$thread";
 }  // namespace hidden
 
 class symbols {

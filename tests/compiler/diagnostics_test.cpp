@@ -87,6 +87,8 @@ const broken_source broken_sources[] = {
      "main.ink:1:12: error: a list value needs a LIST definition in the story"},
     {"two_names_with_one_hash",  // the runtime tells names apart by a 32-bit hash only
      "VAR crvw = 1\nVAR ebji = 2\n", "main.ink:2:5: error: 'crvw' and 'ebji' have the same name hash; rename one"},
+    {"wrong_argument_count_of_a_tunnel_return_target", "-> t ->\n== t ==\n->-> home(1, 2)\n== home(n) ==\n-> END\n",
+     "main.ink:3:6: error: 'home' takes 1 argument, not 2"},
     {"expected_value", "~ temp x = 1 +\n", "main.ink:1:15: error: expected a value at the end of this expression"},
 };
 

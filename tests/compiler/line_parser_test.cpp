@@ -85,6 +85,10 @@ const grouping groupings[] = {
     {"order or andy", "(order or andy)"},
     {"f(a + 1, b) * 2", "(f((a + 1), b) * 2)"},
     {"MIN(1, 2) > has_it", "(MIN(1, 2) > has_it)"},
+    // Digits followed by letters or '_' make a name, not a number and a name.
+    {"2nd + 1", "(2nd + 1)"},
+    {"512x2 * 2", "(512x2 * 2)"},
+    {"10 - 1_st", "(10 - 1_st)"},
 };
 
 class expression_grouping : public testing::TestWithParam<grouping> {};
