@@ -72,8 +72,8 @@ struct loose_end {
 // A section of a weave being emitted: the choices it offers (their target
 // containers come after its terminator) and where their bodies continue.
 struct section_frame {
-    std::vector<const weave_node*> choices;
-    bool offers_choices = false;
+    std::vector<const weave_node*> choices;  // its own and those collected from `{ }` blocks
+    bool offers_choices = false;             // choices of its own level: the flow stops after the section
     loose_end after;
 };
 
@@ -115,8 +115,8 @@ private:
     // Flows (flow_generation.cpp).
     void emit_root();
     void emit_knot(const syntax::flow& knot);
-    void emit_knot_content(const syntax::flow& knot);
-    void emit_stitch(const syntax::flow& knot, const syntax::flow& stitch);
+    void emit_own_content(const syntax::flow& f, loose_end after);
+    void emit_stitch(const syntax::flow& parent, const syntax::flow& stitch);
     void emit_function(const syntax::flow& function);
     void emit_parameters(const syntax::flow& f);
     void emit_global_declarations();
@@ -127,7 +127,8 @@ private:
     // The weave (weave_generation.cpp).
     void emit_level(const weave_level& level, loose_end after, const syntax::flow* owner,
                     syntax::position where_if_empty = {});
-    void emit_loose_end(const loose_end& after, const weave_section& section, syntax::position fallback_where);
+    void emit_loose_end(const loose_end& after, const weave_section& section, syntax::position fallback_where,
+                        bool collected_choices);
     void emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame, const loose_end& nested_after,
                     const syntax::flow* owner);
     void emit_item(const syntax::item& it, section_frame& frame);

@@ -4,17 +4,67 @@
 
 namespace ink::compiler::parsing {
 
-void story_parser::parse_choice(const source_line& line, item_list& out) {
+std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out) {
+    const source_line line = trimmed_left(lines[i]);
     line_parser p(_sources, line.text, line.where);
     auto data = std::make_unique<choice>();
-    if (!parse_choice_head(line, p, *data)) return;
-    parse_choice_text(p, *data);
-    sort_choice_pieces(*data);
-    item it;
-    it.kind = item_kind::choice;
-    it.where = line.where;
-    it.choice_data = std::move(data);
-    out.push_back(std::move(it));
+    if (!parse_choice_head(line, p, *data)) return i + 1;
+    auto finish = [&](line_parser& text) {
+        parse_choice_text(text, *data);
+        sort_choice_pieces(*data);
+        item it;
+        it.kind = item_kind::choice;
+        it.where = line.where;
+        it.choice_data = std::move(data);
+        out.push_back(std::move(it));
+    };
+    // After a condition, the head may go on over line ends: more conditions,
+    // then the text, which starts after the last of them.
+    std::size_t next = i + 1;
+    if (p.at_end() && !data->conditions.empty()) {
+        for (std::size_t k = next; k < lines.size(); ++k) {
+            const source_line more = trimmed_left(lines[k]);
+            if (more.text.empty()) continue;
+            if (!continues_choice_head(more.text)) break;
+            line_parser q(_sources, more.text, more.where);
+            if (!parse_choice_conditions(more, q, *data)) return k + 1;
+            next = k + 1;
+            if (!q.at_end()) {
+                finish(q);
+                return next;
+            }
+        }
+    }
+    finish(p);
+    return next;
+}
+
+// Whether a line after a choice's condition goes on with its head: another
+// `{condition}` closed on the line, or text; not a line of its own role.
+bool story_parser::continues_choice_head(std::string_view trimmed) const {
+    switch (trimmed[0]) {
+        case '{': {
+            line_parser probe(_sources, trimmed, {});
+            return probe.matching_brace(0) != std::string_view::npos;
+        }
+        case '*':
+        case '+':
+        case '~':
+        case '=':
+        case '#':
+        case '}':
+            return false;
+        case '-':
+            return trimmed.substr(0, 2) == "->";
+        case '<':
+            return trimmed.substr(0, 2) != "<-";
+        default:
+            break;
+    }
+    for (std::string_view keyword : {"VAR", "CONST", "LIST", "EXTERNAL", "INCLUDE"}) {
+        if (starts_with_word(trimmed, keyword)) return false;
+    }
+    return trimmed.substr(0, 5) != "TODO:";
 }
 
 // Bullets, label and conditions; false (reported) when the line cannot be a choice.
@@ -40,6 +90,11 @@ bool story_parser::parse_choice_head(const source_line& line, line_parser& p, ch
         if (data.label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
         p.skip_space();
     }
+    return parse_choice_conditions(line, p, data);
+}
+
+// The `{condition}` groups at the cursor; false (reported) when one is never closed.
+bool story_parser::parse_choice_conditions(const source_line& line, line_parser& p, choice& data) {
     while (p.peek() == '{') {
         std::size_t open = p.offset();
         std::size_t close = p.matching_brace(open);
@@ -139,7 +194,7 @@ std::optional<source_line> story_parser::parse_gather(const source_line& line, i
     out.push_back(std::move(it));
     if (!is_blank(rest.text)) {
         if (rest.text[0] == '*' || rest.text[0] == '+') {
-            parse_choice(rest, out);
+            parse_choice(std::vector<source_line>{rest}, 0, out);
         } else if (rest.text[0] == '~') {
             parse_logic(rest, out);
         } else if (rest.text.substr(0, 2) == "<-") {

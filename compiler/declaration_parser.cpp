@@ -189,13 +189,14 @@ void story_parser::parse_stitch_header(const source_line& line) {
     stitch->parameters = parameters(p, true);
     p.skip_space();
     if (!p.at_end()) _sources.error(p.here(), "unexpected text after the stitch header");
-    if (!_current_knot || _current_knot->kind == flow_kind::function) {
-        _sources.error(line.where, _current_knot ? "a function cannot have stitches"
-                                                 : "a stitch must be inside a knot ('== knot ==' comes first)");
+    // Before the first knot, a stitch belongs to the story's top-level content.
+    flow& parent = _current_knot ? *_current_knot : _story.root;
+    if (parent.kind == flow_kind::function) {
+        _sources.error(line.where, "a function cannot have stitches");
         return;
     }
     _current = stitch.get();
-    _current_knot->stitches.push_back(std::move(stitch));
+    parent.stitches.push_back(std::move(stitch));
 }
 
 }  // namespace ink::compiler::parsing

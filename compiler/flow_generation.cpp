@@ -1,10 +1,11 @@
 // Flows: the root's weave, each knot with its stitches, each function, and
 // the "global decl" container that sets the globals once.
 //
-// Layout: the root container (no flags) holds the top-level weave and then
-// the implied done; each knot (counted at its start, marked as a knot,
-// named "knot") holds its stitches (counted when entered from outside, named
-// "knot.stitch"); each function is an unnamed counted container.
+// Layout: the root container (no flags) holds the top-level weave, the
+// implied done and the stitches of the top-level content (named "stitch");
+// each knot (counted at its start, marked as a knot, named "knot") holds its
+// stitches (named "knot.stitch"); a stitch counts when entered from outside;
+// each function is an unnamed counted container.
 
 #include <algorithm>
 
@@ -20,9 +21,9 @@ using story_format::name_hash;
 void code_generator::emit_root() {
     _scope = scope{};
     _scope.root = &_story.root;
-    weave_level level = build_weave(_story.root.items, _sources, false);
-    loose_end done;
-    emit_level(level, done, &_story.root);
+    emit_own_content(_story.root, loose_end{});
+    for (const auto& stitch : _story.root.stitches) emit_stitch(_story.root, *stitch);
+    _scope.stitch = nullptr;
 }
 
 void code_generator::emit_parameters(const flow& f) {
@@ -45,31 +46,35 @@ void code_generator::emit_knot(const flow& knot) {
         emit_jump_if_set(hidden::enter_flag, dispatch);
     }
     emit_parameters(knot);
-    emit_knot_content(knot);
+    emit_own_content(knot, loose_end{loose_end::kind::done_with_warning, {}});
     for (const auto& stitch : knot.stitches) emit_stitch(knot, *stitch);
     _scope.stitch = nullptr;
     if (dispatching) emit_forward(dispatch, hidden::enter_flag, hidden::enter_target);
     _w.end_container();
 }
 
-void code_generator::emit_knot_content(const flow& knot) {
-    bool own_content = std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
+// The weave of a knot or of the top-level content, before its stitches.
+void code_generator::emit_own_content(const flow& f, loose_end after) {
+    bool own_content = std::any_of(f.items.begin(), f.items.end(), [](const item& it) {
         return !(it.kind == item_kind::line && only_tags(it.pieces));
     });
-    if (!own_content && !knot.stitches.empty()) {
-        // ink enters the first stitch of a knot that has no content of its own.
-        for (const item& it : knot.items) emit_pieces(it.pieces);
-        emit(Command::DIVERT, label_for(knot.stitches.front().get()));
+    if (!own_content && !f.stitches.empty()) {
+        // ink enters the first stitch of a knot that has no content of its
+        // own; a story whose top-level content is only stitches starts likewise.
+        for (const item& it : f.items) emit_pieces(it.pieces);
+        emit(Command::DIVERT, label_for(f.stitches.front().get()));
         return;
     }
-    weave_level level = build_weave(knot.items, _sources, false);
-    emit_level(level, loose_end{loose_end::kind::done_with_warning, {}}, &knot);
+    weave_level level = build_weave(f.items, _sources, false);
+    emit_level(level, after, &f);
 }
 
-void code_generator::emit_stitch(const flow& knot, const flow& stitch) {
+// A stitch of a knot, or of the top-level content (named by its own name).
+void code_generator::emit_stitch(const flow& parent, const flow& stitch) {
     _scope.stitch = &stitch;
     at(stitch.where);
-    begin(&stitch, knot.name + "." + stitch.name, stitch_flags, knot.name + "." + stitch.name);
+    const std::string path = parent.kind == flow_kind::root ? stitch.name : parent.name + "." + stitch.name;
+    begin(&stitch, path, stitch_flags, path);
     const bool dispatching = _symbols.dispatches(&stitch);
     label dispatch = _w.make_label();
     if (dispatching) emit_jump_if_set(hidden::enter_stitch_flag, dispatch);

@@ -146,17 +146,19 @@ void code_generator::emit_stored_entry(const target_info& target) {
     const flow* stitch =
         target.what == target_info::type::label && target.owner->kind == flow_kind::stitch ? target.owner : nullptr;
     label within_stitch = _w.make_label();
-    label within_knot = _w.make_label();
     const void* through = target.node;  // what the knot's start forwards to
     if (stitch) {
         emit_jump_if_equal(hidden::via_stitch, stitch, within_stitch);
         emit_entry_request(hidden::enter_stitch_flag, hidden::enter_stitch_target, target.node);
         through = stitch;
     }
-    emit_jump_if_equal(hidden::via_knot, target.knot, within_knot);
-    emit_entry_request(hidden::enter_flag, hidden::enter_target, through);
-    emit(Command::DIVERT, label_for(target.knot));
-    place(within_knot);
+    if (target.knot) {  // a stitch of the top-level content has no knot to enter
+        label within_knot = _w.make_label();
+        emit_jump_if_equal(hidden::via_knot, target.knot, within_knot);
+        emit_entry_request(hidden::enter_flag, hidden::enter_target, through);
+        emit(Command::DIVERT, label_for(target.knot));
+        place(within_knot);
+    }
     emit(Command::DIVERT, label_for(through));
     if (stitch) {
         place(within_stitch);
@@ -167,7 +169,9 @@ void code_generator::emit_stored_entry(const target_info& target) {
 // A stitch or label of a knot taken as a divert value may be the target of a
 // divert through a variable: the shared entry code must know it.
 void code_generator::note_stored_entry(const target_info& target) {
-    if (target.what == target_info::type::knot || !target.knot) return;
+    if (target.what == target_info::type::knot) return;
+    // Of the top-level content, only a label in one of its stitches has a way in.
+    if (!target.knot && !(target.what == target_info::type::label && target.owner->kind == flow_kind::stitch)) return;
     if (_stored_entry_nodes.insert(target.node).second) _stored_entries.push_back(&target);
 }
 

@@ -8,7 +8,7 @@ namespace ink::compiler {
 using namespace syntax;
 using parsing::story_parser;
 
-std::string blank_comments(std::string_view text) {
+std::string blank_comments(std::string_view text, std::vector<std::size_t>* line_ends_in_comments) {
     std::string out(text);
     std::size_t i = 0;
     while (i < out.size()) {
@@ -21,7 +21,11 @@ std::string blank_comments(std::string_view text) {
             out[i] = out[i + 1] = ' ';
             i += 2;
             while (i < out.size() && !(out[i] == '*' && i + 1 < out.size() && out[i + 1] == '/')) {
-                if (out[i] != '\n') out[i] = ' ';
+                if (out[i] != '\n') {
+                    out[i] = ' ';
+                } else if (line_ends_in_comments) {
+                    line_ends_in_comments->push_back(i);
+                }
                 ++i;
             }
             if (i < out.size()) {
@@ -53,6 +57,7 @@ void parse_story(source_set& sources, int main_file, story& story) {
     story_parser parser(sources, story);
     parser.parse_file(main_file);
     shrink(story.root.items);
+    for (auto& stitch : story.root.stitches) shrink(stitch->items);
     for (auto& knot : story.knots) {
         shrink(knot->items);
         for (auto& stitch : knot->stitches) shrink(stitch->items);
@@ -63,11 +68,21 @@ void parse_story(source_set& sources, int main_file, story& story) {
 
 namespace ink::compiler::parsing {
 
+// A block comment does not end a line's statement (a LIST may go on through
+// `/* … */` over several lines): the line ends inside one become spaces, so
+// the lines it spans read as one, numbered as the first of them.
 std::vector<source_line> story_parser::lines_of(int file) {
-    _texts.push_back(blank_comments(_sources.file(file).text));
-    std::string_view text = _texts.back();
+    std::vector<std::size_t> joined;
+    _texts.push_back(blank_comments(_sources.file(file).text, &joined));
+    std::string& blanked = _texts.back();
+    for (std::size_t end : joined) {
+        blanked[end] = ' ';
+        if (end > 0 && blanked[end - 1] == '\r') blanked[end - 1] = ' ';
+    }
+    std::string_view text = blanked;
     std::vector<source_line> lines;
     std::size_t start = 0;
+    std::size_t next_joined = 0;
     int number = 1;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -76,6 +91,7 @@ std::vector<source_line> story_parser::lines_of(int file) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back({line, position{file, number, 1}});
         ++number;
+        for (; next_joined < joined.size() && joined[next_joined] < end; ++next_joined) ++number;
         if (end == text.size()) break;
         start = end + 1;
     }
@@ -146,11 +162,15 @@ std::size_t story_parser::parse_content(const std::vector<source_line>& lines, s
         return i + 1;
     }
     if (parse_declaration(line)) return i + 1;
+    if (trim(s) == "}") {
+        // ink accepts a line that closes no block, so it only earns a warning.
+        _sources.warning(line.where, "this '}' closes no '{': it is ignored");
+        return i + 1;
+    }
     switch (s[0]) {
         case '*':
         case '+':
-            parse_choice(line, out);
-            return i + 1;
+            return parse_choice(lines, i, out);
         case '~':
             parse_logic(line, out);
             return i + 1;

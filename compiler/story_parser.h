@@ -83,8 +83,10 @@ private:
     void parse_include(const source_line& line, std::string_view path_text);
     void parse_external(line_parser& p, external_declaration external);
     void parse_list(const source_line& line, line_parser& p, list_declaration& list);
-    void parse_choice(const source_line& line, item_list& out);
+    std::size_t parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out);
+    bool continues_choice_head(std::string_view trimmed) const;
     bool parse_choice_head(const source_line& line, line_parser& p, choice& data);
+    bool parse_choice_conditions(const source_line& line, line_parser& p, choice& data);
     void parse_choice_text(line_parser& p, choice& data);
     void sort_choice_pieces(choice& data);
     // The gather's text, when it has some: it may open a multiline block.

@@ -149,6 +149,9 @@ void symbols::report_flow_clash(const flow& flow, const syntax::flow& first) {
 void symbols::declare_flows() {
     collect_temps(_story.root.items, _temps[&_story.root]);
     declare_labels(_story.root.items, nullptr, &_story.root, "");
+    for (const auto& stitch : _story.root.stitches) {
+        if (declare_stitch(*stitch, nullptr, stitch->name)) _uses_dispatch = true;
+    }
     for (const auto& knot : _story.knots) {
         std::set<std::string>& temps = _temps[knot.get()];
         for (const parameter& p : knot->parameters) temps.insert(p.name);
@@ -180,22 +183,27 @@ void symbols::declare_knot(const flow& knot) {
     add_target(knot.name, {target_info::type::knot, &knot, &knot, &knot, knot.where});
     const std::size_t labels_before = _labels_declared;
     declare_labels(knot.items, &knot, &knot, knot.name + ".");
-    for (const auto& stitch : knot.stitches) {
-        std::string name = knot.name + "." + stitch->name;
-        add_target(name, {target_info::type::stitch, &knot, stitch.get(), stitch.get(), stitch->where});
-        std::set<std::string>& stitch_temps = _temps[stitch.get()];
-        for (const parameter& p : stitch->parameters) stitch_temps.insert(p.name);
-        collect_temps(stitch->items, stitch_temps);
-        std::size_t before = _targets.size();
-        declare_labels(stitch->items, &knot, stitch.get(), name + ".");
-        if (_targets.size() != before) _dispatching.insert(stitch.get());
-    }
+    for (const auto& stitch : knot.stitches) declare_stitch(*stitch, &knot, knot.name + "." + stitch->name);
     // A label that clashed was not added, but the one it clashed with lies in
     // this knot too (its name starts with the knot's).
     if (!knot.stitches.empty() || _labels_declared != labels_before) {
         _dispatching.insert(&knot);
         _uses_dispatch = true;
     }
+}
+
+// A stitch of a knot (or, with no knot, of the top-level content) at its
+// full path; true when it has labels, so that its start forwards entries.
+bool symbols::declare_stitch(const flow& stitch, const flow* knot, const std::string& path) {
+    add_target(path, {target_info::type::stitch, knot, &stitch, &stitch, stitch.where});
+    std::set<std::string>& stitch_temps = _temps[&stitch];
+    for (const parameter& p : stitch.parameters) stitch_temps.insert(p.name);
+    collect_temps(stitch.items, stitch_temps);
+    std::size_t before = _targets.size();
+    declare_labels(stitch.items, knot, &stitch, path + ".");
+    if (_targets.size() == before) return false;
+    _dispatching.insert(&stitch);
+    return true;
 }
 
 namespace {
@@ -272,18 +280,26 @@ const target_info* symbols::find_target(const std::string& path) const {
     return it == _targets.end() ? nullptr : &it->second;
 }
 
-// ink's scoping: a plain name is looked for in the current stitch, then the
-// current knot, then among knots and the root's labels; a dotted name may
-// start with a stitch of the current knot.
+// ink's scoping: a name is looked for in the current stitch, then in the
+// current knot's own weave and stitches (the top-level content's, outside
+// any knot), then among knots and the top-level labels, and last in the
+// knot's other stitches, when exactly one of them has a label of that name.
+// A dotted name may start with a stitch of the current knot.
 const target_info* symbols::resolve_target(const std::string& path, const scope& from, position where,
                                            bool report) const {
+    const std::string prefix = from.knot ? from.knot->name + "." : "";
+    if (from.stitch) {
+        if (const target_info* t = find_target(prefix + from.stitch->name + "." + path)) return t;
+    }
     if (from.knot) {
-        if (from.stitch) {
-            if (const target_info* t = find_target(from.knot->name + "." + from.stitch->name + "." + path)) return t;
-        }
-        if (const target_info* t = find_target(from.knot->name + "." + path)) return t;
+        if (const target_info* t = find_target(prefix + path)) return t;
+    } else if (const target_info* t = find_target(path); t && t->what != target_info::type::knot) {
+        return t;
     }
     if (const target_info* t = find_target(path)) return t;
+    bool ambiguous = false;
+    if (const target_info* t = find_sibling_label(path, from, where, report, ambiguous)) return t;
+    if (ambiguous) return nullptr;
     if (!report) return nullptr;
     std::string message = "there is no knot, stitch or label named '" + path + "'";
     if (_functions.count(path)) {
@@ -300,6 +316,35 @@ const target_info* symbols::resolve_target(const std::string& path, const scope&
         if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
     }
     _sources.error(where, message);
+    return nullptr;
+}
+
+// A plain label name in one of the other stitches of the flow `from` is in:
+// real stories divert from one stitch to a gather of a sibling this way.
+// Found in more than one stitch, the name is `ambiguous` (reported).
+const target_info* symbols::find_sibling_label(const std::string& path, const scope& from, position where, bool report,
+                                               bool& ambiguous) const {
+    const flow* parent = from.knot ? from.knot : from.root;
+    if (!parent || path.find('.') != std::string::npos) return nullptr;
+    const std::string prefix = from.knot ? from.knot->name + "." : "";
+    std::vector<std::pair<std::string, const target_info*>> found;
+    for (const auto& stitch : parent->stitches) {
+        if (stitch.get() == from.stitch) continue;
+        std::string full = prefix + stitch->name + "." + path;
+        const target_info* t = find_target(full);
+        if (t && t->what == target_info::type::label) found.emplace_back(full, t);
+    }
+    if (found.size() == 1) return found.front().second;
+    if (found.size() > 1) {
+        ambiguous = true;
+        if (report) {
+            std::string candidates;
+            for (std::size_t k = 0; k < found.size(); ++k) {
+                candidates += (k == 0 ? "" : k + 1 == found.size() ? " or " : ", ") + ("'" + found[k].first + "'");
+            }
+            _sources.error(where, "'" + path + "' is ambiguous: it could be " + candidates);
+        }
+    }
     return nullptr;
 }
 
@@ -330,7 +375,12 @@ bool symbols::is_temp(const std::string& name, const scope& from) const {
         auto it = _temps.find(f);
         if (it != _temps.end() && it->second.count(name)) return true;
     }
-    return false;
+    // A divert keeps the call frame, so the top-level content's temporaries
+    // are still there in the knots it diverts into; real stories read them
+    // there. A function has a frame of its own, and a global of the name wins.
+    if (from.function || from.root || _global_kinds.count(name)) return false;
+    auto top = _temps.find(&_story.root);
+    return top != _temps.end() && top->second.count(name) != 0;
 }
 
 const parameter* symbols::find_parameter(const std::string& name, const scope& from) const {

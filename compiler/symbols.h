@@ -36,7 +36,7 @@ enum class value_kind { unknown, integer, floating, boolean, string, divert, lis
 
 // Where a name is looked up from: the flows around the place being compiled.
 // A knot's stitch has both `knot` and `stitch`; a function only `function`;
-// top-level content only `root`.
+// top-level content only `root`, and a stitch of it `root` and `stitch`.
 struct scope {
     const syntax::flow* knot = nullptr;
     const syntax::flow* stitch = nullptr;
@@ -47,7 +47,7 @@ struct scope {
 // A knot, stitch or label a divert can go to.
 struct target_info {
     enum class type { knot, stitch, label } what = type::knot;
-    const syntax::flow* knot = nullptr;   // the knot the target lies in; null for the root's labels
+    const syntax::flow* knot = nullptr;   // the knot the target lies in; null for the top-level content's
     const syntax::flow* owner = nullptr;  // the knot or stitch itself, or the flow a label lies in
     const void* node = nullptr;           // key of its label and container id
     syntax::position where;
@@ -141,6 +141,9 @@ private:
     void declare_variables();
     void declare_flows();
     void declare_knot(const syntax::flow& knot);
+    bool declare_stitch(const syntax::flow& stitch, const syntax::flow* knot, const std::string& path);
+    const target_info* find_sibling_label(const std::string& path, const scope& from, syntax::position where,
+                                          bool report, bool& ambiguous) const;
     void declare_labels(const syntax::item_list& items, const syntax::flow* knot, const syntax::flow* owner,
                         const std::string& prefix);
     void collect_temps(const syntax::item_list& items, std::set<std::string>& temps);

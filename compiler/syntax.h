@@ -231,7 +231,7 @@ struct flow {
     position where;
     std::vector<parameter> parameters;
     item_list items;
-    std::vector<std::unique_ptr<flow>> stitches;  // knots only
+    std::vector<std::unique_ptr<flow>> stitches;  // knots and the root
 };
 
 struct variable_declaration {

@@ -16,7 +16,7 @@ int depth_of(const item& it) {
 
 // Fills `level` (depth `depth`) from items[i]; returns the first item that
 // belongs to a shallower level.
-std::size_t build(const item_list& items, std::size_t i, int depth, weave_level& level, source_set& sources) {
+std::size_t build(const item_list& items, std::size_t i, int depth, weave_level& level) {
     level.sections.emplace_back();
     while (i < items.size()) {
         const item& it = items[i];
@@ -30,15 +30,11 @@ std::size_t build(const item_list& items, std::size_t i, int depth, weave_level&
         }
         if (d < depth) return i;
         if (d > depth) {
-            // Deeper than any open choice: the author skipped a level. Report it,
-            // then keep the items as a nested level so that the rest still compiles.
-            const bool is_choice = it.kind == item_kind::choice;
-            sources.error(it.where, std::string(is_choice ? "this choice has " : "this gather has ") +
-                                        std::to_string(d) + (is_choice ? " bullets" : " dashes") +
-                                        ", but the weave here allows at most " + std::to_string(depth));
+            // Deeper than the open level: weave depth is relative, so the items
+            // form a level of their own at their depth, laid out here.
             weave_node node;
             node.nested = std::make_unique<weave_level>();
-            i = build(items, i, d, *node.nested, sources);
+            i = build(items, i, d, *node.nested);
             level.sections.back().nodes.push_back(std::move(node));
             continue;
         }
@@ -51,7 +47,7 @@ std::size_t build(const item_list& items, std::size_t i, int depth, weave_level&
         weave_node node;
         node.it = &it;
         node.body = std::make_unique<weave_level>();
-        i = build(items, i + 1, depth + 1, *node.body, sources);
+        i = build(items, i + 1, depth + 1, *node.body);
         level.sections.back().nodes.push_back(std::move(node));
     }
     return i;
@@ -77,7 +73,7 @@ weave_level build_weave(const item_list& items, source_set& sources, bool in_bra
     weave_level level;
     std::size_t i = 0;
     while (i < items.size() || level.sections.empty()) {
-        std::size_t next = build(items, i, depth, level, sources);
+        std::size_t next = build(items, i, depth, level);
         if (next >= items.size()) break;
         // Something shallower than the level (a gather or choice of depth 0 can't
         // occur): only possible with in_branch depths; keep it in a new section.

@@ -4,9 +4,11 @@
 //
 // A level of depth D is cut at its gathers (depth D) into sections. A choice
 // of depth D owns the items after it up to the next choice or gather of depth
-// D or less: its body, a level of depth D + 1. Items deeper than D that no
-// choice of depth D owns (a `* *` right after plain content) form a nested
-// level of their own, laid out where they appear.
+// D or less: its body, a level of depth D + 1. Depth is relative: items
+// deeper than D that no choice of depth D owns (a weave that starts at `* *`,
+// a choice two levels deeper than the one it follows) form a nested level of
+// their own at their depth, laid out where they appear; its loose ends fall
+// to the next gather that is not deeper.
 
 #include <memory>
 #include <vector>

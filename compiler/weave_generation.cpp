@@ -40,7 +40,8 @@ void code_generator::emit_level(const weave_level& level, loose_end after, const
         } else if (s + 1 < level.sections.size()) {
             emit(Command::DIVERT, gathers[s + 1]);
         } else {
-            emit_loose_end(after, section, section.gather ? section.gather->where : where_if_empty);
+            emit_loose_end(after, section, section.gather ? section.gather->where : where_if_empty,
+                           !frame.choices.empty());
         }
         for (const weave_node* choice : frame.choices) {
             if (_shared_starts.count(choice->it)) emit_shared_start(*choice->it);
@@ -50,7 +51,10 @@ void code_generator::emit_level(const weave_level& level, loose_end after, const
     }
 }
 
-void code_generator::emit_loose_end(const loose_end& after, const weave_section& section, position fallback_where) {
+// `collected_choices`: the section offers choices from inside `{ }` blocks,
+// so running out of content there offers them rather than ending the story.
+void code_generator::emit_loose_end(const loose_end& after, const weave_section& section, position fallback_where,
+                                    bool collected_choices) {
     switch (after.what) {
         case loose_end::kind::gather:
             emit(Command::DIVERT, after.gather);
@@ -63,7 +67,9 @@ void code_generator::emit_loose_end(const loose_end& after, const weave_section&
             return;
         case loose_end::kind::done_with_warning: {
             const item* last = section.nodes.empty() ? nullptr : section.nodes.back().it;
-            if (!last || !always_diverts(*last)) {
+            // A deeper level at the end of the section has ended its own content.
+            const bool ends_nested = !section.nodes.empty() && section.nodes.back().nested;
+            if (!collected_choices && !ends_nested && (!last || !always_diverts(*last))) {
                 position where = last ? last->where : fallback_where;
                 if (where.line != 0) {
                     _sources.warning(
@@ -82,7 +88,11 @@ void code_generator::emit_loose_end(const loose_end& after, const weave_section&
 void code_generator::emit_nodes(const std::vector<weave_node>& nodes, section_frame& frame,
                                 const loose_end& nested_after, const flow* owner) {
     for (const weave_node& node : nodes) {
-        if (node.nested) {
+        if (node.nested && node.nested->sections.size() == 1) {
+            // A deeper level without gathers: its choices join this section's,
+            // and the section's content runs on after them.
+            emit_nodes(node.nested->sections.front().nodes, frame, nested_after, owner);
+        } else if (node.nested) {
             emit_level(*node.nested, nested_after, owner);
         } else if (node.it->kind == item_kind::choice) {
             emit_choice_point(node, frame);
@@ -120,25 +130,21 @@ void code_generator::emit_item(const item& it, section_frame& frame) {
 }
 
 // Content of a branch of a multiline conditional or alternative. Choices
-// there join the enclosing section's choices; gathers are not allowed.
-// Each branch begins on a line of its own, so text printed before the block
-// (by the line it opened on, or a function called in its condition) ends
-// its line; glue before the block still joins it.
+// there join the enclosing section's choices without ending it: the flow
+// runs on past the block (and through the gathers after it) and offers them
+// where it really stops. Gathers are not allowed. Each branch begins on a
+// line of its own, so text printed before the block (by the line it opened
+// on, or a function called in its condition) ends its line; glue before the
+// block still joins it.
 void code_generator::emit_branch_items(const item_list& items, section_frame& frame) {
     // The level outlives this call: its choices are laid out with the section.
     _branch_levels.push_back(build_weave(items, _sources, true));
     const weave_level& level = _branch_levels.back();
     if (level.sections.empty()) return;
     emit(Command::NEWLINE);
-    for (const weave_node& node : level.sections.front().nodes) {
-        if (node.nested) {
-            emit_level(*node.nested, frame.after, nullptr);
-        } else if (node.it->kind == item_kind::choice) {
-            emit_choice_point(node, frame);
-        } else {
-            emit_item(*node.it, frame);
-        }
-    }
+    const bool section_offered = frame.offers_choices;
+    emit_nodes(level.sections.front().nodes, frame, frame.after, nullptr);
+    frame.offers_choices = section_offered;
 }
 
 void code_generator::emit_choice_point(const weave_node& node, section_frame& frame) {

@@ -27,12 +27,11 @@ const broken_source broken_sources[] = {
      "main.ink:1:4: error: there is no knot, stitch or label named 'forrest': did you mean 'forest'?"},
     {"duplicate_knot_names_the_first", "-> a\n== a ==\n-> END\n== a ==\n-> END\n",
      "main.ink:4:4: error: 'a' is already defined at main.ink:2"},
-    {"choice_deeper_than_the_weave", "* A\n* * * B\n-> END\n",
-     "main.ink:2:1: error: this choice has 3 bullets, but the weave here allows at most 2"},
-    {"gather_deeper_than_the_weave", "Start.\n- - Too deep.\n-> END\n",
-     "main.ink:2:1: error: this gather has 2 dashes, but the weave here allows at most 1"},
-    {"stitch_before_any_knot", "= lost\nText.\n",
-     "main.ink:1:1: error: a stitch must be inside a knot ('== knot ==' comes first)"},
+    {"label_in_two_sibling_stitches",
+     "-> k\n== k ==\n-> a\n= a\n-> meet\n= b\n- (meet) B.\n-> END\n= c\n- (meet) C.\n-> END\n",
+     "main.ink:5:4: error: 'meet' is ambiguous: it could be 'k.b.meet' or 'k.c.meet'"},
+    {"line_numbers_go_on_after_a_block_comment_that_joins_lines", "/* one\ntwo */ Text.\n-> nowhere\n",
+     "main.ink:3:4: error: there is no knot, stitch or label named 'nowhere'"},
     {"unclosed_brace", "Hello {x\n", "main.ink:1:7: error: this '{' is never closed on its line"},
     {"switch_case_without_a_value", "VAR n = 1\n{ n:\n- 1: One.\n- Other.\n}\n",
      "main.ink:4:3: error: expected '- value:' in this switch"},
@@ -248,6 +247,19 @@ TEST(warnings, content_running_out_inside_a_knot_is_a_warning_and_still_compiles
     EXPECT_EQ(first_line(result.diagnostics[0]),
               "main.ink:3:1: warning: the story can run out of content here: add '-> DONE', '-> END', a choice or a "
               "divert");
+}
+
+TEST(warnings, a_line_that_closes_no_block_is_ignored_with_a_warning) {
+    compile_result result = compile_source("Before.\n  }\nAfter.\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(first_line(result.diagnostics[0]), "main.ink:2:3: warning: this '}' closes no '{': it is ignored");
+}
+
+TEST(warnings, choices_collected_from_a_block_at_the_end_of_a_knot_draw_no_warning) {
+    compile_result result = compile_source("-> k\n== k ==\n{true:\n  * Pick -> END\n}\n", "main.ink");
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.diagnostics.empty());
 }
 
 TEST(warnings, top_level_content_and_diverting_knots_draw_no_warning) {

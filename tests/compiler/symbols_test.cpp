@@ -41,6 +41,7 @@ public:
         throw std::invalid_argument("no stitch " + name);
     }
     scope top() const { return scope{nullptr, nullptr, nullptr, &_story.root}; }
+    const syntax::flow& root() const { return _story.root; }
     scope in_knot(const std::string& k) const { return scope{&knot(k), nullptr, nullptr, nullptr}; }
     scope in_stitch(const std::string& k, const std::string& s) const {
         return scope{&knot(k), &stitch(k, s), nullptr, nullptr};
@@ -82,7 +83,7 @@ TEST(symbols, a_name_inside_a_stitch_is_found_in_the_stitch_before_the_knots) {
     EXPECT_EQ(found->knot, &story.knot("k"));
 }
 
-TEST(symbols, a_label_of_a_sibling_stitch_is_not_in_scope_but_a_knot_of_that_name_is) {
+TEST(symbols, a_knot_wins_over_a_label_of_a_sibling_stitch) {
     declared_story story(targets_story);
     const target_info* found = story.table().resolve_target("lab", story.in_stitch("k", "t"), {}, false);
     ASSERT_NE(found, nullptr);
@@ -104,6 +105,68 @@ TEST(symbols, from_the_top_level_only_full_paths_and_knots_resolve) {
     // Within the knot, a dotted path may start at one of its stitches.
     EXPECT_EQ(table.resolve_target("s.lab", story.in_knot("k"), {}, false), label);
     EXPECT_EQ(table.resolve_target("top", story.in_stitch("k", "t"), {}, false), table.find_target("k.top"));
+}
+
+const std::string siblings_story =
+    "-> k\n"
+    "== k ==\n"
+    "-> one\n"
+    "= one\n"
+    "- (meet) One.\n"
+    "-> END\n"
+    "= two\n"
+    "- (meet) Two.\n"
+    "- (solo) Solo.\n"
+    "-> END\n"
+    "= three\n"
+    "-> END\n";
+
+TEST(symbols, a_label_found_in_exactly_one_sibling_stitch_resolves_to_it) {
+    declared_story story(siblings_story);
+    const symbols& table = story.table();
+    EXPECT_EQ(table.resolve_target("solo", story.in_stitch("k", "three"), {}, false), table.find_target("k.two.solo"));
+    EXPECT_EQ(table.resolve_target("solo", story.in_stitch("k", "one"), {}, false), table.find_target("k.two.solo"));
+    EXPECT_EQ(table.resolve_target("solo", story.in_knot("k"), {}, false), table.find_target("k.two.solo"));
+    // Its own stitch comes first, even when siblings share the name.
+    EXPECT_EQ(table.resolve_target("meet", story.in_stitch("k", "one"), {}, false), table.find_target("k.one.meet"));
+    EXPECT_TRUE(story.messages().empty());
+}
+
+TEST(symbols, a_label_in_several_sibling_stitches_is_ambiguous_and_names_them_all) {
+    declared_story story(siblings_story);
+    EXPECT_EQ(story.table().resolve_target("meet", story.in_stitch("k", "three"), {}, true), nullptr);
+    EXPECT_EQ(story.messages(),
+              std::vector<std::string>{"'meet' is ambiguous: it could be 'k.one.meet' or 'k.two.meet'"});
+}
+
+TEST(symbols, stitches_of_the_top_level_content_are_targets_of_their_own_name) {
+    declared_story story("-> pond\n= pond\n- (edge) Frogs.\n-> DONE\n= field\n-> edge\n");
+    const symbols& table = story.table();
+    const target_info* pond = table.resolve_target("pond", story.top(), {}, false);
+    ASSERT_NE(pond, nullptr);
+    EXPECT_EQ(pond->what, target_info::type::stitch);
+    EXPECT_EQ(pond->knot, nullptr);
+    // Its label goes by its full path, and by its plain name from the rest of
+    // the top-level content while no other stitch there has one of that name.
+    EXPECT_EQ(table.resolve_target("pond.edge", story.top(), {}, false), table.find_target("pond.edge"));
+    EXPECT_EQ(table.resolve_target("edge", story.top(), {}, false), table.find_target("pond.edge"));
+    scope in_field = story.top();
+    in_field.stitch = story.root().stitches.back().get();  // field
+    EXPECT_EQ(table.resolve_target("edge", in_field, {}, false), table.find_target("pond.edge"));
+    EXPECT_TRUE(table.dispatches(pond->owner));
+    EXPECT_TRUE(table.uses_dispatch());
+    EXPECT_TRUE(story.messages().empty());
+}
+
+TEST(symbols, top_level_temporaries_are_visible_in_knots_but_not_in_functions_or_over_a_global) {
+    declared_story story(
+        "VAR g = 1\n~ temp t = 1\n~ temp g = 2\n-> k\n== k ==\n-> s\n= s\n-> END\n== function f ==\n~ return 1\n");
+    const symbols& table = story.table();
+    EXPECT_TRUE(table.is_temp("t", story.top()));
+    EXPECT_TRUE(table.is_temp("t", story.in_knot("k")));
+    EXPECT_TRUE(table.is_temp("t", story.in_stitch("k", "s")));
+    EXPECT_FALSE(table.is_temp("t", story.in_function("f")));
+    EXPECT_FALSE(table.is_temp("g", story.in_knot("k")));
 }
 
 TEST(symbols, knots_with_stitches_or_labels_dispatch_and_plain_knots_do_not) {
