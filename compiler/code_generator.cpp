@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "compiler/generator.h"
 
@@ -26,7 +27,11 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing) {
     _w.end_container();
     place(_end_of_data);
     if (_sources.error_count() > 0) return {};
-    for (const auto& [offset, node] : _id_patches) _w.set_parameter(offset, _ids.at(node));
+    for (const auto& [offset, node] : _id_patches) {
+        const node_marks* marks = _marks.find(node);
+        if (!marks || marks->id == unknown_id) throw std::logic_error("a read count names a container never laid out");
+        _w.set_parameter(offset, marks->id);
+    }
     std::vector<std::uint8_t> bytes = _w.release_bytes();
     if (listing) *listing = make_listing(bytes, _notes, _sources);
     return bytes;
@@ -68,17 +73,18 @@ void code_generator::emit_flows() {
     }
 }
 
-label code_generator::label_for(const void* node) {
-    auto [place, added] = _labels.try_emplace(node);
-    if (added) place->second = _w.make_label();
-    return place->second;
+code_generator::node_marks& code_generator::marks_for(const void* node) {
+    auto [marks, added] = _marks.try_emplace(node);
+    if (added) marks->start = _w.make_label();
+    return *marks;
 }
 
 void code_generator::begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name) {
-    if (node) place(label_for(node));
+    node_marks* marks = node ? &marks_for(node) : nullptr;
+    if (marks) place(marks->start);
     if (_listing) _notes.containers.emplace(_w.here(), std::move(listing_name));
     std::uint32_t id = _w.begin_container(hash_name, flags);
-    if (node) _ids[node] = id;
+    if (marks) marks->id = id;
 }
 
 void code_generator::at(position where) {

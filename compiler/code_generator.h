@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "compiler/listing.h"
+#include "compiler/node_map.h"
 #include "compiler/source_set.h"
 #include "compiler/symbols.h"
 #include "compiler/syntax.h"
@@ -105,7 +106,14 @@ private:
     std::int32_t list_instance(std::vector<flag_word> words);
 
     // Layout (code_generator.cpp).
-    label label_for(const void* node);
+    // What is kept about a node that has a label: the label, and the id of
+    // the container it starts, once begun.
+    struct node_marks {
+        label start;
+        std::uint32_t id = unknown_id;
+    };
+    node_marks& marks_for(const void* node);
+    label label_for(const void* node) { return marks_for(node).start; }
     void begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name);
     void at(syntax::position where);
     void implied_done();
@@ -226,12 +234,12 @@ private:
     listing_notes _notes;
 
     std::map<std::vector<std::pair<std::int16_t, std::int16_t>>, std::int32_t> _list_instances;
-    std::unordered_map<const void*, label> _labels;                  // node -> its label
-    std::unordered_map<const void*, std::uint32_t> _ids;             // node -> its container id
+    node_map<node_marks> _marks;                                     // node -> its label and container id
     std::vector<std::pair<std::uint32_t, const void*>> _id_patches;  // read counts waiting for a container id
-    std::unordered_map<const void*, label> _shared_starts;           // choice -> its shared start content
+    node_map<label> _shared_starts;                                  // choice -> its shared start content
     std::vector<section_frame*> _frames;
     std::deque<weave_level> _branch_levels;
+    std::string _text_buffer;  // a text piece being tidied, kept for the next one
     scope _scope;
     label _end_of_data;
     int _choice_number = 0;

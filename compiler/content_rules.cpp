@@ -20,14 +20,19 @@ bool only_text(const std::vector<piece>& pieces) {
     return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.kind == piece_kind::text; });
 }
 
-std::string tidy(const std::string& text) {
-    std::string out;
+void tidy_into(std::string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (char c : text) {
         const bool space = c == ' ' || c == '\t';
         if (space && !out.empty() && out.back() == ' ') continue;
         out += space ? ' ' : c;
     }
+}
+
+std::string tidy(const std::string& text) {
+    std::string out;
+    tidy_into(text, out);
     return out;
 }
 

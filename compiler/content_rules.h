@@ -4,6 +4,7 @@
 // how its text is tidied. Pure functions of the syntax tree.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/syntax.h"
@@ -27,6 +28,9 @@ bool always_diverts(const syntax::item& it);
 
 // Runs of spaces and tabs print as one space.
 std::string tidy(const std::string& text);
+// The same into `out`, replacing what it held: a buffer kept across calls
+// spares an allocation per text.
+void tidy_into(std::string_view text, std::string& out);
 // The pieces' text joined and tidied (for content known to be only text).
 std::string joined_text(const std::vector<syntax::piece>& pieces);
 

@@ -20,7 +20,8 @@ void code_generator::emit_pieces(const std::vector<piece>& pieces) {
             continue;
         }
         if (p.kind == piece_kind::text) {
-            std::string text = tidy(p.text);
+            std::string& text = _text_buffer;
+            tidy_into(p.text, text);
             if (!text.empty()) emit(Command::STR, _w.add_string(text));
         } else {
             emit_piece(p);

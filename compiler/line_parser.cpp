@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "compiler/alternative_keyword.h"
@@ -54,6 +56,7 @@ expression_ptr make_operator(operator_kind op, position where, expression_ptr le
     e->kind = right ? expression_kind::binary : expression_kind::unary;
     e->op = op;
     e->where = where;
+    e->operands.reserve(right ? 2 : 1);
     e->operands.push_back(std::move(left));
     if (right) e->operands.push_back(std::move(right));
     return e;
@@ -131,13 +134,62 @@ std::size_t line_parser::find_top_level(char wanted, std::size_t from, std::size
     return std::string_view::npos;
 }
 
+namespace {
+
+// A byte at which plain text may end: a stop, or the start of an escape,
+// glue, a divert, inline logic or a tag.
+bool is_special(char c, std::string_view stops) {
+    switch (c) {
+        case '\\':
+        case '<':
+        case '-':
+        case '{':
+        case '}':
+        case '#':
+            return true;
+        default:
+            return stops.find(c) != std::string_view::npos;
+    }
+}
+
+// Pieces are gathered in buffers reused from line to line (one per pieces()
+// call in progress, as calls nest), then moved into a vector of exactly
+// their number: a large story keeps every line's pieces, and growing each
+// line's vector from nothing cost several allocations per line.
+class piece_buffers {
+public:
+    std::unique_ptr<std::vector<piece>> take() {
+        if (_spare.empty()) return std::make_unique<std::vector<piece>>();
+        std::unique_ptr<std::vector<piece>> buffer = std::move(_spare.back());
+        _spare.pop_back();
+        return buffer;
+    }
+    void give_back(std::unique_ptr<std::vector<piece>> buffer) {
+        buffer->clear();
+        _spare.push_back(std::move(buffer));
+    }
+
+private:
+    std::vector<std::unique_ptr<std::vector<piece>>> _spare;
+};
+
+thread_local piece_buffers spare_piece_buffers;
+
+struct piece_buffer_lease {
+    std::unique_ptr<std::vector<piece>> buffer = spare_piece_buffers.take();
+    ~piece_buffer_lease() { spare_piece_buffers.give_back(std::move(buffer)); }
+};
+
+}  // namespace
+
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
-    std::vector<piece> out;
     if (_depth > max_depth) {
         error(_at, "this is nested too deeply");
         _at = _text.size();
-        return out;
+        return {};
     }
+    piece_buffer_lease lease;
+    std::vector<piece>& out = *lease.buffer;
     std::string text;
     std::size_t text_start = _at;
     auto flush = [&] {
@@ -145,7 +197,9 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
             piece p;
             p.kind = piece_kind::text;
             p.where = position_at(text_start);
-            p.text = std::move(text);
+            // A copy of exactly the text's size: the story keeps it, while
+            // the buffer is reused for the next piece.
+            p.text = std::string_view(text);
             out.push_back(std::move(p));
         }
         text.clear();
@@ -191,13 +245,15 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
             flush();
             out.push_back(tag(stops));
         } else {
-            text += c;
-            ++_at;
+            // Plain text runs up to the next byte that may mean something.
+            std::size_t end = _at + 1;
+            while (end < _text.size() && !is_special(_text[end], stops)) ++end;
+            text.append(_text, _at, end - _at);
+            _at = end;
         }
     }
     flush();
-    out.shrink_to_fit();  // a large story keeps every line's pieces
-    return out;
+    return std::vector<piece>(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
 piece line_parser::tag(std::string_view stops) {

@@ -41,8 +41,9 @@ std::string blank_comments(std::string_view text, std::vector<std::size_t>* line
 
 namespace {
 
-// Item lists grew by doubling while being read; a large story keeps them for
-// the whole compilation.
+// Item lists grow by doubling while being read; a large story keeps them for
+// the whole compilation. Each flow's are trimmed once it is complete, while
+// they are still in the cache and before the next flow adds its own slack.
 void shrink(item_list& items) {
     items.shrink_to_fit();
     for (item& it : items) {
@@ -56,12 +57,6 @@ void shrink(item_list& items) {
 void parse_story(source_set& sources, int main_file, story& story) {
     story_parser parser(sources, story);
     parser.parse_file(main_file);
-    shrink(story.root.items);
-    for (auto& stitch : story.root.stitches) shrink(stitch->items);
-    for (auto& knot : story.knots) {
-        shrink(knot->items);
-        for (auto& stitch : knot->stitches) shrink(stitch->items);
-    }
 }
 
 }  // namespace ink::compiler
@@ -72,15 +67,22 @@ namespace ink::compiler::parsing {
 // `/* … */` over several lines): the line ends inside one become spaces, so
 // the lines it spans read as one, numbered as the first of them.
 std::vector<source_line> story_parser::lines_of(int file) {
+    // Lines point into the file's own text unless a comment has to be blanked
+    // out first: most large stories are mostly comment-free, and a copy of
+    // the whole text would live as long as the parser.
     std::vector<std::size_t> joined;
-    _texts.push_back(blank_comments(_sources.file(file).text, &joined));
-    std::string& blanked = _texts.back();
-    for (std::size_t end : joined) {
-        blanked[end] = ' ';
-        if (end > 0 && blanked[end - 1] == '\r') blanked[end - 1] = ' ';
+    std::string_view text = _sources.file(file).text;
+    if (text.find("//") != std::string_view::npos || text.find("/*") != std::string_view::npos) {
+        _texts.push_back(blank_comments(text, &joined));
+        std::string& blanked = _texts.back();
+        for (std::size_t end : joined) {
+            blanked[end] = ' ';
+            if (end > 0 && blanked[end - 1] == '\r') blanked[end - 1] = ' ';
+        }
+        text = blanked;
     }
-    std::string_view text = blanked;
     std::vector<source_line> lines;
+    lines.reserve(_sources.file(file).line_starts.size());
     std::size_t start = 0;
     std::size_t next_joined = 0;
     int number = 1;
@@ -125,15 +127,18 @@ void story_parser::parse_file(int file) {
         if (s.empty()) {
             ++i;
         } else if (s.substr(0, 2) == "==") {
+            shrink(current_items());  // the flow read so far is complete
             parse_knot_header(line);
             ++i;
         } else if (s[0] == '=') {
+            shrink(current_items());
             parse_stitch_header(line);
             ++i;
         } else {
             i = parse_content(lines, i, current_items());
         }
     }
+    shrink(current_items());
     _current = saved_current;
     _current_knot = saved_knot;
     _open_files.pop_back();

@@ -16,9 +16,11 @@ source_file& source_file::operator=(source_file&& other) noexcept {
 }
 
 void source_file::index_lines() {
-    line_starts.assign(1, 0);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') line_starts.push_back(i + 1);
+    line_starts.clear();
+    line_starts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    line_starts.push_back(0);
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
+        line_starts.push_back(end + 1);
     }
 }
 

@@ -44,7 +44,7 @@ void code_generator::emit_level(const weave_level& level, loose_end after, const
                            !frame.choices.empty());
         }
         for (const weave_node* choice : frame.choices) {
-            if (_shared_starts.count(choice->it)) emit_shared_start(*choice->it);
+            if (_shared_starts.contains(choice->it)) emit_shared_start(*choice->it);
             emit_choice_target(*choice, next, owner);
         }
         if (section.gather) _w.end_container();
@@ -197,7 +197,7 @@ std::uint8_t code_generator::emit_choice_start(const item& it) {
     // the menu and for the printed line, entered with a return address in
     // a temporary: a call would start a new frame and hide the temporaries.
     label shared = _w.make_label();
-    _shared_starts.emplace(&it, shared);
+    if (auto [start, added] = _shared_starts.try_emplace(&it); added) *start = shared;
     label back = _w.make_label();
     emit(Command::DIVERT_VAL, back);
     emit(Command::DEFINE_TEMP, name_hash(hidden::return_address));

@@ -48,7 +48,7 @@ std::uint32_t story_writer::add_string(std::string_view text) {
         if (_strings.empty()) add_string(" ");
         return static_cast<std::uint32_t>(std::strlen(_strings.c_str()));
     }
-    auto found = _string_offsets.find(std::string(text));
+    auto found = _string_offsets.find(text);
     if (found != _string_offsets.end()) return found->second;
     auto offset = static_cast<std::uint32_t>(_strings.size());
     _strings.append(text);
@@ -287,21 +287,29 @@ std::vector<std::uint8_t> story_writer::header_sections() const {
 }
 
 std::vector<std::uint8_t> story_writer::bytes() const {
-    std::vector<std::uint8_t> out = header_sections();
+    return with_code(header_sections());
+}
+
+std::vector<std::uint8_t> story_writer::with_code(std::vector<std::uint8_t> head) const {
     // The code goes in as it is and its label parameters are resolved in
-    // place: a large story's code is not copied twice.
-    out.reserve(out.size() + _code.size());
-    const auto code_start = static_cast<std::uint32_t>(out.size());
-    out.insert(out.end(), _code.begin(), _code.end());
-    for (const patch& p : _patches) put_word(out, code_start + p.at, resolve(p.target));
-    return out;
+    // place: a large story's code is copied once, into a buffer of the
+    // file's final size.
+    const auto code_start = static_cast<std::uint32_t>(head.size());
+    head.reserve(head.size() + _code.size());
+    head.insert(head.end(), _code.begin(), _code.end());
+    for (const patch& p : _patches) put_word(head, code_start + p.at, resolve(p.target));
+    return head;
 }
 
 std::vector<std::uint8_t> story_writer::release_bytes() {
     std::vector<std::uint8_t> head = header_sections();
-    for (const patch& p : _patches) put_word(_code, p.at, resolve(p.target));
-    std::vector<std::uint8_t> out = std::move(_code);
-    out.insert(out.begin(), head.begin(), head.end());
+    // What only the header needed goes first, so that the largest moment is
+    // the code and the file, nothing else.
+    _strings = std::string();
+    _string_offsets = {};
+    _map = {};
+    _hashes = {};
+    std::vector<std::uint8_t> out = with_code(std::move(head));
     *this = story_writer();
     return out;
 }

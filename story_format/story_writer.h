@@ -31,6 +31,7 @@
 //   std::vector<std::uint8_t> file = w.bytes();
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -182,11 +183,17 @@ private:
     void write_lists(std::vector<std::uint8_t>& out) const;
     void write_containers(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> header_sections() const;
+    std::vector<std::uint8_t> with_code(std::vector<std::uint8_t> head) const;
     std::uint32_t resolve(label target) const;
 
     std::uint32_t _ink_version = default_ink_version;
     std::string _strings;  // every text with its zero, back to back
-    std::unordered_map<std::string, std::uint32_t> _string_offsets;
+    // Looked up by view, so that asking for a known text copies nothing.
+    struct text_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, text_hash, std::equal_to<>> _string_offsets;
     std::vector<list_definition> _lists;
     std::vector<std::vector<flag_word>> _initial_lists;
     std::vector<std::uint32_t> _labels;  // offset per label; unplaced while `unplaced`

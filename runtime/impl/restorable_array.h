@@ -95,6 +95,10 @@ public:
         for (std::uint32_t i = 0; i < count; ++i) {
             _array[i] = codec.read(record);
             _temp[i] = codec.read(record);
+            // The marker of an unchanged entry is never a value of its own:
+            // read as one, it would be taken for a real position or count.
+            if (_array[i] == _null_value)
+                throw std::runtime_error("Snapshot record holds the unchanged marker as a value");
             // Without a save every pending entry is unchanged; one that is not
             // would surface at the next save.
             if (!saved && !(_temp[i] == _null_value))

@@ -316,7 +316,9 @@ TEST(SavedStateTest, EveryFlippedByteIsRefused) {
 // Behind a valid checksum a changed record either loads into a state the
 // runner can play (or fail to play, with a runtime error) or is refused as
 // corrupt; never more. Run under the sanitizers, this finds reads outside
-// the bytes.
+// the bytes. Besides single bytes changed three ways, every eight-byte word
+// is set to all ones, the restorable arrays' marker of an unchanged entry,
+// which read as a value once made a thread's done position point anywhere.
 TEST(SavedStateTest, AChangedRecordBehindAValidChecksumIsRefusedOrPlayable) {
     std::unique_ptr<story_impl> story = compiled(market_source);
     fresh_play run = start(*story);
@@ -325,24 +327,41 @@ TEST(SavedStateTest, AChangedRecordBehindAValidChecksumIsRefusedOrPlayable) {
     passage(*run.reader);
     const std::vector<std::uint8_t> bytes = run.reader->create_snapshot()->bytes();
     std::size_t refused = 0;
+    const auto refused_or_played = [&](const std::vector<std::uint8_t>& changed) {
+        try {
+            runtime::loaded_snapshot loaded = story->load_snapshot(resealed(changed));
+            try {
+                for (int turn = 0; turn < 3; ++turn) {
+                    passage(*loaded.reader);
+                    if (loaded.reader->num_choices() == 0) break;
+                    loaded.reader->choose(0);
+                }
+            } catch (const std::runtime_error&) {}
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()).rfind("Saved state is corrupt: ", 0), 0u) << failure.what();
+            ++refused;
+        }
+    };
     for (std::size_t at = 32; at < bytes.size(); ++at) {
         for (std::uint8_t change : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xff}}) {
             std::vector<std::uint8_t> changed = bytes;
             changed[at] ^= change;
-            try {
-                runtime::loaded_snapshot loaded = story->load_snapshot(resealed(changed));
-                try {
-                    for (int turn = 0; turn < 3; ++turn) {
-                        passage(*loaded.reader);
-                        if (loaded.reader->num_choices() == 0) break;
-                        loaded.reader->choose(0);
-                    }
-                } catch (const std::runtime_error&) {}
-            } catch (const std::runtime_error& failure) {
-                EXPECT_EQ(std::string(failure.what()).rfind("Saved state is corrupt: ", 0), 0u) << failure.what();
-                ++refused;
-            }
+            refused_or_played(changed);
         }
+    }
+    // The marker at every word of the states along the last choices' path,
+    // where threads hold done positions.
+    fresh_play last = start(*story);
+    for (int turn = 0; turn < 4; ++turn) {
+        passage(*last.reader);
+        const std::vector<std::uint8_t> state = last.reader->create_snapshot()->bytes();
+        for (std::size_t at = 32; at + 8 <= state.size(); ++at) {
+            std::vector<std::uint8_t> changed = state;
+            put_word(changed, at, ~std::uint64_t{0}, 8);
+            refused_or_played(changed);
+        }
+        if (last.reader->num_choices() == 0) break;
+        last.reader->choose(last.reader->num_choices() - 1);
     }
     EXPECT_GT(refused, 0u);
 }
