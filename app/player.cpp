@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kConfigurationFile = "assets/lua/config.lua";
 constexpr const char* kFontFile = "assets/font/JosefinSans-Regular.ttf";
-constexpr const char* kStoryFile = "assets/ink/Fernhollow.bin";
 constexpr const char* kDictionaryFile = "assets/hyph_en_US.dic";
 constexpr const char* kWindowTitle = "window";
 constexpr int kTargetFramesPerSecond = 60;

@@ -40,6 +40,10 @@
 
 namespace app {
 
+// The story the player plays, relative to the working directory. Its source
+// positions, when the build made them, lie next to it (runtime/failure_report.h).
+inline constexpr const char* kStoryFile = "assets/ink/Fernhollow.bin";
+
 class Player {
 public:
     // Start-up. The status line goes to `out`, configuration failures and

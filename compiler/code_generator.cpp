@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 #include "compiler/generator.h"
+#include "story_format/content_hash.h"
 
 namespace ink::compiler {
 
 using namespace syntax;
 
-std::vector<std::uint8_t> code_generator::run(std::string* listing) {
+std::vector<std::uint8_t> code_generator::run(std::string* listing, story_format::position_table* positions) {
     // Lines that did not parse are not in the tree; the rest is still
     // declared and laid out, so that one compile reports every unknown name
     // along with the syntax errors. No story file comes of it then.
@@ -34,6 +35,7 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing) {
     }
     std::vector<std::uint8_t> bytes = _w.release_bytes();
     if (listing) *listing = make_listing(bytes, _notes, _sources);
+    if (positions) fill_positions(*positions, bytes);
     return bytes;
 }
 
@@ -88,12 +90,42 @@ void code_generator::begin(const void* node, std::string_view hash_name, std::ui
 }
 
 void code_generator::at(position where) {
+    note_position(where);
     if (!_listing || where.line == 0) return;
     if (!_notes.lines.empty() && _notes.lines.back().second.file == where.file &&
         _notes.lines.back().second.line == where.line) {
         return;
     }
     _notes.lines.emplace_back(_w.here(), where);
+}
+
+// The instructions emitted from here on came from `where`, until the next
+// note. Notes past `here()` are of code retracted since (an evaluation's
+// end, a jump to what follows), and two notes at one offset leave the later,
+// more precise one.
+void code_generator::note_position(position where) {
+    if (!_positions || where.line == 0) return;
+    const std::uint32_t here = _w.here();
+    while (!_position_notes.empty() && _position_notes.back().first > here) _position_notes.pop_back();
+    if (!_position_notes.empty() && _position_notes.back().first == here) {
+        _position_notes.back().second = where;
+        return;
+    }
+    if (!_position_notes.empty()) {
+        const position& last = _position_notes.back().second;
+        if (last.file == where.file && last.line == where.line && last.column == where.column) return;
+    }
+    _position_notes.emplace_back(here, where);
+}
+
+void code_generator::fill_positions(story_format::position_table& table, const std::vector<std::uint8_t>& bytes) const {
+    table = story_format::position_table();
+    table.set_story_hash(story_format::content_hash(bytes));
+    for (const auto& [offset, where] : _position_notes) {
+        const source_file& source = _sources.file(where.file);
+        table.add(offset, source.name, static_cast<std::uint32_t>(where.line), static_cast<std::uint32_t>(where.column),
+                  source.line(where.line));
+    }
 }
 
 // Content that has run out: a fall-through divert to the end of the story
@@ -129,9 +161,10 @@ std::int32_t code_generator::list_instance(std::vector<flag_word> words) {
     return id;
 }
 
-std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing) {
-    code_generator generator(sources, story, listing != nullptr);
-    return generator.run(listing);
+std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing,
+                                         story_format::position_table* positions) {
+    code_generator generator(sources, story, listing != nullptr, positions != nullptr);
+    return generator.run(listing, positions);
 }
 
 }  // namespace ink::compiler

@@ -31,6 +31,7 @@
 #include "compiler/symbols.h"
 #include "compiler/syntax.h"
 #include "compiler/weave.h"
+#include "story_format/position_table.h"
 #include "story_format/story_writer.h"
 
 namespace ink::compiler {
@@ -80,12 +81,13 @@ struct section_frame {
 
 class code_generator {
 public:
-    code_generator(source_set& sources, syntax::story& story, bool listing)
+    code_generator(source_set& sources, syntax::story& story, bool listing, bool positions)
         : _sources(sources),
           _story(story),
           _symbols(sources, story),
-          _listing(listing) {}
-    std::vector<std::uint8_t> run(std::string* listing);
+          _listing(listing),
+          _positions(positions) {}
+    std::vector<std::uint8_t> run(std::string* listing, story_format::position_table* positions);
 
 private:
     // Names, asked of the symbol table from the current scope.
@@ -116,6 +118,8 @@ private:
     label label_for(const void* node) { return marks_for(node).start; }
     void begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name);
     void at(syntax::position where);
+    void note_position(syntax::position where);
+    void fill_positions(story_format::position_table& table, const std::vector<std::uint8_t>& bytes) const;
     void implied_done();
     void add_lists();
     void emit_flows();
@@ -232,6 +236,9 @@ private:
     story_writer _w;
     const bool _listing;  // notes for the listing are kept only when one is wanted
     listing_notes _notes;
+    const bool _positions;  // source positions are kept only when they are wanted
+    // Where the instructions from each offset on came from, in rising offset order.
+    std::vector<std::pair<std::uint32_t, syntax::position>> _position_notes;
 
     std::map<std::vector<std::pair<std::int16_t, std::int16_t>>, std::int32_t> _list_instances;
     node_map<node_marks> _marks;                                     // node -> its label and container id

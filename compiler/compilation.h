@@ -1,7 +1,7 @@
 #pragma once
 // One run of the compiler with everything the command-line tool needs
-// besides the story: the files that were read (for a depfile) and the
-// instruction listing.
+// besides the story: the files that were read (for a depfile), the
+// instruction listing and the source positions.
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "story_format/position_table.h"
 
 namespace ink::compiler {
 
@@ -17,12 +18,16 @@ struct compile_request {
     std::filesystem::path file_name;         // main file; also the folder INCLUDEs are looked up from
     std::optional<std::string_view> source;  // its text; unset: read file_name
     bool listing = false;
+    bool positions = false;  // also make the story's source positions
 };
 
 struct compilation {
     compile_result result;
     std::vector<std::filesystem::path> files;  // every file read, main file first
     std::string listing;                       // when requested and the story compiled
+    // When requested and the story compiled: where each stretch of its
+    // instructions came from (the story bytes are the same either way).
+    std::optional<story_format::position_table> positions;
 };
 
 compilation compile(const compile_request& request);

@@ -7,21 +7,14 @@
 #include "compiler/parser.h"
 #include "compiler/source_reader.h"
 #include "compiler/source_set.h"
+#include "story_format/source_excerpt.h"
 
 namespace ink::compiler {
 
 std::string diagnostic::to_string() const {
-    std::string out = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                      (level == severity::error ? "error: " : "warning: ") + message;
-    out += "\n" + source_line + "\n";
-    // The caret lines up under the column; tabs stay tabs so that it also
-    // lines up in a terminal.
-    for (int i = 1; i < column; ++i) {
-        auto k = static_cast<std::size_t>(i - 1);
-        out += k < source_line.size() && source_line[k] == '\t' ? '\t' : ' ';
-    }
-    out += "^";
-    return out;
+    return story_format::source_excerpt{file,    line,       column, level == severity::error ? "error" : "warning",
+                                        message, source_line}
+        .to_string();
 }
 
 bool compile_result::ok() const {
@@ -55,12 +48,14 @@ compilation compile(const compile_request& request) {
     int index = sources.add(std::move(*main));
     syntax::story story;
     std::vector<std::uint8_t> bytes;
+    story_format::position_table positions;
     try {
         parse_story(sources, index, story);
         // Also after syntax errors: what did parse is still checked, so that
         // unknown names are reported in the same compile.
         if (!sources.error_limit_reached())
-            bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr);
+            bytes = generate_story(sources, story, request.listing ? &out.listing : nullptr,
+                                   request.positions ? &positions : nullptr);
     } catch (const std::logic_error& fault) {
         // A fault of the compiler itself (the writer refuses what it was given):
         // report it like any error rather than end the author's program.
@@ -69,7 +64,10 @@ compilation compile(const compile_request& request) {
     }
     for (int i = 0; i < sources.size(); ++i) out.files.push_back(sources.file(i).path);
     out.result.diagnostics = sources.take_diagnostics();
-    if (out.result.ok()) out.result.story = std::move(bytes);
+    if (out.result.ok()) {
+        out.result.story = std::move(bytes);
+        if (request.positions) out.positions = std::move(positions);
+    }
     return out;
 }
 

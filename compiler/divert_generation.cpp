@@ -84,6 +84,7 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
     emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
+    note_position(step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
 }
 
@@ -130,6 +131,7 @@ void code_generator::emit_thread(const divert_step& step, position where) {
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
     emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
+    note_position(step.where);
     emit_enter(*target, Command::THREAD);
 }
 

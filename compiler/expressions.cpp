@@ -54,6 +54,7 @@ value_kind code_generator::emit_string(const expression& e) {
 
 value_kind code_generator::emit_unary(const expression& e) {
     value_kind kind = emit_expression(*e.operands[0]);
+    note_position(e.where);
     if (e.op == operator_kind::negate) {
         if (kind == value_kind::divert || kind == value_kind::string || kind == value_kind::list) {
             _sources.error(e.where, "'-' needs a number");
@@ -174,6 +175,7 @@ value_kind code_generator::emit_call(const expression& e) {
         return value_kind::unknown;
     }
     for (std::size_t k = 0; k < e.operands.size(); ++k) emit_argument(*e.operands[k], &function->parameters[k]);
+    note_position(e.where);
     emit(Command::FUNCTION, label_for(function));
     return value_kind::unknown;
 }
@@ -193,6 +195,7 @@ value_kind code_generator::emit_external_call(const expression& e, const externa
         return value_kind::unknown;
     }
     for (const auto& operand : e.operands) emit_expression(*operand);
+    note_position(e.where);
     emit(Command::CALL_EXTERNAL, name_hash(e.name), static_cast<std::uint8_t>(e.operands.size()));
     // Unbound, the external call leaves the arguments for the ink function
     // of the same name; with none, target 0 makes the runtime fail loudly.
@@ -271,6 +274,7 @@ value_kind code_generator::emit_binary(const expression& e) {
     if (rule->arithmetic && (left == value_kind::divert || right == value_kind::divert)) {
         _sources.error(e.where, "a divert target cannot be used with '" + std::string(operator_name(e.op)) + "'");
     }
+    note_position(e.where);
     emit(rule->command);
     return rule->gives_boolean ? value_kind::boolean : arithmetic_kind(left, right);
 }

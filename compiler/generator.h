@@ -19,13 +19,17 @@
 
 #include "compiler/source_set.h"
 #include "compiler/syntax.h"
+#include "story_format/position_table.h"
 
 namespace ink::compiler {
 
 // The story file for `story`, or an empty vector when errors were reported.
-// With `listing` given, also the annotated instruction listing. The content
+// With `listing` given, also the annotated instruction listing; with
+// `positions` given, also the source position of every stretch of
+// instructions (the story bytes are the same either way). The content
 // of each knot is released once it has been laid out (declarations and
 // headers stay), so that a large story is not held whole next to its code.
-std::vector<std::uint8_t> generate_story(source_set& sources, syntax::story& story, std::string* listing);
+std::vector<std::uint8_t> generate_story(source_set& sources, syntax::story& story, std::string* listing,
+                                         story_format::position_table* positions = nullptr);
 
 }  // namespace ink::compiler

@@ -19,6 +19,8 @@
 //   instructions    to the end of the file
 //
 // No section length is stored; each is found by walking the one before it.
+// That is also why the story's source positions are not a section of this
+// file but a file of their own next to it (position_table.h says more).
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // fernhollow-inkc: compiles an ink story into a story file.
 //
-//   fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE]
+//   fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions]
 //   fernhollow-inkc --version | --help
 //
 // Diagnostics go to standard error. Exit status 0 when the story file was
@@ -10,7 +10,10 @@
 // sees half a file; a device or a named pipe is written in place instead
 // (tools/output_file.h). --listing prints the compiled instructions on standard
 // output; --depfile writes a Make-style dependency file naming every source
-// file read, for build systems.
+// file read, for build systems. --positions also writes the story's source
+// positions next to it, as OUT.bin.positions (story_format/position_table.h),
+// so that a runtime error names the ink line; the story file itself is the
+// same with or without it.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,12 +23,13 @@
 
 #include "compiler/compilation.h"
 #include "compiler/compiler.h"
+#include "story_format/position_table.h"
 #include "tools/output_file.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE]\n"
+    "usage: fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions]\n"
     "       fernhollow-inkc --version";
 
 struct options {
@@ -33,6 +37,7 @@ struct options {
     std::string output;
     std::string depfile;
     bool listing = false;
+    bool positions = false;
 };
 
 // Make escapes spaces in dependency paths with a backslash.
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--listing") {
             opts.listing = true;
+        } else if (arg == "--positions") {
+            opts.positions = true;
         } else if (!arg.empty() && arg[0] == '-') {
             std::cerr << "fernhollow-inkc: unknown option " << arg << '\n' << usage << '\n';
             return 2;
@@ -90,10 +97,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opts.output.empty()) opts.output = std::filesystem::path(opts.input).replace_extension(".bin").string();
+    const std::filesystem::path positions_file = ink::story_format::positions_path(opts.output);
+    if (opts.positions && !fernhollow::tools::is_plain_output(opts.output)) {
+        std::cerr << "fernhollow-inkc: --positions writes " << positions_file.string()
+                  << " next to the story file, but " << opts.output << " is not a plain file\n";
+        return 2;
+    }
 
     ink::compiler::compile_request request;
     request.file_name = opts.input;
     request.listing = opts.listing;
+    request.positions = opts.positions;
     ink::compiler::compilation result = ink::compiler::compile(request);
     int errors = 0;
     for (const ink::compiler::diagnostic& d : result.result.diagnostics) {
@@ -111,6 +125,16 @@ int main(int argc, char** argv) {
         !failure.empty()) {
         std::cerr << "fernhollow-inkc: " << failure << '\n';
         return 1;
+    }
+    if (result.positions) {
+        const std::vector<std::uint8_t> positions = result.positions->bytes();
+        if (std::string failure = fernhollow::tools::write_output_file(
+                positions_file.string(),
+                std::string_view(reinterpret_cast<const char*>(positions.data()), positions.size()));
+            !failure.empty()) {
+            std::cerr << "fernhollow-inkc: " << failure << '\n';
+            return 1;
+        }
     }
     if (!opts.depfile.empty()) {
         std::string text = escaped_path(opts.output) + ":";

@@ -9,14 +9,19 @@
 // Exit status 0 when the story ends or the input runs out; 1 after a bad
 // command line (with the usage line), a story file that cannot be read, ink
 // source with compile errors, or a runtime error of the story ("error: " and
-// its message on standard error).
+// its message on standard error; see runtime/failure_report.h for how it
+// names the ink line when the story's source positions are known: always
+// for ink source, and for a story file that has them next to it).
 
 // The runner handle of make_runner releases a globals handle, whose object
 // must be complete where that happens.
+#include "compiler/compilation.h"
 #include "compiler/compiler.h"
+#include "runtime/failure_report.h"
 #include "runtime/globals_interface.h"
 #include "runtime/runner_interface.h"
 #include "runtime/story.h"
+#include "runtime/story_failure.h"
 #include "saves/saved_game.h"
 #include "tools/console_player.h"
 #include "tools/explore_command.h"
@@ -35,21 +40,29 @@ namespace {
 // Thrown after compile errors were printed: nothing more to say.
 struct compile_failed {};
 
-std::unique_ptr<ink::runtime::story> load(const std::string& path) {
-    if (!path.ends_with(".ink")) return ink::runtime::story::load_file(path.c_str());
-    ink::compiler::compile_result result = ink::compiler::compile_file(path);
-    for (const ink::compiler::diagnostic& d : result.diagnostics) std::cerr << d.to_string() << '\n';
-    if (!result.ok()) throw compile_failed{};
-    return ink::runtime::story::load_bytes(std::move(result.story));
+// A story and, for ink source, the source positions it was compiled with.
+struct loaded_story {
+    std::unique_ptr<ink::runtime::story> story;
+    std::optional<ink::story_format::position_table> positions;
+};
+
+loaded_story load(const std::string& path) {
+    if (!path.ends_with(".ink")) return {ink::runtime::story::load_file(path.c_str()), std::nullopt};
+    ink::compiler::compile_request request;
+    request.file_name = path;
+    request.positions = true;
+    ink::compiler::compilation compiled = ink::compiler::compile(request);
+    for (const ink::compiler::diagnostic& d : compiled.result.diagnostics) std::cerr << d.to_string() << '\n';
+    if (!compiled.result.ok()) throw compile_failed{};
+    return {ink::runtime::story::load_bytes(std::move(compiled.result.story)), std::move(compiled.positions)};
 }
 
 // The exit status.
-int play(const fernhollow::tools::play_options& options) {
-    const std::unique_ptr<ink::runtime::story> story = load(options.story_path);
-    if (options.explore) return fernhollow::tools::explore_command(*story, options, std::cout);
+int play_story(ink::runtime::story& story, const fernhollow::tools::play_options& options) {
+    if (options.explore) return fernhollow::tools::explore_command(story, options, std::cout);
     std::optional<fernhollow::saves::resumed_game> resumed;
-    if (options.save) resumed = fernhollow::saves::resume_saved_game(*story, *options.save, std::cerr);
-    ink::runtime::runner runner = resumed ? resumed->loaded.reader : story->make_runner();
+    if (options.save) resumed = fernhollow::saves::resume_saved_game(story, *options.save, std::cerr);
+    ink::runtime::runner runner = resumed ? resumed->loaded.reader : story.make_runner();
     if (!resumed) {
         if (options.seed) runner->set_rng_seed(*options.seed);
         if (options.knot && !runner->move_to(options.knot->c_str())) {
@@ -65,6 +78,21 @@ int play(const fernhollow::tools::play_options& options) {
     if (resumed) player.show_again(std::move(resumed->passage));
     player.play();
     return 0;
+}
+
+// The exit status. A runtime error of the story is reported with the ink
+// line it happened on, where the positions are known.
+int play(const fernhollow::tools::play_options& options) {
+    const loaded_story loaded = load(options.story_path);
+    try {
+        return play_story(*loaded.story, options);
+    } catch (const ink::runtime::story_failure& failure) {
+        std::cout.flush();
+        std::cerr << (loaded.positions ? ink::runtime::failure_report(failure, &*loaded.positions)
+                                       : ink::runtime::failure_report(failure, options.story_path))
+                  << '\n';
+        return 1;
+    }
 }
 
 }  // namespace

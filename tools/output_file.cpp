@@ -66,4 +66,10 @@ std::string write_output_file(const fs::path& path, std::string_view bytes) {
     }
 }
 
+bool is_plain_output(const fs::path& path) {
+    std::error_code error;
+    const fs::file_type type = fs::status(path, error).type();
+    return type == fs::file_type::not_found || type == fs::file_type::regular;
+}
+
 }  // namespace fernhollow::tools

@@ -25,4 +25,8 @@ namespace fernhollow::tools {
 // naming the path, or an empty string on success.
 std::string write_output_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether `path` names a regular file (through links), or nothing yet: a
+// place where files can also be written next to the output.
+bool is_plain_output(const std::filesystem::path& path);
+
 }  // namespace fernhollow::tools

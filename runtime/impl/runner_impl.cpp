@@ -4,10 +4,12 @@
 #include "runtime/impl/runner_impl.h"
 
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 
 #include "runtime/impl/globals_impl.h"
 #include "runtime/impl/story_impl.h"
+#include "runtime/story_failure.h"
 
 namespace ink::runtime::internal {
 
@@ -75,6 +77,30 @@ void runner_impl::reset() {
     _choices.clear();
     _choices.forget();
     _ip = nullptr;
+}
+
+void runner_impl::fail_at(ip_t past) {
+    try {
+        throw;
+    } catch (const story_failure&) {
+        reset();
+        throw;
+    } catch (const std::runtime_error& failure) {
+        const ip_t start = _story.instructions();
+        if (past == nullptr || std::less<>{}(past, start) || std::greater<>{}(past, _end)) {
+            reset();
+            throw;
+        }
+        // The last byte of the failing instruction; its first byte when the
+        // failure came before `_ip` moved on, at the story's start.
+        const auto offset = static_cast<std::uint32_t>(past - start);
+        story_failure located(failure.what(), _story.file_hash(), offset > 0 ? offset - 1 : 0, _stack.call_chain());
+        reset();
+        throw located;
+    } catch (...) {
+        reset();
+        throw;
+    }
 }
 
 std::uint32_t runner_impl::get_current_knot() const {

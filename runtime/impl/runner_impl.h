@@ -189,6 +189,13 @@ private:
     // the line checks find.
     void run_plain();
     void end_falling(Command command, std::uint8_t flags);
+    // Called while a failure of the loop is handled, with `_ip` as the
+    // failure left it: resets the runner and throws the failure again, a
+    // runtime error as a story_failure naming the instruction just before
+    // `past` and the calls on the stack as it stood when it failed (unless
+    // there is no instruction to name, or a runner further in, run by a host
+    // function, named one already).
+    [[noreturn, gnu::cold, gnu::noinline]] void fail_at(ip_t past);
     // Ends the trace's line for a step (a host function called during the
     // step may have attached the trace).
     void end_trace_line();

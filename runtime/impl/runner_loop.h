@@ -603,8 +603,10 @@ void runner_impl::interpret() {
         _ip = ip;
         _steps_left = steps_left;
     } catch (...) {
-        reset();
-        throw;
+        // `_ip` is past the instruction whenever a handler calls out (and at
+        // it when a step fails to decode it), so the loop keeps no address
+        // alive for the failure's sake.
+        fail_at(_ip);
     }
 #undef FERNHOLLOW_OPERATOR
 #undef FERNHOLLOW_LITERAL

@@ -24,15 +24,6 @@ constexpr char magic[4] = {'F', 'H', 'S', 'S'};
 
 }  // namespace
 
-std::uint64_t content_hash(std::span<const std::uint8_t> bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (std::uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 std::vector<std::uint8_t> saved_state_header(std::uint64_t story_hash, std::span<const std::uint8_t> payload) {
     std::vector<std::uint8_t> header(saved_state_header_size);
     record_writer out(header.data());

@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "runtime/runner_interface.h"
+#include "story_format/content_hash.h"
 
 namespace ink::runtime::internal {
 
 inline constexpr std::uint32_t saved_state_version = 1;
 inline constexpr std::size_t saved_state_header_size = 32;
 
-// 64-bit FNV-1a of `bytes`: tells one story file, or one payload, from
-// another; not meant to resist deliberate collisions.
-std::uint64_t content_hash(std::span<const std::uint8_t> bytes);
+// Tells one story file, or one payload, from another.
+using story_format::content_hash;
 
 // A header for `payload` of the story whose file hashes to `story_hash`.
 std::vector<std::uint8_t> saved_state_header(std::uint64_t story_hash, std::span<const std::uint8_t> payload);

@@ -152,6 +152,17 @@ const value* basic_stack::find_in_caller(std::uint32_t ci, std::uint32_t name) c
 
 // ---- frames ----
 
+std::vector<std::uint32_t> basic_stack::call_chain() const {
+    std::vector<std::uint32_t> chain;
+    frame_scan scan(*this, entry::frame_name);
+    for (std::uint32_t stop = scan.next_stop(); stop != npos; stop = scan.next_stop()) {
+        const value& marker = slot(stop).data;
+        if (marker.type() == value_type::function_frame || marker.type() == value_type::tunnel_frame)
+            chain.push_back(marker.get_frame_words().first);
+    }
+    return chain;
+}
+
 std::optional<frame_type> basic_stack::has_frame_slow() const {
     std::uint32_t skip = 0;
     std::uint32_t open_region = no_thread;

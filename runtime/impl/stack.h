@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "runtime/impl/array.h"
 #include "runtime/impl/restorable.h"
@@ -152,6 +153,9 @@ public:
         return frame_kind(slot(at).data.type());
     }
 
+    // Where the function and tunnel frames of the current flow return to,
+    // innermost first: the calls that led to what runs now.
+    std::vector<std::uint32_t> call_chain() const;
     // Frame entries on the stack (threads count as frames).
     std::uint32_t frames() const { return _frames; }
 

@@ -156,7 +156,9 @@ TEST_P(corpus_play, transcript) {
     SCOPED_TRACE(story.origin);
     const temporary_folder folder("fernhollow-corpus");
     for (const auto& [name, text] : story.files) write_file(folder.path() / name, text);
-    const play_result result = play(folder.path(), folder.path() / "main.ink", story.options, story.input);
+    // Named from the folder the player runs in, so that messages naming the
+    // story's lines read the same in every run.
+    const play_result result = play(folder.path(), "main.ink", story.options, story.input);
 
     EXPECT_EQ(result.signal, 0) << "the player was ended by signal " << result.signal
                                 << " (a runaway story reaches the CPU or output cap)";

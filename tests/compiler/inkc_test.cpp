@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <span>
 #include <sstream>
 #include <string>
 
+#include "story_format/content_hash.h"
+#include "story_format/position_table.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -87,6 +90,33 @@ TEST_F(inkc, named_pipes_are_written_in_place_and_a_folder_is_refused) {
     fs::create_directory(_root / "folder");
     EXPECT_EQ(run("main.ink -o folder"), 1);
     EXPECT_EQ(read(_root / "err.txt"), "fernhollow-inkc: cannot write folder: it is a folder\n");
+    EXPECT_TRUE(fs::is_directory(_root / "folder"));
+}
+
+TEST_F(inkc, positions_go_next_to_the_story_which_stays_the_same) {
+    write("tale.ink", "Once.\n{1 / 0}\n");
+    ASSERT_EQ(run("tale.ink -o plain.bin"), 0);
+    EXPECT_FALSE(fs::exists(_root / "plain.bin.positions"));
+    ASSERT_EQ(run("tale.ink -o tale.bin --positions"), 0);
+    EXPECT_EQ(read(_root / "err.txt"), "");
+    const std::string story = read(_root / "tale.bin");
+    EXPECT_EQ(story, read(_root / "plain.bin"));
+    const std::string bytes = read(_root / "tale.bin.positions");
+    const auto table = ink::story_format::position_table::read(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(table.story_hash(), ink::story_format::content_hash(
+                                      std::span(reinterpret_cast<const std::uint8_t*>(story.data()), story.size())));
+    const auto last = table.find(0xFFFFFFFFu);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->file, "tale.ink");
+
+    // Nothing can be written next to a folder, so nothing is written at all.
+    fs::create_directory(_root / "folder");
+    EXPECT_EQ(run("tale.ink -o folder --positions"), 2);
+    EXPECT_EQ(read(_root / "err.txt"),
+              "fernhollow-inkc: --positions writes folder.positions next to the story file, but folder is not a "
+              "plain file\n");
+    EXPECT_FALSE(fs::exists(_root / "folder.positions"));
     EXPECT_TRUE(fs::is_directory(_root / "folder"));
 }
 

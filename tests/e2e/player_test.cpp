@@ -6,9 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "story_format/content_hash.h"
+#include "story_format/position_table.h"
 #include "support/child_process.h"
 #include "support/player_window.h"
 #include "support/screenshot.h"
@@ -181,6 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
             "dictionary; hyphenation is off\n"}),
     [](const testing::TestParamInfo<DamagedStage>& info) { return std::string(info.param.name); });
 
+// Source positions for the staged story, all of its instructions from the
+// start of line `line` of `file`.
+void write_positions_of_story(const fs::path& assets, const char* file, std::uint32_t line, const char* text) {
+    const fs::path story = assets / "ink/Fernhollow.bin";
+    std::ifstream in(story, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ink::story_format::position_table table;
+    table.add(0, file, line, 1, text);
+    table.set_story_hash(ink::story_format::content_hash(bytes));
+    const std::vector<std::uint8_t> positions = table.bytes();
+    std::ofstream(ink::story_format::positions_path(story), std::ios::binary)
+        .write(reinterpret_cast<const char*>(positions.data()), static_cast<std::streamsize>(positions.size()));
+}
+
 // Stories the player cannot play: it closes its window, reports the
 // story's error and exits with status 1.
 struct BadStory {
@@ -218,7 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStory{
                         "story_failing_at_its_start",
                         [](const fs::path& assets) { e2e::write_failing_story(assets, e2e::StoryFault::at_start); },
-                        "error: Unrecognized command!\n"}),
+                        "error: Unrecognized command!\n"},
+                    // With source positions next to the story, the error names its ink line.
+                    BadStory{"story_failing_with_its_positions",
+                             [](const fs::path& assets) {
+                                 e2e::write_failing_story(assets, e2e::StoryFault::at_start);
+                                 write_positions_of_story(assets, "fall.ink", 3, "A broken line.");
+                             },
+                             "fall.ink:3:1: error: Unrecognized command!\nA broken line.\n^\n"}),
     [](const testing::TestParamInfo<BadStory>& info) { return std::string(info.param.name); });
 
 }  // namespace

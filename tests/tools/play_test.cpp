@@ -6,6 +6,8 @@
 #include "support/story_pieces.h"
 
 #include "story_format/command.h"
+#include "story_format/content_hash.h"
+#include "story_format/position_table.h"
 #include "story_format/story_writer.h"
 #include "temporary_folder.h"
 
@@ -239,6 +241,34 @@ TEST(FernhollowPlay, RuntimeErrorsEndThePlayWithStatusOne) {
     const program_result result = play(failing_story(), {}, "");
     EXPECT_EQ(result.errors, "error: Division by zero\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// The failing story with source positions next to it: its whole
+// instruction section from one place, or positions that cannot be used.
+TEST(FernhollowPlay, RuntimeErrorsNameTheInkLineWhenPositionsLieNextToTheStory) {
+    const std::vector<unsigned char> story = failing_story();
+    const temporary_file file(story);
+    const std::string side_file = file.path() + ".positions";
+    auto play_with = [&](const std::vector<std::uint8_t>& positions) {
+        std::ofstream(side_file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(positions.data()), static_cast<std::streamsize>(positions.size()));
+        program_result result = run_program(FERNHOLLOW_PLAY_PROGRAM, {file.path()}, "");
+        std::filesystem::remove(side_file);
+        return result;
+    };
+    ink::story_format::position_table table;
+    table.add(0, "tale.ink", 2, 3, "{1 / 0}");
+    table.set_story_hash(ink::story_format::content_hash(story));
+    const program_result located = play_with(table.bytes());
+    EXPECT_EQ(located.errors, "tale.ink:2:3: error: Division by zero\n{1 / 0}\n  ^\n");
+    EXPECT_EQ(located.status, 1);
+
+    table.set_story_hash(table.story_hash() + 1);
+    EXPECT_EQ(play_with(table.bytes()).errors, "error: Division by zero\nnote: the source positions in " + side_file +
+                                                   " were made for another compile of the story\n");
+    EXPECT_EQ(play_with({'F', 'H', 'P', 'T', 1, 0}).errors,
+              "error: Division by zero\nnote: the source positions in " + side_file +
+                  " cannot be used: Position table is truncated or corrupt\n");
 }
 
 TEST(FernhollowPlay, UnreadableStoryFilesAreReported) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "story_format/position_table.h"
 #include "support/ink_story.h"
 #include "support/view_story.h"
 
@@ -89,9 +90,11 @@ fs::path copy_of_stage(const fs::path& stage, const fs::path& output, const std:
     return copy;
 }
 
-// Writes `bytes` as the story the player loads.
+// Writes `bytes` as the story the player loads. The staged story's source
+// positions go with the story they were made for.
 static void write_story_file(const fs::path& assets, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(assets / "ink");
+    fs::remove(ink::story_format::positions_path(assets / "ink/Fernhollow.bin"));
     std::ofstream out(assets / "ink/Fernhollow.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
