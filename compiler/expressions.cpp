@@ -46,7 +46,7 @@ value_kind code_generator::emit_string(const expression& e) {
         emit(Command::STR, _w.add_string(joined_text(e.literal().text)));
     } else {
         emit(Command::START_STR);
-        emit_pieces(e.literal().text);
+        emit_text_value(e.literal().text);
         emit(Command::END_STR);
     }
     return value_kind::string;
