@@ -1,10 +1,9 @@
 // The player's whole life: start-up, the frame loop, shutdown.
 //
-// Start-up, in order: the Lua state and the configuration, the window (with
-// its 60 frames per second target), the camera space, the SDF shader, the
-// shared font, the story ("assets/ink/Fernhollow.bin"), the story view (which
-// already pulls the first passage from the knot "Fall"), the sample
-// paragraph. All paths are relative to the working directory.
+// Start-up, in order: the presentation (configuration, window, shader, font;
+// app/presentation.h), the story ("assets/ink/Fernhollow.bin"), the story
+// view (which already pulls the first passage from the knot "Fall"), the
+// sample paragraph. All paths are relative to the working directory.
 //
 // With `config.save_file` set, the reading resumes from that saved game at
 // start-up when the file exists (a file that cannot be used is reported on
@@ -16,10 +15,8 @@
 // Player holds each of them as a member declared in that order, so shutdown
 // (normal, or by an exception at any step of start-up) releases them in
 // reverse: the sample paragraph, the view (its runner, globals, typesetter
-// and their references to the font and dictionary), the story, the font, the
-// shader, the window, the Lua state. The font texture and the shader are thus
-// released while the window's graphics context still exists, and an error is
-// reported only after the window has closed.
+// and their references to the font and dictionary), the story, then the
+// presentation. An error is thus reported only after the window has closed.
 #pragma once
 
 #include <filesystem>
@@ -28,12 +25,8 @@
 #include <optional>
 #include <string>
 
-#include "app/camera_space.h"
 #include "app/frame.h"
-#include "app/lua_state.h"
-#include "app/raylib_font.h"
-#include "app/shader_guard.h"
-#include "app/window_guard.h"
+#include "app/presentation.h"
 #include "runtime/story.h"
 #include "view/Paragraph.h"
 #include "view/StoryView.h"
@@ -63,29 +56,17 @@ public:
     void frame(FrameCanvas& canvas, const FrameInput& input);
 
     StoryView& view() { return view_; }
-    RaylibCanvas& canvas() { return canvas_; }
+    RaylibCanvas& canvas() { return presentation_.canvas(); }
 
 private:
-    // Sets the frame pacing once the window is open.
-    struct FramePacing {
-        explicit FramePacing(int frames_per_second);
-    };
-
     // Resumes from `file` if it holds a usable reading, and keeps it there.
     void keep_reading_in(const std::filesystem::path& file, std::ostream& err);
 
-    LuaState lua_;
-    Resolution resolution_;
+    Presentation presentation_;
     std::optional<std::string> save_file_;  // config.save_file
-    WindowGuard window_;
-    FramePacing pacing_;
-    CameraSpace space_;
-    ShaderGuard shader_;
-    std::shared_ptr<raylib::Font> font_;
     std::unique_ptr<ink::runtime::story> story_;
     StoryView view_;
     Paragraph sample_;
-    RaylibCanvas canvas_;
 };
 
 // Runs the player and returns its exit status (0). Throws what start-up or a

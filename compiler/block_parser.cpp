@@ -3,41 +3,41 @@
 
 #include <optional>
 
+#include "compiler/alternative_keyword.h"
 #include "compiler/story_parser.h"
 
 namespace ink::compiler::parsing {
 
 namespace {
 
-// `stopping:`, `cycle:`, `shuffle once:` and the like open an alternative
-// block; spaces between the words do not matter.
-std::optional<alternative_kind> alternative_keyword(std::string_view header) {
-    static const std::pair<std::string_view, alternative_kind> keywords[] = {
-        {"stopping", alternative_kind::sequence},
-        {"cycle", alternative_kind::cycle},
-        {"once", alternative_kind::once},
-        {"shuffle", alternative_kind::shuffle},
-        {"shuffle once", alternative_kind::shuffle_once},
-        {"shuffle stopping", alternative_kind::shuffle_stopping}};
-    if (header.empty() || header.back() != ':') return std::nullopt;
-    std::string collapsed;
-    for (char c : trim(header.substr(0, header.size() - 1))) {
-        if (is_space(c)) {
-            if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
-        } else {
-            collapsed += c;
-        }
-    }
-    for (const auto& [name, kind] : keywords) {
-        if (collapsed == name) return kind;
-    }
-    return std::nullopt;
+// A dash line's condition: the text before the first top-level colon of its
+// content, when it reads as an expression (`- else:` has none). So
+// `- coins > 5: Rich.` has a condition, while `- You cannot pay.` and
+// `- "Now: go," she said.` are content only.
+struct dash_condition {
+    std::size_t colon;
+    expression_ptr condition;  // null for `else`
+};
+
+std::optional<dash_condition> read_dash_condition(source_set& sources, const source_line& content) {
+    line_parser p(sources, content.text, content.where);
+    std::size_t colon = p.find_top_level(':', 0, content.text.size());
+    if (colon == std::string_view::npos) return std::nullopt;
+    if (trim(content.text.substr(0, colon)) == "else") return dash_condition{colon, nullptr};
+    // Tried quietly: text that does not read is content, not a mistake. What
+    // reads is the same tree a loud reading would give.
+    line_parser condition(sources, content.text.substr(0, colon), content.where);
+    condition.set_quiet();
+    expression_ptr e = condition.whole_expression();
+    if (condition.failed()) return std::nullopt;
+    return dash_condition{colon, std::move(e)};
 }
 
 }  // namespace
 
-// `{ condition: … - else: … }` or a switch `{ value: - 1: … - 2: … }`;
-// false (reported) when the header has no colon.
+// `{ condition: … - else: … }`, `{ condition:` with dash lines for its true
+// and else branches, or a switch `{ value: - 1: … - 2: … }`; false
+// (reported) when the header has no colon.
 bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block) {
     block.kind = item_kind::conditional_block;
     line_parser p(_sources, header.text, header.where);
@@ -51,47 +51,56 @@ bool story_parser::parse_condition_block(const source_line& header, const std::v
     source_line after_colon = tail(header, colon + 1);
     std::size_t first_body = 0;
     while (first_body < body.size() && is_blank(body[first_body].text)) ++first_body;
+    // Only a `- value:` line right after the header makes a switch.
     bool is_switch = false;
     if (is_blank(after_colon.text) && first_body < body.size()) {
-        std::string_view first = trim(body[first_body].text);
-        is_switch = is_dash_line(first) && !starts_with_word(trim(first.substr(1)), "else");
+        source_line first = trimmed_left(body[first_body]);
+        if (is_dash_line(first.text)) {
+            source_line content = trimmed_left(tail(first, 1));
+            is_switch = !starts_with_word(content.text, "else") && read_dash_condition(_sources, content);
+        }
     }
     if (is_switch) {
         block.details().subject = std::move(subject);
-        split_branches(body, true, block);
+        split_branches(body, branch_reading::switch_values, block);
         return true;
     }
     std::vector<source_line> branch_lines;
     if (!is_blank(after_colon.text)) branch_lines.push_back(after_colon);
     branch_lines.insert(branch_lines.end(), body.begin(), body.end());
-    split_branches(branch_lines, false, block);
+    std::vector<branch_head> heads = split_branches(branch_lines, branch_reading::if_else, block);
     std::vector<branch>& branches = block.details().branches;
-    // The lines before `- else:` are the true branch.
-    if (!branches.empty() && branches.front().where.line == 0) {
+    // The lines before the first dash line, or else the first colon-less dash
+    // line, are the true branch; what follows is the else branch.
+    if (!heads.empty() && (heads.front() == branch_head::before_dashes || heads.front() == branch_head::plain)) {
         branches.front().condition = std::move(subject);
-        branches.front().where = header.where;
+        if (heads.front() == branch_head::before_dashes) branches.front().where = header.where;
     } else {
         branch first;
         first.condition = std::move(subject);
         first.where = header.where;
         branches.insert(branches.begin(), std::move(first));
+        heads.insert(heads.begin(), branch_head::plain);
     }
     for (std::size_t b = 1; b < branches.size(); ++b) {
-        if (branches[b].condition) {
+        if (heads[b] == branch_head::condition) {
             _sources.error(branches[b].where, "only '- else:' may follow the content of a '{ condition: }' block");
+        } else if (b > 1) {
+            _sources.error(branches[b].where, "a '{ condition: }' block has only a true and an else branch");
         }
     }
     return true;
 }
 
-std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open,
-                                      item_list& out) {
+story_parser::block_end story_parser::parse_block(const std::vector<source_line>& lines, std::size_t i,
+                                                  std::size_t open, item_list& out) {
     std::size_t close_line = 0;
     std::size_t close_offset = 0;
     find_closing_brace(lines, i, open, close_line, close_offset);
+    const block_end end{close_line, tail(lines[close_line], close_offset + 1)};
     if (_block_depth >= max_block_depth) {
         _sources.error(tail(lines[i], open).where, "'{ }' blocks are nested too deeply here");
-        return close_line + 1;
+        return end;
     }
     struct enter {
         int& depth;
@@ -106,36 +115,48 @@ std::size_t story_parser::parse_block(const std::vector<source_line>& lines, std
     item block;
     block.where = tail(lines[i], open).where;
     std::string_view h = trim(header.text);
-    if (std::optional<alternative_kind> kind = alternative_keyword(h)) {
+    std::optional<alternative_kind> kind;
+    if (!h.empty() && h.back() == ':') kind = alternative_keyword(h.substr(0, h.size() - 1));
+    if (kind) {
         block.kind = item_kind::alternative_block;
         block.details().alternative = *kind;
-        split_branches(body, false, block);
+        split_branches(body, branch_reading::alternative, block);
     } else if (h.empty()) {
+        // A chain: its colon-less dash line is the branch taken when no
+        // condition above it holds.
         block.kind = item_kind::conditional_block;
-        split_branches(body, false, block);
-        for (const branch& b : block.details().branches) {
-            if (b.where.line == 0) _sources.error(block.where, "expected '- condition:' lines inside this '{ }' block");
+        std::vector<branch_head> heads = split_branches(body, branch_reading::chain, block);
+        if (!heads.empty() && heads.front() == branch_head::before_dashes)
+            _sources.error(block.where, "expected '- condition:' lines inside this '{ }' block");
+        const std::vector<branch>& branches = block.details().branches;
+        for (std::size_t b = 1; b < branches.size(); ++b) {
+            if (!branches[b - 1].condition && heads[b - 1] != branch_head::before_dashes) {
+                _sources.error(branches[b].where,
+                               "no branch can follow the one without a condition in this '{ }' block");
+                break;
+            }
         }
     } else if (!parse_condition_block(header, body, block)) {
-        return close_line + 1;
+        return end;
     }
     out.push_back(std::move(block));
-    source_line after = tail(lines[close_line], close_offset + 1);
-    if (!is_blank(after.text)) parse_text(trimmed_left(after), out);
-    return close_line + 1;
+    return end;
 }
 
 // Cuts block lines at their top-level dash lines. Lines before the first dash
-// line form a branch whose position line is 0. A dash line is `- else:`,
-// `- condition:` (`values`: `- value:`) or, in alternatives, `- content`.
-void story_parser::split_branches(const std::vector<source_line>& body, bool values, item& block) {
-    const bool alternative = block.kind == item_kind::alternative_block;
+// line form a branch whose position line is 0. How a dash line reads depends
+// on the block (`reading`): in an alternative every one starts an element;
+// elsewhere it is `- else:`, `- condition:` (in a switch `- value:`) or,
+// outside a switch, a colon-less branch of content.
+std::vector<story_parser::branch_head> story_parser::split_branches(const std::vector<source_line>& body,
+                                                                    branch_reading reading, item& block) {
     int depth = 0;
+    std::vector<branch_head> heads;
     std::vector<std::vector<source_line>> branch_lines;
     for (const source_line& raw : body) {
         source_line line = trimmed_left(raw);
         // `else:` without its dash still means the other branch.
-        const bool bare_else = !alternative && depth == 0 && trim(line.text) == "else:";
+        const bool bare_else = reading != branch_reading::alternative && depth == 0 && trim(line.text) == "else:";
         if (bare_else) _sources.warning(line.where, "write '- else:', with a dash, for the other branch");
         if (depth == 0 && (is_dash_line(line.text) || bare_else)) {
             block.details().branches.emplace_back();
@@ -143,29 +164,16 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
             branch& current = block.details().branches.back();
             source_line content = bare_else ? line : trimmed_left(tail(line, 1));
             current.where = line.where;
-            if (!alternative) {
-                line_parser p(_sources, content.text, content.where);
-                std::size_t colon = p.find_top_level(':', 0, content.text.size());
-                if (colon == std::string_view::npos) {
-                    _sources.error(content.where,
-                                   values ? "expected '- value:' in this switch" : "expected '- condition:' here");
-                    content.text = {};
-                } else {
-                    std::string_view condition_text = trim(content.text.substr(0, colon));
-                    if (condition_text != "else") {
-                        line_parser condition(_sources, content.text.substr(0, colon), content.where);
-                        current.condition = condition.whole_expression();
-                    }
-                    content = tail(content, colon + 1);
-                }
-            }
+            heads.push_back(read_branch_head(content, reading, current));
             if (!is_blank(content.text)) branch_lines.back().push_back(content);
+        } else if (block.details().branches.empty() && is_blank(raw.text)) {
+            // Blank lines (comments are blanked) before any content open no branch.
+            continue;
         } else {
-            // Blank lines (comments among them) before the first branch make none.
-            if (block.details().branches.empty() && is_blank(line.text)) continue;
             if (block.details().branches.empty()) {
                 block.details().branches.emplace_back();
                 branch_lines.emplace_back();
+                heads.push_back(branch_head::before_dashes);
             }
             branch_lines.back().push_back(raw);
         }
@@ -181,6 +189,26 @@ void story_parser::split_branches(const std::vector<source_line>& body, bool val
     }
     for (std::size_t b = 0; b < block.details().branches.size(); ++b)
         parse_lines(branch_lines[b], block.details().branches[b].items);
+    return heads;
+}
+
+// What a dash line's content (after the dash) opens; `content` is left with
+// the branch's own content.
+story_parser::branch_head story_parser::read_branch_head(source_line& content, branch_reading reading,
+                                                         branch& current) {
+    if (reading == branch_reading::alternative) return branch_head::plain;
+    std::optional<dash_condition> head = read_dash_condition(_sources, content);
+    if (!head) {
+        if (reading == branch_reading::switch_values) {
+            _sources.error(content.where, "expected '- value:' in this switch");
+            content.text = {};
+        }
+        return branch_head::plain;
+    }
+    content = tail(content, head->colon + 1);
+    if (!head->condition) return branch_head::otherwise;
+    current.condition = std::move(head->condition);
+    return branch_head::condition;
 }
 
 }  // namespace ink::compiler::parsing

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "compiler/generator.h"
+#include "compiler/reference_check.h"
 #include "story_format/content_hash.h"
 
 namespace ink::compiler {
@@ -19,6 +20,8 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing, story_format
     _end_of_data = _w.make_label();
     _symbols.declare();
     if (_sources.error_count() > syntax_errors) return {};
+    reference_check references(_sources, _story, _symbols);
+    if (syntax_errors == 0) references.run();
     add_lists();
     begin(nullptr, "", plain_container, "root");
     emit_root();
@@ -28,6 +31,7 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing, story_format
     _w.end_container();
     place(_end_of_data);
     if (_sources.error_count() > 0) return {};
+    references.report();
     for (const auto& [offset, node] : _id_patches) {
         const node_marks* marks = _marks.find(node);
         if (!marks || marks->id == unknown_id) throw std::logic_error("a read count names a container never laid out");

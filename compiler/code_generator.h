@@ -152,6 +152,9 @@ private:
 
     // Inline content (inline_content.cpp).
     void emit_pieces(const std::vector<syntax::piece>& pieces);
+    // Pieces that make a value (a string, a tag, a choice's menu text) rather
+    // than story output: a thread cannot start there.
+    void emit_text_value(const std::vector<syntax::piece>& pieces);
     void emit_piece(const syntax::piece& p);
     void emit_tag(const syntax::piece& p);
     void emit_inline_conditional(const syntax::piece& p);
@@ -164,7 +167,8 @@ private:
     void emit_divert(const syntax::divert_chain& chain, syntax::position where);
     void emit_divert_step(const syntax::divert_step& step, bool tunnel);
     void emit_tunnel_return(const syntax::divert_chain& chain);
-    void emit_thread(const syntax::item& it);
+    // `<- name(arguments)`, on a line of its own or inside inline logic.
+    void emit_thread(const syntax::divert_step& step, syntax::position where);
     void emit_through_variable(const syntax::divert_step& step, Command command);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
@@ -249,6 +253,7 @@ private:
     int _choice_number = 0;
     int _gather_number = 0;
     int _constant_depth = 0;
+    int _text_value_depth = 0;  // emit_text_value calls open around the pieces being made
     // Stitches and labels of knots taken as divert values, in first-use order,
     // and the shared way in for diverts through variables (made on first use).
     std::vector<const target_info*> _stored_entries;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/story_statistics.h"
 #include "story_format/position_table.h"
 
 namespace ink::compiler {
@@ -18,7 +19,9 @@ struct compile_request {
     std::filesystem::path file_name;         // main file; also the folder INCLUDEs are looked up from
     std::optional<std::string_view> source;  // its text; unset: read file_name
     bool listing = false;
-    bool positions = false;  // also make the story's source positions
+    bool positions = false;           // also make the story's source positions
+    bool warnings_as_errors = false;  // a warning fails the compile like an error
+    bool statistics = false;
 };
 
 struct compilation {
@@ -28,6 +31,7 @@ struct compilation {
     // When requested and the story compiled: where each stretch of its
     // instructions came from (the story bytes are the same either way).
     std::optional<story_format::position_table> positions;
+    std::optional<story_statistics> statistics;  // when requested and the story compiled
 };
 
 compilation compile(const compile_request& request);

@@ -24,6 +24,17 @@ bool compile_result::ok() const {
     return true;
 }
 
+namespace {
+
+story_statistics statistics_of(const syntax::story& story, const source_set& sources) {
+    story_statistics counts = count_statistics(story);
+    if (counts.longest_passage_words > 0)
+        counts.longest_passage_file = sources.file(counts.longest_passage_where.file).name;
+    return counts;
+}
+
+}  // namespace
+
 compilation compile(const compile_request& request) {
     compilation out;
     source_set sources;
@@ -51,6 +62,8 @@ compilation compile(const compile_request& request) {
     story_format::position_table positions;
     try {
         parse_story(sources, index, story);
+        // Counted before code generation, which lets go of the knots' content.
+        if (request.statistics && sources.error_count() == 0) out.statistics = statistics_of(story, sources);
         // Also after syntax errors: what did parse is still checked, so that
         // unknown names are reported in the same compile.
         if (!sources.error_limit_reached())
@@ -64,6 +77,10 @@ compilation compile(const compile_request& request) {
     }
     for (int i = 0; i < sources.size(); ++i) out.files.push_back(sources.file(i).path);
     out.result.diagnostics = sources.take_diagnostics();
+    if (request.warnings_as_errors) {
+        for (diagnostic& d : out.result.diagnostics) d.level = diagnostic::severity::error;
+    }
+    if (!out.result.ok()) out.statistics.reset();
     if (out.result.ok()) {
         out.result.story = std::move(bytes);
         if (request.positions) out.positions = std::move(positions);

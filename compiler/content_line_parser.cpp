@@ -124,6 +124,7 @@ void story_parser::parse_choice_text(line_parser& p, choice& data) {
             p.seek(p.offset() + 1);
         }
         data.output = p.pieces("[]");
+        drop_line_end_space(data.output);
         if (!p.at_end()) _sources.error(p.here(), "a choice has only one '[ ]' part");
         return;
     }
@@ -163,7 +164,7 @@ void story_parser::sort_choice_pieces(choice& data) {
     }
 }
 
-void story_parser::parse_gather(const source_line& line, item_list& out) {
+std::optional<source_line> story_parser::parse_gather(const source_line& line, item_list& out) {
     line_parser p(_sources, line.text, line.where);
     item it;
     it.kind = item_kind::gather;
@@ -177,7 +178,7 @@ void story_parser::parse_gather(const source_line& line, item_list& out) {
     if (it.details().gather_data.depth > max_weave_depth) {
         _sources.error(line.where,
                        "this gather is nested too deeply (more than " + std::to_string(max_weave_depth) + " levels)");
-        return;
+        return std::nullopt;
     }
     if (p.peek() == '(') {
         p.seek(p.offset() + 1);
@@ -199,9 +200,10 @@ void story_parser::parse_gather(const source_line& line, item_list& out) {
         } else if (rest.text.substr(0, 2) == "<-") {
             parse_thread(rest, out);
         } else {
-            parse_text(rest, out);
+            return rest;
         }
     }
+    return std::nullopt;
 }
 
 namespace {

@@ -78,4 +78,15 @@ bool ends_in_divert(const std::vector<piece>& pieces) {
     return false;
 }
 
+bool has_own_content(const flow& knot) {
+    return std::any_of(knot.items.begin(), knot.items.end(),
+                       [](const item& it) { return !(it.kind == item_kind::line && only_tags(it.pieces)); });
+}
+
+const flow* first_knot(const story& story) {
+    auto knot =
+        std::find_if(story.knots.begin(), story.knots.end(), [](const auto& f) { return f->kind == flow_kind::knot; });
+    return knot == story.knots.end() ? nullptr : knot->get();
+}
+
 }  // namespace ink::compiler

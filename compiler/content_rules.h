@@ -25,6 +25,11 @@ bool ends_in_divert(const std::vector<syntax::piece>& pieces);
 // The item leaves for somewhere else on every path: a line ending in a divert
 // or a tunnel return, or a conditional with an else whose branches all do.
 bool always_diverts(const syntax::item& it);
+// The knot has content before its first stitch, beyond tags; ink enters the
+// first stitch of a knot that has none.
+bool has_own_content(const syntax::flow& knot);
+// The story's first knot in source order (functions are no knots), or null.
+const syntax::flow* first_knot(const syntax::story& story);
 
 // Runs of spaces and tabs print as one space.
 std::string tidy(const std::string& text);

@@ -119,10 +119,9 @@ const std::vector<parameter>* code_generator::parameters_of(const target_info& t
     return target.what == target_info::type::label ? nullptr : &target.owner->parameters;
 }
 
-void code_generator::emit_thread(const item& it) {
-    const divert_step& step = it.details().thread_target;
+void code_generator::emit_thread(const divert_step& step, position where) {
     if (_scope.function) {
-        _sources.error(it.where, "a function cannot start a thread");
+        _sources.error(where, "a function cannot start a thread");
         return;
     }
     if (is_variable_path(step.path)) {

@@ -44,7 +44,7 @@ value_kind code_generator::emit_string(const string_literal& s) {
         emit(Command::STR, _w.add_string(joined_text(s.text)));
     } else {
         emit(Command::START_STR);
-        emit_pieces(s.text);
+        emit_text_value(s.text);
         emit(Command::END_STR);
     }
     return value_kind::string;

@@ -21,7 +21,13 @@ using story_format::name_hash;
 void code_generator::emit_root() {
     _scope = scope{};
     _scope.root = &_story.root;
-    emit_own_content(_story.root, loose_end{});
+    // Top-level content that runs out ends the story as quietly as `-> DONE`.
+    // That is the whole story when there are no knots, but seldom what an
+    // author meant once there are; a story with no top-level content at all
+    // is started at a knot by its host.
+    loose_end after;
+    if (first_knot(_story) && has_own_content(_story.root)) after.what = loose_end::kind::done_with_warning;
+    emit_own_content(_story.root, after);
     for (const auto& stitch : _story.root.stitches) emit_stitch(_story.root, *stitch);
     _scope.stitch = nullptr;
 }
@@ -55,10 +61,7 @@ void code_generator::emit_knot(const flow& knot) {
 
 // The weave of a knot or of the top-level content, before its stitches.
 void code_generator::emit_own_content(const flow& f, loose_end after) {
-    bool own_content = std::any_of(f.items.begin(), f.items.end(), [](const item& it) {
-        return !(it.kind == item_kind::line && only_tags(it.pieces));
-    });
-    if (!own_content && !f.stitches.empty()) {
+    if (!has_own_content(f) && !f.stitches.empty()) {
         // ink enters the first stitch of a knot that has no content of its
         // own; a story whose top-level content is only stitches starts likewise.
         for (const item& it : f.items) emit_pieces(it.pieces);

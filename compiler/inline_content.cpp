@@ -9,30 +9,30 @@ namespace ink::compiler {
 
 using namespace syntax;
 
+// Spaces inside a line are the author's and print (the runtime shows a run
+// of them as one); the parser has already dropped those at a line's end.
 void code_generator::emit_pieces(const std::vector<piece>& pieces) {
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const piece& p = pieces[k];
-        const bool blank = p.kind == piece_kind::text && is_blank_text(p.text);
-        // `{ cond: -> there }`: the spaces around a divert that is all a branch
-        // holds are layout, not text to print.
-        if (blank && k == 0 && k + 1 < pieces.size() && pieces[1].kind == piece_kind::divert) continue;
-        if (blank && k > 0 && pieces[k - 1].kind == piece_kind::divert &&
+        // Nothing after a divert that does not come back runs.
+        if (k > 0 && p.kind == piece_kind::text && is_blank_text(p.text) && pieces[k - 1].kind == piece_kind::divert &&
             !pieces[k - 1].details().divert.ends_with_tunnel) {
             continue;
         }
         if (p.kind == piece_kind::text) {
             std::string& text = _text_buffer;
             tidy_into(p.text, text);
-            if (k + 1 == pieces.size()) {
-                // Spaces at a line's end never show.
-                std::size_t last = text.find_last_not_of(" \t");
-                text.erase(last == std::string::npos ? 0 : last + 1);
-            }
             if (!text.empty()) emit(Command::STR, _w.add_string(text));
         } else {
             emit_piece(p);
         }
     }
+}
+
+void code_generator::emit_text_value(const std::vector<piece>& pieces) {
+    ++_text_value_depth;
+    emit_pieces(pieces);
+    --_text_value_depth;
 }
 
 void code_generator::emit_tag(const piece& p) {
@@ -41,7 +41,7 @@ void code_generator::emit_tag(const piece& p) {
         emit(Command::TAG, _w.add_string(joined_text(content)));
     } else {
         emit(Command::START_TAG);
-        emit_pieces(content);
+        emit_text_value(content);
         emit(Command::END_TAG);
     }
 }
@@ -70,6 +70,13 @@ void code_generator::emit_piece(const piece& p) {
             break;
         case piece_kind::divert:
             emit_divert(p.details().divert, p.where);
+            break;
+        case piece_kind::thread:
+            if (_text_value_depth > 0) {
+                _sources.error(p.where, "a thread cannot start inside a string, a tag or a choice's text");
+            } else if (!p.details().divert.steps.empty()) {
+                emit_thread(p.details().divert.steps.front(), p.where);
+            }
             break;
         case piece_kind::tag:
             emit_tag(p);

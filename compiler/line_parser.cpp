@@ -5,6 +5,9 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
+
+#include "compiler/alternative_keyword.h"
 
 namespace ink::compiler {
 
@@ -36,6 +39,14 @@ void trim_pieces(std::vector<piece>& pieces) {
 }
 
 }  // namespace
+
+void drop_line_end_space(std::vector<piece>& pieces) {
+    if (pieces.empty() || pieces.back().kind != piece_kind::text) return;
+    std::string& t = pieces.back().text;
+    std::size_t last = t.find_last_not_of(" \t");
+    t.erase(last == std::string::npos ? 0 : last + 1);
+    if (t.empty()) pieces.pop_back();
+}
 
 expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
     if (right) return make_expression(where, binary_expression{op, std::move(left), std::move(right)});
@@ -205,6 +216,9 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
             p.where = here();
             p.details().divert = divert();
             out.push_back(std::move(p));
+        } else if (c == '<' && peek(1) == '-' && _in_logic) {
+            flush();
+            out.push_back(thread());
         } else if (c == '{') {
             flush();
             std::size_t close = matching_brace(_at);
@@ -246,6 +260,22 @@ piece line_parser::tag(std::string_view stops) {
     return p;
 }
 
+// `<- name(arguments)` inside a branch or an element.
+piece line_parser::thread() {
+    piece p;
+    p.kind = piece_kind::thread;
+    p.where = here();
+    p.details();  // a thread piece always has its details, a step or none
+    _at += 2;     // "<-"
+    skip_space();
+    if (!is_identifier_byte(peek())) {
+        error(_at, "expected a knot or stitch to run as a thread after '<-'");
+        return p;
+    }
+    p.details().divert.steps.push_back(divert_step());
+    return p;
+}
+
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
     line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
@@ -267,7 +297,17 @@ std::vector<std::vector<piece>> line_parser::split_elements(std::size_t from, st
     for (;;) {
         std::size_t bar = find_top_level('|', start, to);
         std::size_t end = bar == std::string_view::npos ? to : bar;
-        elements.push_back(sub_pieces(start, end));
+        line_parser sub = nested(start, end, quietness::as_this);
+        sub._in_logic = true;
+        std::vector<piece> element = sub.pieces({}, false);
+        if (sub.failed()) _failed = true;
+        // `{ cond: -> there }`: the space before a divert that opens a branch
+        // is layout, not text to print.
+        if (element.size() > 1 && element[0].kind == piece_kind::text &&
+            element[0].text.find_first_not_of(" \t") == std::string::npos && element[1].kind == piece_kind::divert) {
+            element.erase(element.begin());
+        }
+        elements.push_back(std::move(element));
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }
@@ -294,6 +334,12 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
     }
     std::size_t colon = find_top_level(':', first, close);
     if (colon != std::string_view::npos) {
+        if (std::optional<alternative_kind> kind = alternative_keyword(_text.substr(first, colon - first))) {
+            p.kind = piece_kind::alternative;
+            p.details().alternative = *kind;
+            p.details().branches = split_elements(colon + 1, close);
+            return p;
+        }
         line_parser condition = nested(first, colon, quietness::quiet);
         expression_ptr e = condition.whole_expression();
         if (!condition.failed()) {
@@ -305,17 +351,19 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
             return p;
         }
     }
+    // A bar at the top level makes a sequence, before any reading as an
+    // expression: `{a||b}` has an empty element between `a` and `b`.
+    if (find_top_level('|', first, close) != std::string_view::npos) {
+        p.kind = piece_kind::alternative;
+        p.details().alternative = alternative_kind::sequence;
+        p.details().branches = split_elements(first, close);
+        return p;
+    }
     line_parser whole = nested(first, close, quietness::quiet);
     expression_ptr e = whole.whole_expression();
     if (!whole.failed()) {
         p.kind = piece_kind::value;
         p.value = std::move(e);
-        return p;
-    }
-    if (find_top_level('|', first, close) != std::string_view::npos) {
-        p.kind = piece_kind::alternative;
-        p.details().alternative = alternative_kind::sequence;
-        p.details().branches = split_elements(first, close);
         return p;
     }
     // Report the expression's own error.

@@ -73,6 +73,7 @@ private:
     std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
     std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
     syntax::piece tag(std::string_view stops);
+    syntax::piece thread();
 
     // Binary operators of at least `min_level`, and the one they stand at.
     syntax::expression_ptr binary(int min_level);
@@ -92,9 +93,14 @@ private:
     std::size_t _at = 0;
     bool _failed = false;
     bool _quiet = false;
-    int _depth = 0;        // nesting of this parser's text inside the line
-    int _chain_depth = 0;  // binary operators above the operand being read
+    int _depth = 0;          // nesting of this parser's text inside the line
+    int _chain_depth = 0;    // binary operators above the operand being read
+    bool _in_logic = false;  // an element of inline logic, where `<-` starts a thread
 };
+
+// Spaces at a line's real end never show: they go from its last text piece,
+// which goes too when nothing else is left of it.
+void drop_line_end_space(std::vector<syntax::piece>& pieces);
 
 // Builds a binary or unary expression node.
 syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,

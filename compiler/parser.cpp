@@ -181,8 +181,8 @@ std::size_t story_parser::parse_content(const std::vector<source_line>& lines, s
             return i + 1;
         case '-':
             if (s.size() < 2 || s[1] != '>') {
-                parse_gather(line, out);
-                return i + 1;
+                std::optional<source_line> text = parse_gather(line, out);
+                return text ? parse_text_and_blocks(lines, i, *text, out) : i + 1;
             }
             break;
         case '<':
@@ -191,20 +191,56 @@ std::size_t story_parser::parse_content(const std::vector<source_line>& lines, s
                 return i + 1;
             }
             break;
-        case '{': {
-            std::size_t close_line = 0;
-            std::size_t close_offset = 0;
-            std::size_t open = static_cast<std::size_t>(line.where.column - lines[i].where.column);
-            if (find_closing_brace(lines, i, open, close_line, close_offset) && close_line != i) {
-                return parse_block(lines, i, open, out);
-            }
-            break;
-        }
         default:
             break;
     }
-    parse_text(line, out);
-    return i + 1;
+    return parse_text_and_blocks(lines, i, line, out);
+}
+
+// A multiline block may open wherever a line's content may go on: the first
+// `{` of the line that closes on a later line opens one, the text before it
+// is a line of its own, and the text after the block's `}` is read the same
+// way (so `} <> { true:` opens the next block).
+std::size_t story_parser::parse_text_and_blocks(const std::vector<source_line>& lines, std::size_t i, source_line line,
+                                                item_list& out) {
+    for (;;) {
+        const std::size_t offset = static_cast<std::size_t>(line.where.column - lines[i].where.column);
+        std::optional<std::size_t> open = block_opening(lines, i, offset);
+        if (!open) {
+            parse_text(line, out);
+            return i + 1;
+        }
+        source_line before{line.text.substr(0, *open - offset), line.where};
+        if (!is_blank(before.text)) parse_text(before, out, text_end::block_follows);
+        block_end end = parse_block(lines, i, *open, out);
+        if (is_blank(end.rest.text)) return end.close_line + 1;
+        i = end.close_line;
+        line = trimmed_left(end.rest);
+    }
+}
+
+// The offset in `lines[i]` of the first top-level `{` from `from` on that
+// closes on a later line, if any.
+std::optional<std::size_t> story_parser::block_opening(const std::vector<source_line>& lines, std::size_t i,
+                                                       std::size_t from) const {
+    std::string_view text = lines[i].text;
+    line_parser scan(_sources, text, lines[i].where);
+    for (std::size_t k = from; k < text.size(); ++k) {
+        if (text[k] == '\\') {
+            ++k;
+        } else if (text[k] == '{') {
+            std::size_t close = scan.matching_brace(k);
+            if (close != std::string_view::npos) {
+                k = close;
+                continue;
+            }
+            std::size_t close_line = 0;
+            std::size_t close_offset = 0;
+            if (find_closing_brace(lines, i, k, close_line, close_offset)) return k;
+            return std::nullopt;  // never closed: reported as a line's own '{'
+        }
+    }
+    return std::nullopt;
 }
 
 bool story_parser::find_closing_brace(const std::vector<source_line>& lines, std::size_t line, std::size_t open,
@@ -228,12 +264,13 @@ bool story_parser::find_closing_brace(const std::vector<source_line>& lines, std
     return false;
 }
 
-void story_parser::parse_text(const source_line& line, item_list& out) {
+void story_parser::parse_text(const source_line& line, item_list& out, text_end end) {
     line_parser p(_sources, line.text, line.where);
     item it;
     it.kind = item_kind::line;
     it.where = line.where;
     it.pieces = p.pieces();
+    if (end == text_end::line_end) drop_line_end_space(it.pieces);
     if (!it.pieces.empty()) out.push_back(std::move(it));
 }
 

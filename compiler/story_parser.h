@@ -1,13 +1,15 @@
 #pragma once
 // The line-level parser's state and the helpers its files share: one
 // story_parser reads a file's lines (and, through INCLUDE, other files),
-// the parts of it living in parser.cpp (files, lines, includes),
+// the parts of it living in parser.cpp (files, lines, text lines and the
+// multiline blocks that open in them, includes),
 // declaration_parser.cpp (VAR, CONST, LIST, EXTERNAL, knot and stitch
 // headers), content_line_parser.cpp (choices, gathers, logic lines,
 // threads) and block_parser.cpp (multiline `{ }` blocks).
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -87,13 +89,31 @@ private:
     bool parse_choice_conditions(const source_line& line, line_parser& p, choice& data);
     void parse_choice_text(line_parser& p, choice& data);
     void sort_choice_pieces(choice& data);
-    void parse_gather(const source_line& line, item_list& out);
+    // The gather's text, when it has some: it may open a multiline block.
+    std::optional<source_line> parse_gather(const source_line& line, item_list& out);
     void parse_logic(const source_line& line, item_list& out);
     void parse_thread(const source_line& line, item_list& out);
-    void parse_text(const source_line& line, item_list& out);
-    std::size_t parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open, item_list& out);
+    // Whether a line's text runs to the line's end, or a multiline block
+    // opens after it on the same line.
+    enum class text_end { line_end, block_follows };
+    void parse_text(const source_line& line, item_list& out, text_end end = text_end::line_end);
+    std::size_t parse_text_and_blocks(const std::vector<source_line>& lines, std::size_t i, source_line line,
+                                      item_list& out);
+    std::optional<std::size_t> block_opening(const std::vector<source_line>& lines, std::size_t i,
+                                             std::size_t from) const;
+    // Where a multiline block ends: the line of its `}` and what follows it.
+    struct block_end {
+        std::size_t close_line;
+        source_line rest;
+    };
+    block_end parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open, item_list& out);
     bool parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block);
-    void split_branches(const std::vector<source_line>& body, bool values, item& block);
+    // How the dash lines of a multiline block read, and what each branch of
+    // one began with.
+    enum class branch_reading { alternative, chain, if_else, switch_values };
+    enum class branch_head { before_dashes, otherwise, condition, plain };
+    std::vector<branch_head> split_branches(const std::vector<source_line>& body, branch_reading reading, item& block);
+    branch_head read_branch_head(source_line& content, branch_reading reading, branch& current);
     bool find_closing_brace(const std::vector<source_line>& lines, std::size_t line, std::size_t open,
                             std::size_t& close_line, std::size_t& close_offset) const;
     item_list& current_items() { return _current ? _current->items : _story.root.items; }

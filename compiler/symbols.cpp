@@ -367,20 +367,20 @@ std::vector<std::string> symbols::known_names(const scope& from) const {
     return names;
 }
 
-bool symbols::is_temp(const std::string& name, const scope& from) const {
+const flow* symbols::temp_owner(const std::string& name, const scope& from) const {
     // Knot temporaries stay visible in the knot's stitches: the runtime keeps
     // them in the same call frame, and authors expect a knot's parameters there.
     for (const flow* f : {from.stitch, from.knot, from.function, from.root}) {
         if (!f) continue;
         auto it = _temps.find(f);
-        if (it != _temps.end() && it->second.count(name)) return true;
+        if (it != _temps.end() && it->second.count(name)) return f;
     }
     // A divert keeps the call frame, so the top-level content's temporaries
     // are still there in the knots it diverts into; real stories read them
     // there. A function has a frame of its own, and a global of the name wins.
-    if (from.function || from.root || _global_kinds.count(name)) return false;
+    if (from.function || from.root || _global_kinds.count(name)) return nullptr;
     auto top = _temps.find(&_story.root);
-    return top != _temps.end() && top->second.count(name) != 0;
+    return top != _temps.end() && top->second.count(name) != 0 ? &_story.root : nullptr;
 }
 
 const parameter* symbols::find_parameter(const std::string& name, const scope& from) const {

@@ -105,7 +105,10 @@ public:
     bool uses_dispatch() const { return _uses_dispatch; }
 
     // ---- Names in expressions ----
-    bool is_temp(const std::string& name, const scope& from) const;
+    bool is_temp(const std::string& name, const scope& from) const { return temp_owner(name, from) != nullptr; }
+    // The flow whose temporary or parameter `name` denotes from `from`; null
+    // when it denotes none.
+    const syntax::flow* temp_owner(const std::string& name, const scope& from) const;
     bool is_global(const std::string& name) const { return _global_kinds.count(name) != 0; }
     bool is_variable(const std::string& name, const scope& from) const {
         return is_temp(name, from) || is_global(name);

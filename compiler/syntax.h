@@ -160,7 +160,9 @@ struct divert_chain {
 
 enum class alternative_kind { sequence, cycle, once, shuffle, shuffle_once, shuffle_stopping };
 
-enum class piece_kind { text, glue, value, conditional, alternative, divert, tag };
+// A thread piece (`<- name` inside inline logic) keeps its one step as the
+// only step of `divert`.
+enum class piece_kind { text, glue, value, conditional, alternative, divert, thread, tag };
 
 // What pieces other than text and values carry: kept apart so that the
 // many plain text pieces of a large story stay small.
@@ -182,7 +184,7 @@ struct piece {
         if (!detail) detail = std::make_unique<piece_detail>();
         return *detail;
     }
-    // Only for conditionals, alternatives, diverts and tags.
+    // Only for conditionals, alternatives, diverts, threads and tags.
     const piece_detail& details() const { return *detail; }
 };
 

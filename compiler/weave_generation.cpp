@@ -120,7 +120,7 @@ void code_generator::emit_item(const item& it, section_frame& frame) {
                              [&](std::size_t k) { emit_branch_items(it.branches()[k].items, frame); });
             break;
         case item_kind::thread:
-            emit_thread(it);
+            emit_thread(it.details().thread_target, it.where);
             break;
         case item_kind::choice:
         case item_kind::gather:
@@ -132,12 +132,16 @@ void code_generator::emit_item(const item& it, section_frame& frame) {
 // Content of a branch of a multiline conditional or alternative. Choices
 // there join the enclosing section's choices without ending it: the flow
 // runs on past the block (and through the gathers after it) and offers them
-// where it really stops. Gathers are not allowed.
+// where it really stops. Gathers are not allowed. Each branch begins on a
+// line of its own, so text printed before the block (by the line it opened
+// on, or a function called in its condition) ends its line; glue before the
+// block still joins it.
 void code_generator::emit_branch_items(const item_list& items, section_frame& frame) {
     // The level outlives this call: its choices are laid out with the section.
     _branch_levels.push_back(build_weave(items, _sources, true));
     const weave_level& level = _branch_levels.back();
     if (level.sections.empty()) return;
+    emit(Command::NEWLINE);
     const bool section_offered = frame.offers_choices;
     emit_nodes(level.sections.front().nodes, frame, frame.after, nullptr);
     frame.offers_choices = section_offered;
@@ -161,7 +165,7 @@ void code_generator::emit_choice_point(const weave_node& node, section_frame& fr
             emit(Command::STR, _w.add_string(joined_text(c.choice_only)));
         } else {
             emit(Command::START_STR);
-            emit_pieces(c.choice_only);
+            emit_text_value(c.choice_only);
             emit(Command::END_STR);
         }
     }
@@ -208,7 +212,7 @@ void code_generator::emit_shared_start(const item& it) {
     place(_shared_starts.at(&it));
     if (_listing) _notes.containers.emplace(_w.here(), "choice start");
     _w.begin_container("", plain_container);
-    emit_pieces(it.choice_data->start);
+    emit_text_value(it.choice_data->start);
     emit(Command::DIVERT_TO_VARIABLE, name_hash(hidden::return_address));
     _w.end_container();
 }

@@ -2,7 +2,7 @@
 # Sets up a Debian 12 machine for Fernhollow, builds it, and then either starts
 # the player or runs every test.
 #
-#   scripts/setup.sh run    install what is missing, build the four programs, start the player
+#   scripts/setup.sh run    install what is missing, build the five programs, start the player
 #   scripts/setup.sh test   install what is missing, build, run all tests
 #
 # Running it again installs and downloads nothing that is already there.
@@ -115,9 +115,9 @@ main() {
     copy_dictionary
     if [[ "$command" == run ]]; then
         configure "$build"
-        # The four programs the README describes, all into build/stage/.
+        # The five programs the README describes, all into build/stage/.
         cmake --build "$build" --parallel "$jobs" \
-            --target fernhollow fernhollow-play fernhollow-inkc fernhollow-typeset
+            --target fernhollow fernhollow-preview fernhollow-play fernhollow-inkc fernhollow-typeset
         cd "$build/stage"
         exec ./fernhollow
     fi

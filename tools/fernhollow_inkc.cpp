@@ -1,11 +1,16 @@
 // fernhollow-inkc: compiles an ink story into a story file.
 //
-//   fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions]
+//   fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions] [--warnings=error]
+//   fernhollow-inkc --stats STORY.ink [--warnings=error]
 //   fernhollow-inkc --version | --help
 //
-// Diagnostics go to standard error. Exit status 0 when the story file was
-// written, 1 on errors (nothing is written then; an existing output file is
-// left as it was), 2 on a bad command line. The output is written to a
+// Diagnostics go to standard error; warnings never stop the story from being
+// written, unless --warnings=error makes every warning an error. Exit status
+// 0 when the story file was written, 1 on errors (nothing is written then; an
+// existing output file is left as it was), 2 on a bad command line.
+// --stats compiles the story and prints its statistics on standard output,
+// one "name: value" line each (compiler/story_statistics.h says what they
+// count), instead of writing anything. The output is written to a
 // temporary file next to it and renamed into place, so that a reader never
 // sees half a file; a device or a named pipe is written in place instead
 // (tools/output_file.h). --listing prints the compiled instructions on standard
@@ -29,7 +34,8 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions]\n"
+    "usage: fernhollow-inkc STORY.ink [-o OUT.bin] [--listing] [--depfile FILE] [--positions] [--warnings=error]\n"
+    "       fernhollow-inkc --stats STORY.ink [--warnings=error]\n"
     "       fernhollow-inkc --version";
 
 struct options {
@@ -37,6 +43,8 @@ struct options {
     std::string output;
     std::string depfile;
     bool listing = false;
+    bool warnings_as_errors = false;
+    bool statistics = false;
     bool positions = false;
 };
 
@@ -80,6 +88,10 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--listing") {
             opts.listing = true;
+        } else if (arg == "--warnings=error") {
+            opts.warnings_as_errors = true;
+        } else if (arg == "--stats") {
+            opts.statistics = true;
         } else if (arg == "--positions") {
             opts.positions = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -96,6 +108,11 @@ int main(int argc, char** argv) {
         std::cerr << usage << '\n';
         return 2;
     }
+    if (opts.statistics && (!opts.output.empty() || !opts.depfile.empty() || opts.listing || opts.positions)) {
+        std::cerr << "fernhollow-inkc: --stats writes nothing: leave out -o, --listing, --depfile and --positions\n"
+                  << usage << '\n';
+        return 2;
+    }
     if (opts.output.empty()) opts.output = std::filesystem::path(opts.input).replace_extension(".bin").string();
     const std::filesystem::path positions_file = ink::story_format::positions_path(opts.output);
     if (opts.positions && !fernhollow::tools::is_plain_output(opts.output)) {
@@ -107,6 +124,8 @@ int main(int argc, char** argv) {
     ink::compiler::compile_request request;
     request.file_name = opts.input;
     request.listing = opts.listing;
+    request.warnings_as_errors = opts.warnings_as_errors;
+    request.statistics = opts.statistics;
     request.positions = opts.positions;
     ink::compiler::compilation result = ink::compiler::compile(request);
     int errors = 0;
@@ -117,6 +136,10 @@ int main(int argc, char** argv) {
     if (!result.result.ok()) {
         std::cerr << errors << (errors == 1 ? " error" : " errors") << ", no story written\n";
         return 1;
+    }
+    if (result.statistics) {
+        std::cout << result.statistics->to_string();
+        return 0;
     }
     if (opts.listing) std::cout << result.listing;
     const std::vector<std::uint8_t>& story = result.result.story;

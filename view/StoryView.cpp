@@ -16,10 +16,21 @@ std::int32_t milliseconds(float seconds) {
 
 }  // namespace
 
+void start_at_fall(ink::runtime::runner_interface& runner) {
+    (void)runner.move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
+}
+
 StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font, const std::string& dictionary_path,
-                     float line_width, float font_size)
+                     float line_width, float font_size, ReadingStart start)
+    : StoryView(story, typeset::Typesetter(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
+                line_width, font_size, std::move(start)) {
+}
+
+StoryView::StoryView(ink::runtime::story& story, typeset::Typesetter typesetter, float line_width, float font_size,
+                     ReadingStart start)
     : story_(&story),
-      typesetter_(std::move(font), typeset::load_hyphen_dictionary(dictionary_path)),
+      start_(std::move(start)),
+      typesetter_(std::move(typesetter)),
       line_width_(line_width),
       font_size_(font_size) {
     start_reading();
@@ -28,8 +39,9 @@ StoryView::StoryView(ink::runtime::story& story, std::shared_ptr<const Font> fon
 void StoryView::start_reading() {
     globals_ = story_->make_globals();
     runner_ = story_->make_runner(globals_);
-    (void)runner_->move_to(ink::runtime::runner_interface::hash_of(kFirstKnot));
+    start_(*runner_);
     history_.clear();
+    taken_.clear();
     advance();
 }
 
@@ -43,6 +55,7 @@ void StoryView::choose(std::uint32_t index) {
         begin_again();
         return;
     }
+    taken_.push_back(TakenChoice{index, runner_->get_choice(index)->text});
     runner_->choose(index);
     advance();
     moved();
@@ -53,6 +66,7 @@ bool StoryView::rewind() {
     // Loaded before anything changes: a failure leaves the view as it was.
     ink::runtime::loaded_snapshot previous = story_->load_snapshot(history_[history_.size() - 2].state);
     history_.pop_back();
+    taken_.resize(history_.size() - 1);
     show_again(std::move(previous));
     moved();
     return true;
@@ -61,6 +75,7 @@ bool StoryView::rewind() {
 void StoryView::resume(fernhollow::saves::resumed_game resumed) {
     fernhollow::saves::saved_game point{std::move(resumed.passage), resumed.loaded.reader->create_snapshot()->bytes()};
     history_.assign(1, std::move(point));
+    taken_.clear();
     show_again(std::move(resumed.loaded));
 }
 

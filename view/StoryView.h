@@ -31,6 +31,15 @@
 // at construction. It slides in like any choice, once the last passage is
 // fully revealed.
 //
+// Where a reading starts is the view's `ReadingStart`: by default the knot
+// "Fall", as the player reads; a caller may put a new runner anywhere (the
+// preview starts at the story's top or at a knot its author names).
+//
+// The view also keeps the choices taken since the first passage of the
+// reading (`choices_taken`), so that the same reading can be played again
+// on a story compiled anew. A choice is recorded before the story runs on
+// from it, so after a failure it still names the choice that failed.
+//
 // After every advance `choice_tweens` has one element per element of
 // `choices`, in the runner's choice order. The story must outlive the view.
 // Nothing here catches: errors of the runner reach the caller.
@@ -50,13 +59,32 @@
 #include "view/Paragraph.h"
 #include "view/Tween.h"
 
+// Puts the runner of a new reading where the reading begins; what it
+// throws reaches the caller of the constructor or of `begin_again`.
+using ReadingStart = std::function<void(ink::runtime::runner_interface&)>;
+
+// Moves the runner to the knot "Fall"; a story without one runs from where
+// the runner stands.
+void start_at_fall(ink::runtime::runner_interface& runner);
+
+// One choice a reader took: its index among those offered, and its text.
+struct TakenChoice {
+    std::uint32_t index = 0;
+    std::string text;
+    bool operator==(const TakenChoice&) const = default;
+};
+
 class StoryView {
 public:
-    // Makes the globals and the runner, moves the runner to the knot "Fall"
-    // (a story without one runs from where the runner stands) and pulls the
-    // first passage. A dictionary that cannot be loaded means no hyphenation.
+    // Makes the globals and the runner, puts the runner where `start` says
+    // and pulls the first passage. A dictionary that cannot be loaded means
+    // no hyphenation.
     StoryView(ink::runtime::story& story, std::shared_ptr<const Font> font, const std::string& dictionary_path,
-              float line_width, float font_size);
+              float line_width, float font_size, ReadingStart start = start_at_fall);
+    // The same with a typesetter already made (its copies share what it has
+    // learnt of words, and the dictionary is not read again).
+    StoryView(ink::runtime::story& story, typeset::Typesetter typesetter, float line_width, float font_size,
+              ReadingStart start = start_at_fall);
 
     StoryView(const StoryView&) = delete;
     StoryView& operator=(const StoryView&) = delete;
@@ -80,6 +108,10 @@ public:
     void resume(fernhollow::saves::resumed_game resumed);
     // The current passage and the snapshot at its end: what a saved game holds.
     const fernhollow::saves::saved_game& reading_point() const { return history_.back(); }
+    // The choices taken from the first passage of the reading to the one
+    // shown, oldest first (a rewind drops the last; a new or resumed reading
+    // has none).
+    const std::vector<TakenChoice>& choices_taken() const { return taken_; }
     // Called after every move of the reader (a choice, "Begin again", a
     // rewind) once the new passage is in place.
     void on_move(std::function<void(const StoryView&)> listener) { on_move_ = std::move(listener); }
@@ -116,6 +148,7 @@ private:
     // Field order is release order reversed: tweens and paragraphs go before
     // the typesetter, the globals before the runner.
     ink::runtime::story* story_;    // makes the runner and globals of every reading
+    ReadingStart start_;            // where every reading begins
     float reveal_speed_ = 30.0f;    // characters revealed per second
     float choice_fade_ = 0.2f;      // seconds of each choice's ramp
     float choice_stagger_ = 0.15f;  // seconds of hold per choice index
@@ -132,5 +165,8 @@ private:
     // Each passage of this reading with its snapshot, oldest first; the last
     // is the one shown. Never empty.
     std::vector<fernhollow::saves::saved_game> history_;
+    // The choice that led to each passage of `history_` after the first
+    // (and, after a failure, the one the story failed on).
+    std::vector<TakenChoice> taken_;
     std::function<void(const StoryView&)> on_move_;
 };

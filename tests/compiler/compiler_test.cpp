@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "compiler/compilation.h"
 #include "compiler/compiler.h"
 #include "support/play_story.h"
 #include "temporary_folder.h"
@@ -55,6 +56,23 @@ TEST(compile_source, warnings_alone_still_give_a_story) {
     compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.story.empty());
+}
+
+// The text a line gives before its glue is the author's, spaces and all: the
+// runtime joins it to what follows the glue.
+TEST(compile_listing, the_space_before_glue_is_in_the_story) {
+    compile_request request;
+    request.file_name = "main.ink";
+    request.source = "~ temp v = 1\nA {v} <>\nB.\n";
+    request.listing = true;
+    compilation run = compile(request);
+    ASSERT_TRUE(run.result.ok());
+    const std::string& listing = run.listing;
+    std::size_t space = listing.find("vm_STR \" \"\n");
+    ASSERT_NE(space, std::string::npos) << listing;
+    std::size_t next_line = listing.find('\n', space) + 1;
+    EXPECT_NE(listing.substr(next_line, listing.find('\n', next_line) - next_line).find("<>"), std::string::npos)
+        << listing;
 }
 
 TEST_F(source_folder, includes_nested_two_deep_are_found_next_to_the_including_file_then_the_main_file) {

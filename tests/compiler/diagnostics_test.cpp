@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ const broken_source broken_sources[] = {
     {"line_numbers_go_on_after_a_block_comment_that_joins_lines", "/* one\ntwo */ Text.\n-> nowhere\n",
      "main.ink:3:4: error: there is no knot, stitch or label named 'nowhere'"},
     {"unclosed_brace", "Hello {x\n", "main.ink:1:7: error: this '{' is never closed on its line"},
+    {"switch_case_without_a_value", "VAR n = 1\n{ n:\n- 1: One.\n- Other.\n}\n",
+     "main.ink:4:3: error: expected '- value:' in this switch"},
+    {"third_branch_of_a_condition_block", "VAR n = 1\n{ n > 0:\n- A.\n- B.\n- C.\n}\n",
+     "main.ink:5:1: error: a '{ condition: }' block has only a true and an else branch"},
+    {"branch_after_the_unconditional_one", "VAR n = 1\n{\n- A.\n- n > 0: B.\n}\n",
+     "main.ink:4:1: error: no branch can follow the one without a condition in this '{ }' block"},
+    {"thread_without_a_target_in_inline_logic", "{true: <- }\n",
+     "main.ink:1:11: error: expected a knot or stitch to run as a thread after '<-'"},
+    {"thread_in_a_choices_text", "Hi.\n* Hello {true: <- t}\n  -> END\n== t\n* Other\n  -> END\n",
+     "main.ink:2:16: error: a thread cannot start inside a string, a tag or a choice's text"},
+    {"thread_in_a_string", "~ temp s = \"a{true: <- t}b\"\n{s}\n== t\n-> DONE\n",
+     "main.ink:1:21: error: a thread cannot start inside a string, a tag or a choice's text"},
+    {"thread_in_inline_logic_of_a_function", "~ f()\n== function f ==\n{true: <- t}\n== t ==\n-> DONE\n",
+     "main.ink:3:8: error: a function cannot start a thread"},
     {"unknown_variable_names_the_nearest", "VAR gold = 5\n{golf}\n",
      "main.ink:2:2: error: 'golf' is not a variable, constant, list item or knot: did you mean 'gold'?"},
     {"unknown_function", "{foo()}\n", "main.ink:1:2: error: there is no function named 'foo'"},
@@ -84,8 +99,12 @@ TEST_P(diagnostics, first_error_is_exact) {
     compile_result result = compile_source(row.source, "main.ink");
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.story.empty());
-    ASSERT_FALSE(result.diagnostics.empty());
-    EXPECT_EQ(first_line(result.diagnostics.front()), row.expected);
+    // Warnings found on the way (a loose end laid out before the error) are
+    // not what the row is about.
+    auto error = std::find_if(result.diagnostics.begin(), result.diagnostics.end(),
+                              [](const diagnostic& d) { return d.level == diagnostic::severity::error; });
+    ASSERT_NE(error, result.diagnostics.end());
+    EXPECT_EQ(first_line(*error), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(broken, diagnostics, ::testing::ValuesIn(broken_sources),

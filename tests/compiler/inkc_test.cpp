@@ -129,12 +129,45 @@ TEST_F(inkc, listing_shows_instructions_containers_and_source_lines) {
     EXPECT_NE(listing.find("START_CONTAINER 0x00000001 [13]  ; k #1"), std::string::npos) << listing;
 }
 
+TEST_F(inkc, warnings_do_not_stop_the_story_unless_they_are_made_errors) {
+    write("tale.ink", "Once.\n-> END\n== lost ==\n-> END\n");
+    const std::string warning =
+        "tale.ink:3:4: %s: the knot 'lost' is never used: nothing diverts to it, threads into it "
+        "or refers to it\n== lost ==\n   ^\n";
+    auto with_level = [&](const std::string& level) {
+        std::string text = warning;
+        return text.replace(text.find("%s"), 2, level);
+    };
+    EXPECT_EQ(run("tale.ink"), 0);
+    EXPECT_TRUE(fs::exists(_root / "tale.bin"));
+    EXPECT_EQ(read(_root / "err.txt"), with_level("warning"));
+
+    fs::remove(_root / "tale.bin");
+    EXPECT_EQ(run("tale.ink --warnings=error"), 1);
+    EXPECT_FALSE(fs::exists(_root / "tale.bin"));
+    EXPECT_EQ(read(_root / "err.txt"), with_level("error") + "1 error, no story written\n");
+}
+
+TEST_F(inkc, stats_prints_the_counts_and_writes_nothing) {
+    // Words: 4 at the top, 2 in the menu and 1 printed by the choice.
+    write("tale.ink", "Once upon a time.\n* [Go on] Onward.\n-> END\n");
+    EXPECT_EQ(run("--stats tale.ink"), 0);
+    EXPECT_EQ(read(_root / "out.txt"),
+              "words: 7\nknots: 0\nstitches: 0\nfunctions: 0\nchoices: 1\ngathers: 0\nvariables: 0\n"
+              "longest passage: 4 words at tale.ink:1 (top level)\n");
+    EXPECT_EQ(read(_root / "err.txt"), "");
+    EXPECT_FALSE(fs::exists(_root / "tale.bin"));
+    EXPECT_EQ(run("--stats tale.ink -o tale.bin"), 2);
+    EXPECT_FALSE(fs::exists(_root / "tale.bin"));
+}
+
 TEST_F(inkc, version_and_bad_command_lines) {
     EXPECT_EQ(run("--version"), 0);
     EXPECT_EQ(read(_root / "out.txt").rfind("fernhollow-inkc ", 0), 0u);
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(run("a.ink b.ink"), 2);
     EXPECT_EQ(run("--frobnicate a.ink"), 2);
+    EXPECT_EQ(run("--warnings=loud a.ink"), 2);
 }
 
 }  // namespace

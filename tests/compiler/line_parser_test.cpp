@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "compiler/line_parser.h"
 #include "compiler/source_set.h"
@@ -37,6 +38,15 @@ std::string grouped(const syntax::expression& e) {
                           [](const auto&) { return std::string("?"); },
                       },
                       e.node);
+}
+
+// The parser quotes the line it reports on from the source set.
+void add_main_file(source_set& sources, const char* text) {
+    source_file file;
+    file.name = "main.ink";
+    file.text = text;
+    file.index_lines();
+    sources.add(std::move(file));
 }
 
 struct grouping {
@@ -87,11 +97,7 @@ class expression_grouping : public testing::TestWithParam<grouping> {};
 
 TEST_P(expression_grouping, matches_the_precedence_table) {
     source_set sources;
-    source_file file;
-    file.name = "main.ink";
-    file.text = GetParam().source;
-    file.index_lines();
-    sources.add(std::move(file));
+    add_main_file(sources, GetParam().source);
     line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
     syntax::expression_ptr e = parser.whole_expression();
     ASSERT_FALSE(parser.failed()) << GetParam().source;
@@ -99,6 +105,63 @@ TEST_P(expression_grouping, matches_the_precedence_table) {
 }
 
 INSTANTIATE_TEST_SUITE_P(line_parser, expression_grouping, testing::ValuesIn(groupings));
+
+// How a brace group in a line reads: each row is a line holding one group and
+// what it must become, as "kind" or "kind/alternative kind/element count".
+// A top-level bar makes a sequence even where the text would read as an
+// expression with '||'; a keyword before the colon makes an alternative.
+struct brace_reading {
+    const char* source;
+    const char* expected;
+};
+
+const brace_reading brace_readings[] = {
+    {"{a||b}", "alternative/sequence/3"},
+    {"{|a}", "alternative/sequence/2"},
+    {"{a|}", "alternative/sequence/2"},
+    {"{|}", "alternative/sequence/2"},
+    {"{a or b}", "value"},
+    {"{a || b: yes}", "conditional"},
+    {"{f(a || b)}", "value"},
+    {"{once: text}", "alternative/once/1"},
+    {"{stopping: a|b}", "alternative/sequence/2"},
+    {"{ cycle : a|b}", "alternative/cycle/2"},
+    {"{shuffle: a|b}", "alternative/shuffle/2"},
+    {"{shuffle   once: a|b|c}", "alternative/shuffle_once/3"},
+    {"{shuffle stopping: a||b}", "alternative/shuffle_stopping/3"},
+    {"{onced: text}", "conditional"},
+};
+
+std::string reading(const syntax::piece& p) {
+    using syntax::alternative_kind;
+    switch (p.kind) {
+        case syntax::piece_kind::value:
+            return "value";
+        case syntax::piece_kind::conditional:
+            return "conditional";
+        case syntax::piece_kind::alternative: {
+            static const char* const kinds[] = {"sequence", "cycle",        "once",
+                                                "shuffle",  "shuffle_once", "shuffle_stopping"};
+            return std::string("alternative/") + kinds[static_cast<int>(p.details().alternative)] + "/" +
+                   std::to_string(p.details().branches.size());
+        }
+        default:
+            return "other";
+    }
+}
+
+class brace_group : public testing::TestWithParam<brace_reading> {};
+
+TEST_P(brace_group, reads_as_its_form) {
+    source_set sources;
+    add_main_file(sources, GetParam().source);
+    line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
+    std::vector<syntax::piece> pieces = parser.pieces();
+    ASSERT_EQ(pieces.size(), 1u) << GetParam().source;
+    EXPECT_EQ(reading(pieces.front()), GetParam().expected) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(line_parser, brace_group, testing::ValuesIn(brace_readings));
 
 }  // namespace
 }  // namespace ink::compiler

@@ -20,6 +20,7 @@
 #include "support/cursor.h"
 #include "support/player_window.h"
 #include "support/screenshot.h"
+#include "support/text_colours.h"
 
 namespace {
 
@@ -30,14 +31,8 @@ const fs::path kStage = FERNHOLLOW_STAGE_DIR;
 const fs::path kOutput = FERNHOLLOW_E2E_OUTPUT_DIR;
 const e2e::Rgb kPanel{20, 20, 20};
 
-bool is_white_text(e2e::Rgb colour) {
-    return colour.r > 120 && colour.g > 120 && colour.b > 120;
-}
-
-// Orange (255, 161, 0) blended over the panel at any coverage.
-bool is_orange_text(e2e::Rgb colour) {
-    return colour.r > 90 && colour.g > colour.b + 25 && colour.r > colour.g + 25;
-}
+using e2e::is_orange_text;
+using e2e::is_white_text;
 
 // A horizontal band of the text column, in camera units.
 struct Band {

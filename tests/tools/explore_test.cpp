@@ -463,7 +463,18 @@ TEST(Explore, NamesKnotsAndStitchesOfAnInkStory) {
               "runtime errors: 1\n"
               "  \"Division by zero\", 1 path:\n"
               "    Wait\n");
-    EXPECT_EQ(result.errors, "");
+    // The compiler sees the same: its warnings go to standard error.
+    const std::string file = story.string();
+    EXPECT_EQ(result.errors,
+              file +
+                  ":16:8: warning: the temporary variable 'x' is assigned but never read\n"
+                  "~ temp x = 1 / zero\n       ^\n" +
+                  file +
+                  ":18:5: warning: the knot 'cellar' is never used: nothing diverts to it, threads into it or "
+                  "refers to it\n=== cellar ===\n    ^\n" +
+                  file +
+                  ":21:5: warning: the knot 'attic' is never used: nothing diverts to it, threads into it or "
+                  "refers to it\n=== attic ===\n    ^\n");
     EXPECT_EQ(result.status, 1);
 }
 

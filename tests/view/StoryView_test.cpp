@@ -324,4 +324,33 @@ TEST(StoryView, ResumeShowsTheSavedPassageAndContinuesFromIt) {
     EXPECT_EQ(shown(resumed.view), third);
 }
 
+TEST(StoryView, ChoicesTakenFollowChoosingRewindingAndBeginningAgain) {
+    ViewOnInk fixture(kGoldStory);
+    StoryView& view = fixture.view;
+    EXPECT_TRUE(view.choices_taken().empty());
+    view.choose(0);
+    view.choose(0);
+    EXPECT_EQ(view.choices_taken(), (std::vector<TakenChoice>{{0, "Dig"}, {0, "Dig"}}));
+    view.rewind();
+    view.choose(1);
+    EXPECT_EQ(view.choices_taken(), (std::vector<TakenChoice>{{0, "Dig"}, {1, "Rest"}}));
+    view.choose(0);  // "Begin again" is the view's own, not the story's
+    EXPECT_TRUE(view.choices_taken().empty());
+}
+
+TEST(StoryView, AReadingStartsWhereItsStartPutsTheRunnerEveryTime) {
+    const std::unique_ptr<ink::runtime::internal::story_impl> story = view_test::compile_story(kGoldStory);
+    int starts = 0;
+    StoryView view(*story, typeset::testing::make_plain_font(), kNoDictionary, 400.0f, 14.0f,
+                   [&starts](ink::runtime::runner_interface& runner) {
+                       ++starts;
+                       ASSERT_TRUE(runner.move_to("Rest"));
+                   });
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"You rest with 0 gold.\n"});
+    ASSERT_TRUE(view.ended());
+    view.choose(0);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(texts_of(view.paragraphs()), std::vector<std::string>{"You rest with 0 gold.\n"});
+}
+
 }  // namespace

@@ -15,13 +15,13 @@ Rgb Screenshot::at(int x, int y) const {
     return Rgb{pixels[offset], pixels[offset + 1], pixels[offset + 2]};
 }
 
-std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy) {
+std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy, PngCopy copy) {
     std::filesystem::path ppm = png_copy;
     ppm.replace_extension(".ppm");
     if (run_command("import -window root -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null") != 0) {
         return std::nullopt;
     }
-    run_command("import -window root '" + png_copy.string() + "' 2>/dev/null");
+    if (copy == PngCopy::yes) run_command("import -window root '" + png_copy.string() + "' 2>/dev/null");
     return read_ppm(ppm);
 }
 

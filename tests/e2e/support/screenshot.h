@@ -25,9 +25,14 @@ struct Screenshot {
     Rgb at(int x, int y) const;
 };
 
-// Captures the whole screen; also writes a PNG copy to `png_copy` for people
-// to look at. Nothing when the capture fails.
-std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy);
+// Whether a capture also leaves a PNG copy (a second capture, which costs
+// about as much again: tests that time what the screen shows skip it).
+enum class PngCopy { yes, no };
+
+// Captures the whole screen (kept as binary PPM beside `png_copy`); also
+// writes a PNG copy to `png_copy` for people to look at, unless told not to.
+// Nothing when the capture fails.
+std::optional<Screenshot> capture_screen(const std::filesystem::path& png_copy, PngCopy copy = PngCopy::yes);
 
 // Reads a binary PPM (P6, maximum value 255).
 std::optional<Screenshot> read_ppm(const std::filesystem::path& path);
