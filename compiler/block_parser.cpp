@@ -38,8 +38,8 @@ std::optional<dash_condition> read_dash_condition(source_set& sources, const sou
 // `{ condition: … - else: … }`, `{ condition:` with dash lines for its true
 // and else branches, or a switch `{ value: - 1: … - 2: … }`; false
 // (reported) when the header has no colon.
-bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block) {
-    block.kind = item_kind::conditional_block;
+bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body,
+                                         conditional_block& block) {
     line_parser p(_sources, header.text, header.where);
     std::size_t colon = p.find_top_level(':', 0, header.text.size());
     if (colon == std::string_view::npos) {
@@ -61,15 +61,15 @@ bool story_parser::parse_condition_block(const source_line& header, const std::v
         }
     }
     if (is_switch) {
-        block.details().subject = std::move(subject);
-        split_branches(body, branch_reading::switch_values, block);
+        block.subject = std::move(subject);
+        split_branches(body, branch_reading::switch_values, block.branches);
         return true;
     }
     std::vector<source_line> branch_lines;
     if (!is_blank(after_colon.text)) branch_lines.push_back(after_colon);
     branch_lines.insert(branch_lines.end(), body.begin(), body.end());
-    std::vector<branch_head> heads = split_branches(branch_lines, branch_reading::if_else, block);
-    std::vector<branch>& branches = block.details().branches;
+    std::vector<branch_head> heads = split_branches(branch_lines, branch_reading::if_else, block.branches);
+    std::vector<branch>& branches = block.branches;
     // The lines before the first dash line, or else the first colon-less dash
     // line, are the true branch; what follows is the else branch.
     if (!heads.empty() && (heads.front() == branch_head::before_dashes || heads.front() == branch_head::plain)) {
@@ -112,23 +112,24 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
                                   lines.begin() + static_cast<std::ptrdiff_t>(close_line));
     source_line last{lines[close_line].text.substr(0, close_offset), lines[close_line].where};
     if (!is_blank(last.text)) body.push_back(last);
-    item block;
-    block.where = tail(lines[i], open).where;
+    const position where = tail(lines[i], open).where;
     std::string_view h = trim(header.text);
     std::optional<alternative_kind> kind;
     if (!h.empty() && h.back() == ':') kind = alternative_keyword(h.substr(0, h.size() - 1));
     if (kind) {
-        block.kind = item_kind::alternative_block;
-        block.details().alternative = *kind;
-        split_branches(body, branch_reading::alternative, block);
-    } else if (h.empty()) {
+        alternative_block alternatives{*kind, {}};
+        split_branches(body, branch_reading::alternative, alternatives.branches);
+        out.push_back({where, std::move(alternatives)});
+        return end;
+    }
+    conditional_block block;
+    if (h.empty()) {
         // A chain: its colon-less dash line is the branch taken when no
         // condition above it holds.
-        block.kind = item_kind::conditional_block;
-        std::vector<branch_head> heads = split_branches(body, branch_reading::chain, block);
+        std::vector<branch_head> heads = split_branches(body, branch_reading::chain, block.branches);
         if (!heads.empty() && heads.front() == branch_head::before_dashes)
-            _sources.error(block.where, "expected '- condition:' lines inside this '{ }' block");
-        const std::vector<branch>& branches = block.details().branches;
+            _sources.error(where, "expected '- condition:' lines inside this '{ }' block");
+        const std::vector<branch>& branches = block.branches;
         for (std::size_t b = 1; b < branches.size(); ++b) {
             if (!branches[b - 1].condition && heads[b - 1] != branch_head::before_dashes) {
                 _sources.error(branches[b].where,
@@ -139,7 +140,7 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
     } else if (!parse_condition_block(header, body, block)) {
         return end;
     }
-    out.push_back(std::move(block));
+    out.push_back({where, std::move(block)});
     return end;
 }
 
@@ -149,7 +150,8 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
 // elsewhere it is `- else:`, `- condition:` (in a switch `- value:`) or,
 // outside a switch, a colon-less branch of content.
 std::vector<story_parser::branch_head> story_parser::split_branches(const std::vector<source_line>& body,
-                                                                    branch_reading reading, item& block) {
+                                                                    branch_reading reading,
+                                                                    std::vector<branch>& branches) {
     int depth = 0;
     std::vector<branch_head> heads;
     std::vector<std::vector<source_line>> branch_lines;
@@ -159,19 +161,19 @@ std::vector<story_parser::branch_head> story_parser::split_branches(const std::v
         const bool bare_else = reading != branch_reading::alternative && depth == 0 && trim(line.text) == "else:";
         if (bare_else) _sources.warning(line.where, "write '- else:', with a dash, for the other branch");
         if (depth == 0 && (is_dash_line(line.text) || bare_else)) {
-            block.details().branches.emplace_back();
+            branches.emplace_back();
             branch_lines.emplace_back();
-            branch& current = block.details().branches.back();
+            branch& current = branches.back();
             source_line content = bare_else ? line : trimmed_left(tail(line, 1));
             current.where = line.where;
             heads.push_back(read_branch_head(content, reading, current));
             if (!is_blank(content.text)) branch_lines.back().push_back(content);
-        } else if (block.details().branches.empty() && is_blank(raw.text)) {
+        } else if (branches.empty() && is_blank(raw.text)) {
             // Blank lines (comments are blanked) before any content open no branch.
             continue;
         } else {
-            if (block.details().branches.empty()) {
-                block.details().branches.emplace_back();
+            if (branches.empty()) {
+                branches.emplace_back();
                 branch_lines.emplace_back();
                 heads.push_back(branch_head::before_dashes);
             }
@@ -187,8 +189,7 @@ std::vector<story_parser::branch_head> story_parser::split_branches(const std::v
                 --depth;
         }
     }
-    for (std::size_t b = 0; b < block.details().branches.size(); ++b)
-        parse_lines(branch_lines[b], block.details().branches[b].items);
+    for (std::size_t b = 0; b < branches.size(); ++b) parse_lines(branch_lines[b], branches[b].items);
     return heads;
 }
 

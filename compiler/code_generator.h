@@ -161,7 +161,7 @@ private:
     void emit_alternative(syntax::alternative_kind kind, std::size_t count,
                           const std::function<void(std::size_t)>& element);
     void emit_element_index(syntax::alternative_kind kind, std::uint32_t count, label dispatch);
-    void emit_conditional_block(const syntax::item& it, section_frame& frame);
+    void emit_conditional_block(const syntax::conditional_block& block, section_frame& frame);
 
     // Diverts, tunnels and threads (divert_generation.cpp).
     void emit_divert(const syntax::divert_chain& chain, syntax::position where);

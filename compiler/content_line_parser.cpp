@@ -12,11 +12,7 @@ std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, st
     auto finish = [&](line_parser& text) {
         parse_choice_text(text, *data);
         sort_choice_pieces(*data);
-        item it;
-        it.kind = item_kind::choice;
-        it.where = line.where;
-        it.choice_data = std::move(data);
-        out.push_back(std::move(it));
+        out.push_back({line.where, std::move(data)});
     };
     // After a condition, the head may go on over line ends: more conditions,
     // then the text, which starts after the last of them.
@@ -166,16 +162,14 @@ void story_parser::sort_choice_pieces(choice& data) {
 
 std::optional<source_line> story_parser::parse_gather(const source_line& line, item_list& out) {
     line_parser p(_sources, line.text, line.where);
-    item it;
-    it.kind = item_kind::gather;
-    it.where = line.where;
-    it.details().gather_data.depth = 0;
+    auto g = std::make_unique<gather>();
+    g->depth = 0;
     while (p.peek() == '-' && p.peek(1) != '>') {
-        ++it.details().gather_data.depth;
+        ++g->depth;
         p.seek(p.offset() + 1);
         p.skip_space();
     }
-    if (it.details().gather_data.depth > max_weave_depth) {
+    if (g->depth > max_weave_depth) {
         _sources.error(line.where,
                        "this gather is nested too deeply (more than " + std::to_string(max_weave_depth) + " levels)");
         return std::nullopt;
@@ -183,15 +177,14 @@ std::optional<source_line> story_parser::parse_gather(const source_line& line, i
     if (p.peek() == '(') {
         p.seek(p.offset() + 1);
         p.skip_space();
-        it.details().gather_data.label_where = p.here();
-        it.details().gather_data.label = p.identifier();
+        g->label_where = p.here();
+        g->label = p.identifier();
         p.skip_space();
-        if (it.details().gather_data.label.empty() || !p.accept(")"))
-            _sources.error(p.here(), "expected a label name and ')'");
+        if (g->label.empty() || !p.accept(")")) _sources.error(p.here(), "expected a label name and ')'");
         p.skip_space();
     }
     source_line rest = tail(line, p.offset());
-    out.push_back(std::move(it));
+    out.push_back({line.where, std::move(g)});
     if (!is_blank(rest.text)) {
         if (rest.text[0] == '*' || rest.text[0] == '+') {
             parse_choice(std::vector<source_line>{rest}, 0, out);
@@ -236,10 +229,9 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
     line_parser p(_sources, line.text, line.where);
     p.seek(1);
     p.skip_space();
-    item it;
-    it.kind = item_kind::logic;
-    it.where = p.here();
-    logic_statement& logic = it.details().logic;
+    const position where = p.here();
+    auto statement = std::make_unique<logic_statement>();
+    logic_statement& logic = *statement;
     if (p.accept_word("temp")) {
         logic.kind = logic_kind::temp_declaration;
         p.skip_space();
@@ -274,24 +266,21 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
         p.skip_space();
         if (!p.at_end()) _sources.error(p.here(), "unexpected text after this statement");
     }
-    out.push_back(std::move(it));
+    out.push_back({where, std::move(statement)});
 }
 
 void story_parser::parse_thread(const source_line& line, item_list& out) {
     line_parser p(_sources, line.text, line.where);
     p.seek(2);
     p.skip_space();
-    item it;
-    it.kind = item_kind::thread;
-    it.where = line.where;
     if (!line_parser::is_identifier_byte(p.peek())) {
         _sources.error(p.here(), "expected a knot or stitch to run as a thread after '<-'");
         return;
     }
-    it.details().thread_target = p.divert_step();
+    auto thread = std::make_unique<thread_start>(thread_start{p.divert_step()});
     p.skip_space();
     if (!p.at_end()) _sources.error(p.here(), "unexpected text after the thread");
-    out.push_back(std::move(it));
+    out.push_back({line.where, std::move(thread)});
 }
 
 // A multiline `{ … }` block: conditional, switch, chain or alternative.

@@ -49,14 +49,16 @@ bool has_content(const std::vector<piece>& pieces) {
 }
 
 bool always_diverts(const item& it) {
-    if (it.kind == item_kind::line) {
-        if (ends_in_divert(it.pieces)) return true;
-        return !it.pieces.empty() && it.pieces.back().kind == piece_kind::divert &&
-               it.pieces.back().details().divert.tunnel_return;
+    if (const auto* text = it.as<text_line>()) {
+        const std::vector<piece>& pieces = text->pieces;
+        if (ends_in_divert(pieces)) return true;
+        return !pieces.empty() && pieces.back().kind == piece_kind::divert &&
+               pieces.back().details().divert.tunnel_return;
     }
-    if (it.kind != item_kind::conditional_block) return false;
+    const auto* block = it.as<conditional_block>();
+    if (!block) return false;
     bool has_else = false;
-    for (const branch& b : it.branches()) {
+    for (const branch& b : block->branches) {
         if (!b.condition) has_else = true;
         if (b.items.empty() || !always_diverts(b.items.back())) return false;
     }
@@ -79,8 +81,10 @@ bool ends_in_divert(const std::vector<piece>& pieces) {
 }
 
 bool has_own_content(const flow& knot) {
-    return std::any_of(knot.items.begin(), knot.items.end(),
-                       [](const item& it) { return !(it.kind == item_kind::line && only_tags(it.pieces)); });
+    return std::any_of(knot.items.begin(), knot.items.end(), [](const item& it) {
+        const auto* text = it.as<text_line>();
+        return !(text && only_tags(text->pieces));
+    });
 }
 
 const flow* first_knot(const story& story) {

@@ -14,29 +14,28 @@ using story_format::name_hash;
 
 value_kind code_generator::emit_expression(const expression& e) {
     const position where = e.where;
-    return std::visit(
-        overloaded{
-            [&](const integer_literal& n) {
-                _w.emit_int(n.value);
-                return value_kind::integer;
-            },
-            [&](const float_literal& n) {
-                _w.emit_float(n.value);
-                return value_kind::floating;
-            },
-            [&](const boolean_literal& n) {
-                emit(Command::BOOL, n.value ? 1u : 0u);
-                return value_kind::boolean;
-            },
-            [&](const string_literal& n) { return emit_string(n); },
-            [&](const divert_target_literal& n) { return emit_divert_value(n.path, where); },
-            [&](const name_reference& n) { return emit_name(n.name, where); },
-            [&](const call_expression& n) { return emit_call(n, where); },
-            [&](const unary_expression& n) { return emit_unary(n, where); },
-            [&](const binary_expression& n) { return emit_binary(n, where); },
-            [&](const list_literal& n) { return emit_list_literal(n, where); },
-        },
-        e.node);
+    return std::visit(overloaded{
+                          [&](const integer_literal& n) {
+                              _w.emit_int(n.value);
+                              return value_kind::integer;
+                          },
+                          [&](const float_literal& n) {
+                              _w.emit_float(n.value);
+                              return value_kind::floating;
+                          },
+                          [&](const boolean_literal& n) {
+                              emit(Command::BOOL, n.value ? 1u : 0u);
+                              return value_kind::boolean;
+                          },
+                          [&](const string_literal& n) { return emit_string(n); },
+                          [&](const divert_target_literal& n) { return emit_divert_value(n.path, where); },
+                          [&](const name_reference& n) { return emit_name(n.name, where); },
+                          [&](const call_expression& n) { return emit_call(n, where); },
+                          [&](const unary_expression& n) { return emit_unary(n, where); },
+                          [&](const binary_expression& n) { return emit_binary(n, where); },
+                          [&](const list_literal& n) { return emit_list_literal(n, where); },
+                      },
+                      e.node);
 }
 
 value_kind code_generator::emit_string(const string_literal& s) {
@@ -184,7 +183,7 @@ value_kind code_generator::emit_call_through_variable(const call_expression& e) 
 }
 
 value_kind code_generator::emit_external_call(const call_expression& e, position where,
-                                                  const external_declaration& external) {
+                                              const external_declaration& external) {
     if (!external.parameters_parsed) return value_kind::unknown;  // its declaration was reported
     if (e.arguments.size() != external.parameters.size()) {
         check_argument_count(e, where, external.parameters.size());

@@ -64,7 +64,9 @@ void code_generator::emit_own_content(const flow& f, loose_end after) {
     if (!has_own_content(f) && !f.stitches.empty()) {
         // ink enters the first stitch of a knot that has no content of its
         // own; a story whose top-level content is only stitches starts likewise.
-        for (const item& it : f.items) emit_pieces(it.pieces);
+        for (const item& it : f.items) {
+            if (const auto* text = it.as<text_line>()) emit_pieces(text->pieces);
+        }
         emit(Command::DIVERT, label_for(f.stitches.front().get()));
         return;
     }
@@ -104,25 +106,24 @@ namespace {
 // A global's initial value is set before the story starts, so it must be
 // known without running anything.
 bool is_constant_value(const expression& e, const symbols& table) {
-    return std::visit(
-        overloaded{
-            [](const integer_literal&) { return true; },
-            [](const float_literal&) { return true; },
-            [](const boolean_literal&) { return true; },
-            [](const divert_target_literal&) { return true; },
-            [](const list_literal&) { return true; },
-            [](const string_literal& n) { return !n.has_logic; },
-            [&](const name_reference& n) {
-                return table.find_constant(n.name) || table.is_item_name(n.name) ||
-                       n.name.find('.') != std::string::npos;
-            },
-            // `not`, `!` and `-` over constants (parentheses leave no node of
-            // their own) are worked out as the declarations run; `-` of
-            // something that is not a number is reported where it is emitted.
-            [&](const unary_expression& n) { return is_constant_value(*n.operand, table); },
-            [](const auto&) { return false; },
-        },
-        e.node);
+    return std::visit(overloaded{
+                          [](const integer_literal&) { return true; },
+                          [](const float_literal&) { return true; },
+                          [](const boolean_literal&) { return true; },
+                          [](const divert_target_literal&) { return true; },
+                          [](const list_literal&) { return true; },
+                          [](const string_literal& n) { return !n.has_logic; },
+                          [&](const name_reference& n) {
+                              return table.find_constant(n.name) || table.is_item_name(n.name) ||
+                                     n.name.find('.') != std::string::npos;
+                          },
+                          // `not`, `!` and `-` over constants (parentheses leave no node of
+                          // their own) are worked out as the declarations run; `-` of
+                          // something that is not a number is reported where it is emitted.
+                          [&](const unary_expression& n) { return is_constant_value(*n.operand, table); },
+                          [](const auto&) { return false; },
+                      },
+                      e.node);
 }
 
 }  // namespace

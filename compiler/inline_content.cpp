@@ -198,16 +198,16 @@ void code_generator::emit_element_index(alternative_kind kind, std::uint32_t n, 
     }
 }
 
-void code_generator::emit_conditional_block(const item& it, section_frame& frame) {
+void code_generator::emit_conditional_block(const conditional_block& block, section_frame& frame) {
     label end = _w.make_label();
     std::vector<label> targets;
     const branch* otherwise = nullptr;
-    if (it.details().subject) {
+    if (block.subject) {
         emit(Command::START_EVAL);
-        emit_expression(*it.details().subject);
+        emit_expression(*block.subject);
         emit(Command::END_EVAL);
     }
-    for (const branch& b : it.branches()) {
+    for (const branch& b : block.branches) {
         if (!b.condition) {
             if (!otherwise) otherwise = &b;
             targets.push_back({});
@@ -215,7 +215,7 @@ void code_generator::emit_conditional_block(const item& it, section_frame& frame
         }
         targets.push_back(_w.make_label());
         emit(Command::START_EVAL);
-        if (it.details().subject) {
+        if (block.subject) {
             emit(Command::DUPLICATE);
             emit_expression(*b.condition);
             emit(Command::IS_EQUAL);
@@ -226,7 +226,7 @@ void code_generator::emit_conditional_block(const item& it, section_frame& frame
         emit(Command::DIVERT, targets.back(), divert_if_true);
     }
     auto drop_subject = [&] {
-        if (!it.details().subject) return;
+        if (!block.subject) return;
         emit(Command::START_EVAL);
         emit(Command::POP);
         emit(Command::END_EVAL);
@@ -234,11 +234,11 @@ void code_generator::emit_conditional_block(const item& it, section_frame& frame
     drop_subject();
     if (otherwise) emit_branch_items(otherwise->items, frame);
     emit(Command::DIVERT, end);
-    for (std::size_t k = 0; k < it.branches().size(); ++k) {
-        if (!it.branches()[k].condition) continue;
+    for (std::size_t k = 0; k < block.branches.size(); ++k) {
+        if (!block.branches[k].condition) continue;
         place(targets[k]);
         drop_subject();
-        emit_branch_items(it.branches()[k].items, frame);
+        emit_branch_items(block.branches[k].items, frame);
         emit(Command::DIVERT, end);
     }
     place(end);

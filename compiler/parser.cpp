@@ -47,8 +47,12 @@ namespace {
 void shrink(item_list& items) {
     items.shrink_to_fit();
     for (item& it : items) {
-        if (!it.detail) continue;
-        for (branch& b : it.detail->branches) shrink(b.items);
+        std::vector<branch>* branches = nullptr;
+        if (auto* block = it.as<conditional_block>()) branches = &block->branches;
+        if (auto* alternatives = it.as<alternative_block>()) branches = &alternatives->branches;
+        if (branches) {
+            for (branch& b : *branches) shrink(b.items);
+        }
     }
 }
 
@@ -266,12 +270,9 @@ bool story_parser::find_closing_brace(const std::vector<source_line>& lines, std
 
 void story_parser::parse_text(const source_line& line, item_list& out, text_end end) {
     line_parser p(_sources, line.text, line.where);
-    item it;
-    it.kind = item_kind::line;
-    it.where = line.where;
-    it.pieces = p.pieces();
-    if (end == text_end::line_end) drop_line_end_space(it.pieces);
-    if (!it.pieces.empty()) out.push_back(std::move(it));
+    text_line text{p.pieces()};
+    if (end == text_end::line_end) drop_line_end_space(text.pieces);
+    if (!text.pieces.empty()) out.push_back({line.where, std::move(text)});
 }
 
 void story_parser::parse_include(const source_line& line, std::string_view path_text) {

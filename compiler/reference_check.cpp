@@ -63,37 +63,25 @@ void reference_check::walk_items(const item_list& items) {
 }
 
 void reference_check::walk_item(const item& it) {
-    switch (it.kind) {
-        case item_kind::line:
-            walk_pieces(it.pieces);
-            return;
-        case item_kind::logic: {
-            const logic_statement& logic = it.details().logic;
-            if (logic.kind == logic_kind::temp_declaration) {
-                _temps.push_back({{_symbols.temp_owner(logic.target, _scope), logic.target}, logic.target_where});
-            }
-            if (logic.value) walk_expression(*logic.value);
-            return;
+    if (const auto* text = it.as<text_line>()) {
+        walk_pieces(text->pieces);
+    } else if (const auto* logic = it.as<logic_statement>()) {
+        if (logic->kind == logic_kind::temp_declaration) {
+            _temps.push_back({{_symbols.temp_owner(logic->target, _scope), logic->target}, logic->target_where});
         }
-        case item_kind::choice:
-            walk_choice(*it.choice_data);
-            return;
-        case item_kind::conditional_block:
-            if (it.details().subject) walk_expression(*it.details().subject);
-            for (const branch& b : it.branches()) {
-                if (b.condition) walk_expression(*b.condition);
-                walk_items(b.items);
-            }
-            return;
-        case item_kind::alternative_block:
-            for (const branch& b : it.branches()) walk_items(b.items);
-            return;
-        case item_kind::thread:
-            walk_divert(it.details().thread_target);
-            return;
-        case item_kind::gather:
-        case item_kind::todo:
-            return;
+        if (logic->value) walk_expression(*logic->value);
+    } else if (const auto* c = it.as<choice>()) {
+        walk_choice(*c);
+    } else if (const auto* block = it.as<conditional_block>()) {
+        if (block->subject) walk_expression(*block->subject);
+        for (const branch& b : block->branches) {
+            if (b.condition) walk_expression(*b.condition);
+            walk_items(b.items);
+        }
+    } else if (const auto* alternatives = it.as<alternative_block>()) {
+        for (const branch& b : alternatives->branches) walk_items(b.items);
+    } else if (const auto* thread = it.as<thread_start>()) {
+        walk_divert(thread->target);
     }
 }
 

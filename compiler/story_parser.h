@@ -107,12 +107,14 @@ private:
         source_line rest;
     };
     block_end parse_block(const std::vector<source_line>& lines, std::size_t i, std::size_t open, item_list& out);
-    bool parse_condition_block(const source_line& header, const std::vector<source_line>& body, item& block);
+    bool parse_condition_block(const source_line& header, const std::vector<source_line>& body,
+                               syntax::conditional_block& block);
     // How the dash lines of a multiline block read, and what each branch of
     // one began with.
     enum class branch_reading { alternative, chain, if_else, switch_values };
     enum class branch_head { before_dashes, otherwise, condition, plain };
-    std::vector<branch_head> split_branches(const std::vector<source_line>& body, branch_reading reading, item& block);
+    std::vector<branch_head> split_branches(const std::vector<source_line>& body, branch_reading reading,
+                                            std::vector<syntax::branch>& branches);
     branch_head read_branch_head(source_line& content, branch_reading reading, branch& current);
     bool find_closing_brace(const std::vector<source_line>& lines, std::size_t line, std::size_t open,
                             std::size_t& close_line, std::size_t& close_offset) const;

@@ -144,7 +144,7 @@ void statistics_counter::count_flow(const flow& flow, const std::string& name, b
 void statistics_counter::count_items(const item_list& items) {
     for (const item& it : items) {
         count_item(it);
-        if (it.kind != item_kind::choice && always_diverts(it)) {
+        if (!it.as<choice>() && always_diverts(it)) {
             end_passage();
             _open = passage{0, it.where, _flow, true};
         }
@@ -152,31 +152,20 @@ void statistics_counter::count_items(const item_list& items) {
 }
 
 void statistics_counter::count_item(const item& it) {
-    switch (it.kind) {
-        case item_kind::line:
-            count_prose(it.pieces);
-            return;
-        case item_kind::choice: {
-            const choice& c = *it.choice_data;
-            ++_stats.choices;
-            _stats.words += count_words(c.choice_only, branches::all);
-            begin_passage(it.where);
-            count_prose(c.start);
-            count_prose(c.output);
-            return;
-        }
-        case item_kind::gather:
-            ++_stats.gathers;
-            begin_passage(it.where);
-            return;
-        case item_kind::conditional_block:
-        case item_kind::alternative_block:
-            count_branches(it.branches());
-            return;
-        case item_kind::logic:
-        case item_kind::thread:
-        case item_kind::todo:
-            return;
+    if (const auto* text = it.as<text_line>()) {
+        count_prose(text->pieces);
+    } else if (const auto* c = it.as<choice>()) {
+        ++_stats.choices;
+        _stats.words += count_words(c->choice_only, branches::all);
+        begin_passage(it.where);
+        count_prose(c->start);
+        count_prose(c->output);
+    } else if (it.as<gather>()) {
+        ++_stats.gathers;
+        begin_passage(it.where);
+    } else {
+        // Conditional and alternative blocks; logic lines and threads have none.
+        count_branches(it.branches());
     }
 }
 

@@ -63,27 +63,25 @@ namespace {
 
 // The kind of a global's initial value, as far as it shows.
 value_kind initial_kind(const expression& value, bool names_an_item) {
-    return std::visit(
-        overloaded{
-            [](const integer_literal&) { return value_kind::integer; },
-            [](const float_literal&) { return value_kind::floating; },
-            [](const boolean_literal&) { return value_kind::boolean; },
-            [](const string_literal&) { return value_kind::string; },
-            [](const divert_target_literal&) { return value_kind::divert; },
-            [](const list_literal&) { return value_kind::list; },
-            [&](const name_reference& n) {
-                return names_an_item || n.name.find('.') != std::string::npos ? value_kind::list
-                                                                               : value_kind::unknown;
-            },
-            [](const unary_expression& n) {
-                if (n.op == operator_kind::logical_not) return value_kind::boolean;
-                return initial_kind(*n.operand, false);
-            },
-            [](const auto&) { return value_kind::unknown; },
-        },
-        value.node);
+    return std::visit(overloaded{
+                          [](const integer_literal&) { return value_kind::integer; },
+                          [](const float_literal&) { return value_kind::floating; },
+                          [](const boolean_literal&) { return value_kind::boolean; },
+                          [](const string_literal&) { return value_kind::string; },
+                          [](const divert_target_literal&) { return value_kind::divert; },
+                          [](const list_literal&) { return value_kind::list; },
+                          [&](const name_reference& n) {
+                              return names_an_item || n.name.find('.') != std::string::npos ? value_kind::list
+                                                                                            : value_kind::unknown;
+                          },
+                          [](const unary_expression& n) {
+                              if (n.op == operator_kind::logical_not) return value_kind::boolean;
+                              return initial_kind(*n.operand, false);
+                          },
+                          [](const auto&) { return value_kind::unknown; },
+                      },
+                      value.node);
 }
-
 
 }  // namespace
 
@@ -106,9 +104,8 @@ void symbols::declare_variables() {
 
 void symbols::collect_temps(const item_list& items, std::set<std::string>& temps) {
     for (const item& it : items) {
-        if (it.kind == item_kind::logic && it.details().logic.kind == logic_kind::temp_declaration) {
-            temps.insert(it.details().logic.target);
-        }
+        const logic_statement* logic = it.as<logic_statement>();
+        if (logic && logic->kind == logic_kind::temp_declaration) temps.insert(logic->target);
         for (const branch& b : it.branches()) collect_temps(b.items, temps);
     }
 }
@@ -126,12 +123,14 @@ void symbols::declare_labels(const item_list& items, const flow* knot, const flo
     for (const item& it : items) {
         const std::string* label = nullptr;
         position where;
-        if (it.kind == item_kind::choice && !it.choice_data->label.empty()) {
-            label = &it.choice_data->label;
-            where = it.choice_data->label_where;
-        } else if (it.kind == item_kind::gather && !it.details().gather_data.label.empty()) {
-            label = &it.details().gather_data.label;
-            where = it.details().gather_data.label_where;
+        const choice* c = it.as<choice>();
+        const gather* g = it.as<gather>();
+        if (c && !c->label.empty()) {
+            label = &c->label;
+            where = c->label_where;
+        } else if (g && !g->label.empty()) {
+            label = &g->label;
+            where = g->label_where;
         }
         if (label) {
             ++_labels_declared;
@@ -238,10 +237,9 @@ void symbols::check_name_hashes() {
             _sources.error(info.where, "the name '" + name + "' cannot be used: rename it");
     }
     hash_table globals;
-    for (std::string_view name :
-         {hidden::return_address, hidden::enter_flag, hidden::enter_target, hidden::enter_stitch_flag,
-          hidden::enter_stitch_target, hidden::via_target, hidden::via_knot, hidden::via_stitch,
-          hidden::thread_target}) {
+    for (std::string_view name : {hidden::return_address, hidden::enter_flag, hidden::enter_target,
+                                  hidden::enter_stitch_flag, hidden::enter_stitch_target, hidden::via_target,
+                                  hidden::via_knot, hidden::via_stitch, hidden::thread_target}) {
         check(globals, std::string(name), {});
     }
     for (const variable_declaration& v : _story.variables) check(globals, v.name, v.where);

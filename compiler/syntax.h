@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -116,9 +118,9 @@ struct list_literal {
     std::vector<list_literal_item> items;
 };
 
-using expression_node = std::variant<integer_literal, float_literal, boolean_literal, string_literal,
-                                     divert_target_literal, name_reference, call_expression, unary_expression,
-                                     binary_expression, list_literal>;
+using expression_node =
+    std::variant<integer_literal, float_literal, boolean_literal, string_literal, divert_target_literal, name_reference,
+                 call_expression, unary_expression, binary_expression, list_literal>;
 
 struct expression {
     position where;
@@ -229,35 +231,61 @@ struct branch {
     item_list items;
 };
 
-enum class item_kind { line, logic, choice, gather, conditional_block, alternative_block, thread, todo };
-
-// What items other than text lines carry; lines, by far the most common
-// items, go without it to keep a large story's tree small.
-struct item_detail {
-    logic_statement logic;
-    struct gather gather_data;
-    expression_ptr subject;  // switch subject
-    std::vector<branch> branches;
-    alternative_kind alternative = alternative_kind::sequence;
-    divert_step thread_target;
+// One struct per kind of item; the large and rarer ones are held through
+// a pointer so that a line, by far the most common item, stays small.
+struct text_line {
+    std::vector<piece> pieces;
 };
 
-struct item {
-    item_kind kind = item_kind::line;
-    position where;
-    std::vector<piece> pieces;  // line content
-    std::unique_ptr<struct choice> choice_data;
-    std::unique_ptr<item_detail> detail;
+// `- condition: ...` branches, or a switch on `subject`.
+struct conditional_block {
+    expression_ptr subject;  // switch subject; null for conditions
+    std::vector<branch> branches;
+};
 
-    item_detail& details() {
-        if (!detail) detail = std::make_unique<item_detail>();
-        return *detail;
+// A multiline sequence, cycle, once or shuffle: one branch per element.
+struct alternative_block {
+    alternative_kind alternative = alternative_kind::sequence;
+    std::vector<branch> branches;
+};
+
+// `<- target`.
+struct thread_start {
+    divert_step target;
+};
+
+using item_node =
+    std::variant<text_line, std::unique_ptr<logic_statement>, std::unique_ptr<struct choice>,
+                 std::unique_ptr<struct gather>, conditional_block, alternative_block, std::unique_ptr<thread_start>>;
+
+struct item {
+    position where;
+    item_node node;
+
+    // The item as kind T (text_line, logic_statement, choice, gather,
+    // conditional_block, alternative_block, thread_start), or null when it
+    // is another kind.
+    template <class T>
+    const T* as() const {
+        if constexpr (std::is_same_v<T, text_line> || std::is_same_v<T, conditional_block> ||
+                      std::is_same_v<T, alternative_block>) {
+            return std::get_if<T>(&node);
+        } else {
+            const auto* boxed = std::get_if<std::unique_ptr<T>>(&node);
+            return boxed ? boxed->get() : nullptr;
+        }
     }
-    // Only for items that have details (all but lines and choices).
-    const item_detail& details() const { return *detail; }
+    template <class T>
+    T* as() {
+        return const_cast<T*>(std::as_const(*this).as<T>());
+    }
+
+    // The branches of a conditional or alternative block; none for the rest.
     const std::vector<branch>& branches() const {
         static const std::vector<branch> none;
-        return detail ? detail->branches : none;
+        if (const auto* c = as<conditional_block>()) return c->branches;
+        if (const auto* a = as<alternative_block>()) return a->branches;
+        return none;
     }
 };
 

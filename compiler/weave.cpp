@@ -9,8 +9,8 @@ using namespace syntax;
 namespace {
 
 int depth_of(const item& it) {
-    if (it.kind == item_kind::choice) return it.choice_data->depth;
-    if (it.kind == item_kind::gather) return it.details().gather_data.depth;
+    if (const choice* c = it.as<choice>()) return c->depth;
+    if (const gather* g = it.as<gather>()) return g->depth;
     return 0;
 }
 
@@ -38,7 +38,7 @@ std::size_t build(const item_list& items, std::size_t i, int depth, weave_level&
             level.sections.back().nodes.push_back(std::move(node));
             continue;
         }
-        if (it.kind == item_kind::gather) {
+        if (it.as<gather>()) {
             level.sections.emplace_back();
             level.sections.back().gather = &it;
             ++i;
@@ -60,11 +60,11 @@ weave_level build_weave(const item_list& items, source_set& sources, bool in_bra
     if (in_branch) {
         int shallowest = 0;
         for (const item& it : items) {
-            if (it.kind == item_kind::gather) {
+            if (it.as<gather>()) {
                 sources.error(it.where, "a gather cannot be inside a '{ }' block: end the block first");
             }
-            if (it.kind == item_kind::choice) {
-                int d = it.choice_data->depth;
+            if (const choice* c = it.as<choice>()) {
+                int d = c->depth;
                 shallowest = shallowest == 0 ? d : std::min(shallowest, d);
             }
         }

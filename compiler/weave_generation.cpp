@@ -25,7 +25,7 @@ void code_generator::emit_level(const weave_level& level, loose_end after, const
         loose_end next = after;
         if (s + 1 < level.sections.size()) next = loose_end{loose_end::kind::gather, gathers[s + 1]};
         if (section.gather) {
-            const syntax::gather& g = section.gather->details().gather_data;
+            const syntax::gather& g = *section.gather->as<syntax::gather>();
             at(section.gather->where);
             begin(section.gather, "", counted_flags,
                   g.label.empty() ? "gather " + std::to_string(++_gather_number) : "gather (" + g.label + ")");
@@ -94,7 +94,7 @@ void code_generator::emit_nodes(const std::vector<weave_node>& nodes, section_fr
             emit_nodes(node.nested->sections.front().nodes, frame, nested_after, owner);
         } else if (node.nested) {
             emit_level(*node.nested, nested_after, owner);
-        } else if (node.it->kind == item_kind::choice) {
+        } else if (node.it->as<choice>()) {
             emit_choice_point(node, frame);
         } else {
             emit_item(*node.it, frame);
@@ -104,28 +104,18 @@ void code_generator::emit_nodes(const std::vector<weave_node>& nodes, section_fr
 
 void code_generator::emit_item(const item& it, section_frame& frame) {
     at(it.where);
-    switch (it.kind) {
-        case item_kind::line:
-            emit_pieces(it.pieces);
-            if (!ends_in_divert(it.pieces) && prints_something(it.pieces)) emit(Command::NEWLINE);
-            break;
-        case item_kind::logic:
-            emit_logic(it.details().logic, it.where);
-            break;
-        case item_kind::conditional_block:
-            emit_conditional_block(it, frame);
-            break;
-        case item_kind::alternative_block:
-            emit_alternative(it.details().alternative, it.branches().size(),
-                             [&](std::size_t k) { emit_branch_items(it.branches()[k].items, frame); });
-            break;
-        case item_kind::thread:
-            emit_thread(it.details().thread_target, it.where);
-            break;
-        case item_kind::choice:
-        case item_kind::gather:
-        case item_kind::todo:
-            break;
+    if (const auto* text = it.as<text_line>()) {
+        emit_pieces(text->pieces);
+        if (!ends_in_divert(text->pieces) && prints_something(text->pieces)) emit(Command::NEWLINE);
+    } else if (const auto* logic = it.as<logic_statement>()) {
+        emit_logic(*logic, it.where);
+    } else if (const auto* block = it.as<conditional_block>()) {
+        emit_conditional_block(*block, frame);
+    } else if (const auto* alternatives = it.as<alternative_block>()) {
+        emit_alternative(alternatives->alternative, alternatives->branches.size(),
+                         [&](std::size_t k) { emit_branch_items(alternatives->branches[k].items, frame); });
+    } else if (const auto* thread = it.as<thread_start>()) {
+        emit_thread(thread->target, it.where);
     }
 }
 
@@ -149,7 +139,7 @@ void code_generator::emit_branch_items(const item_list& items, section_frame& fr
 
 void code_generator::emit_choice_point(const weave_node& node, section_frame& frame) {
     const item& it = *node.it;
-    const choice& c = *it.choice_data;
+    const choice& c = *it.as<choice>();
     at(it.where);
     if (_scope.function) {
         _sources.error(it.where, "a function cannot offer choices");
@@ -187,7 +177,7 @@ void code_generator::emit_choice_point(const weave_node& node, section_frame& fr
 
 // The menu text's start content (before `[`); its flag when there is any.
 std::uint8_t code_generator::emit_choice_start(const item& it) {
-    const choice& c = *it.choice_data;
+    const choice& c = *it.as<choice>();
     if (!has_content(c.start)) return bits(CommandFlag::NO_FLAGS);
     if (only_text(c.start)) {
         emit(Command::STR, _w.add_string(joined_text(c.start)));
@@ -212,14 +202,14 @@ void code_generator::emit_shared_start(const item& it) {
     place(_shared_starts.at(&it));
     if (_listing) _notes.containers.emplace(_w.here(), "choice start");
     _w.begin_container("", plain_container);
-    emit_text_value(it.choice_data->start);
+    emit_text_value(it.as<choice>()->start);
     emit(Command::DIVERT_TO_VARIABLE, name_hash(hidden::return_address));
     _w.end_container();
 }
 
 void code_generator::emit_choice_target(const weave_node& node, const loose_end& after, const flow* owner) {
     const item& it = *node.it;
-    const choice& c = *it.choice_data;
+    const choice& c = *it.as<choice>();
     at(it.where);
     std::string name = c.label.empty() ? "choice " + std::to_string(++_choice_number) : "choice (" + c.label + ")";
     begin(&it, "", counted_flags, name);
