@@ -43,7 +43,7 @@ void Preview::start_reading(ink::runtime::runner_interface& runner) const {
 }
 
 void Preview::reload(Reveal reveal) {
-    if (view_) path_ = view_->choices_taken();
+    keep_the_authors_choices();
     view_.reset();  // before the story it reads
     story_.reset();
 
@@ -83,13 +83,21 @@ void Preview::play(Reveal reveal) {
         show_runtime_error(failure);
         return;
     }
-    path_ = view_->choices_taken();
+    replayed_ = view_->choices_taken();
     if (reveal == Reveal::at_once) view_->reveal().seek(1.0f, TweenNotify::yes);
     error_ = ErrorPanel{};
 }
 
+// A replay that stopped short (a choice missing from an edit, or from a
+// file read while it was being saved) leaves the author's path as it was,
+// so that the next compile that has the choice again plays on through it.
+// Once the author chooses or rewinds, their new reading is the path.
+void Preview::keep_the_authors_choices() {
+    if (view_ && view_->choices_taken() != replayed_) path_ = view_->choices_taken();
+}
+
 void Preview::show_runtime_error(const std::exception& failure) {
-    if (view_) path_ = view_->choices_taken();
+    keep_the_authors_choices();
     view_.reset();
     const std::string report = ink::runtime::failure_report(failure, positions_ ? &*positions_ : nullptr);
     err_ << report << std::endl;

@@ -76,6 +76,9 @@ private:
     // Keeps the reading's choices, drops the view and shows the error, at
     // its ink line when the story's positions name one.
     void show_runtime_error(const std::exception& failure);
+    // Takes the view's choices as the author's path when the author has
+    // chosen or rewound since the last replay.
+    void keep_the_authors_choices();
 
     PreviewOptions options_;
     std::ostream& err_;
@@ -84,7 +87,8 @@ private:
     Paragraph sample_;
     SourceWatch watch_;
     std::uint32_t seed_;             // of every runner this session makes
-    std::vector<TakenChoice> path_;  // the author's choices, kept across compiles and errors
+    std::vector<TakenChoice> path_;      // the author's choices, kept across compiles and errors
+    std::vector<TakenChoice> replayed_;  // the part of them the last replay could take
     int frames_until_poll_ = kFramesBetweenPolls;
     ErrorPanel error_;
     std::unique_ptr<ink::runtime::story> story_;

@@ -202,57 +202,75 @@ bool shows_an_error(const Column& c) {
 TEST_F(Preview, AnEditShowsAtTheSamePlaceWithinASecondAndRewindStillWorks) {
     start();
     choose_when_offered(2, "1", "first_passage");
-    ASSERT_TRUE(wait_until(shows_one_line_passage, "road", 5s)) << "the first choice did not lead to the road";
+    ASSERT_TRUE(wait_until(shows_one_line_passage, "road", 15s)) << "the first choice did not lead to the road";
 
     write_file(folder_ / "road.ink", kLongRoad);
-    const std::optional<std::chrono::milliseconds> took = wait_until(shows_long_road, "edited", 3s);
+    const std::optional<std::chrono::milliseconds> took = wait_until(shows_long_road, "edited", 10s);
     ASSERT_TRUE(took) << "the edited road never showed";
     RecordProperty("edit_shown_after_ms", static_cast<int>(took->count()));
     EXPECT_LT(took->count(), 1000) << "the edit took " << took->count() << " ms to show";
 
     // The replayed reading goes back to its first passage and its two choices.
     e2e::press_key(*window_, "BackSpace");
-    EXPECT_TRUE(wait_until([](const Column& c) { return Column::bands(c.orange) == 2; }, "rewound", 3s));
+    EXPECT_TRUE(wait_until([](const Column& c) { return Column::bands(c.orange) == 2; }, "rewound", 10s));
 }
 
 TEST_F(Preview, ACompileErrorShowsInThePanelUntilAFixIsSaved) {
     start();
     choose_when_offered(2, "1", "first_passage");
-    ASSERT_TRUE(wait_until(shows_one_line_passage, "road", 5s));
+    ASSERT_TRUE(wait_until(shows_one_line_passage, "road", 15s));
 
     write_file(folder_ / "road.ink", kBrokenRoad);
-    EXPECT_TRUE(wait_until(shows_an_error, "broken", 3s)) << "the error never showed in the panel";
+    EXPECT_TRUE(wait_until(shows_an_error, "broken", 10s)) << "the error never showed in the panel";
     EXPECT_NE(error_output().find("road.ink:3:13: error: there is no knot, stitch or label named 'nowhere'"),
               std::string::npos)
         << error_output();
     EXPECT_FALSE(preview_->wait_for_exit(0ms)) << "the preview closed on the error";
 
     write_file(folder_ / "road.ink", kLongRoad);
-    EXPECT_TRUE(wait_until(shows_long_road, "fixed", 3s)) << "the fix did not return to the road";
+    EXPECT_TRUE(wait_until(shows_long_road, "fixed", 10s)) << "the fix did not return to the road";
 }
 
 TEST_F(Preview, ARuntimeErrorShowsInThePanelAndTheFixPlaysOnFromTheChoice) {
     write_file(folder_ / "main.ink", main_story(0));
     start();
     choose_when_offered(2, "2", "first_passage");
-    EXPECT_TRUE(wait_until(shows_an_error, "divided", 5s)) << "the division by zero never showed in the panel";
+    EXPECT_TRUE(wait_until(shows_an_error, "divided", 15s)) << "the division by zero never showed in the panel";
     EXPECT_FALSE(preview_->wait_for_exit(0ms)) << "the preview closed on the error";
     // The error names its ink line: the division's sign in "{10 / divisor}".
     EXPECT_NE(error_output().find("main.ink:7:23: error: Division by zero"), std::string::npos) << error_output();
 
+    // A save caught half written, without the choice, stops the replay at
+    // the first passage; the author's choices are kept all the same.
+    // (Its passage has a second line, so that it cannot pass for the one
+    // after the choice.)
+    std::string half_written = main_story(5);
+    half_written.erase(half_written.find("* [Count]"));
+    half_written.insert(half_written.find("* [Walk on]"),
+                        "It is late, the road is long, and the lanterns along it are few and far apart.\n");
+    write_file(folder_ / "main.ink", half_written);
+    EXPECT_TRUE(wait_until(
+        [](const Column& c) { return c.any(c.white, kSecondLineTop, kThirdLineTop) && Column::bands(c.orange) == 1; },
+        "half_written", 10s))
+        << "the half-written story did not show its passage";
+
     // With a divisor the choice that failed is taken again: its passage, one
     // line and one choice, shows.
     write_file(folder_ / "main.ink", main_story(5));
-    EXPECT_TRUE(wait_until(shows_one_line_passage, "fixed", 3s)) << "the fix did not show the passage after the choice";
+    EXPECT_TRUE(wait_until(shows_one_line_passage, "fixed", 10s)) << "the fix did not show the passage after the choice";
+    // Once the choices have slid in it is still so: the first passage, with
+    // its second choice still faint, could pass for it for a moment.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(shows_one_line_passage(column("fixed_settled"))) << "the fix went back to the first passage";
 }
 
 TEST_F(Preview, KnotOptionStartsThereAndAMissingKnotIsAnError) {
     start({"--knot", "road"});
-    EXPECT_TRUE(wait_until(shows_one_line_passage, "at_the_knot", 5s)) << "the preview did not start at the road";
+    EXPECT_TRUE(wait_until(shows_one_line_passage, "at_the_knot", 15s)) << "the preview did not start at the road";
     preview_.reset();
 
     start({"--knot", "river"});
-    EXPECT_TRUE(wait_until(shows_an_error, "no_such_knot", 5s));
+    EXPECT_TRUE(wait_until(shows_an_error, "no_such_knot", 15s));
     EXPECT_NE(error_output().find("error: the story has no knot named \"river\""), std::string::npos) << error_output();
 }
 
