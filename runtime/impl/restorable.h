@@ -183,7 +183,7 @@ public:
         std::uint32_t pos = record.get<std::uint32_t>();
         std::uint32_t jump_pos = record.get<std::uint32_t>();
         std::uint32_t saved_pos = record.get<std::uint32_t>();
-        check_record_positions(saved_pos, jump_pos);
+        check_record_positions(pos, saved_pos, jump_pos);
         std::uint32_t count = record_slot_count(pos, saved_pos, jump_pos);
         record.require(static_cast<std::size_t>(count) * codec.size());
         while (_capacity < count) overflow(_storage, _capacity);

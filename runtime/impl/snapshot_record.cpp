@@ -97,9 +97,12 @@ const char* text_codec::read(record_reader& in) const {
     throw std::runtime_error("Snapshot record holds a text of unknown origin");
 }
 
-void check_record_positions(std::uint32_t saved_pos, std::uint32_t jump_pos) {
+void check_record_positions(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos) {
     bool saved = saved_pos != not_set;
-    if (saved ? jump_pos == not_set || jump_pos > saved_pos : jump_pos != not_set)
+    // While saved, the top is below the hole or above the save point: a
+    // push into the hole steps over it, a pop out of it drops below it.
+    bool in_hole = saved && jump_pos < pos && pos < saved_pos;
+    if ((saved ? jump_pos == not_set || jump_pos > saved_pos : jump_pos != not_set) || in_hole)
         throw std::runtime_error("Snapshot record holds inconsistent stack positions");
 }
 

@@ -156,8 +156,9 @@ void take_record(record_reader& in, Load load) {
 }
 
 // Stack positions of a record must describe a stack the collection can walk:
-// while saved, the hole lies below the save point. Fails otherwise.
-void check_record_positions(std::uint32_t saved_pos, std::uint32_t jump_pos);
+// while saved, the hole lies below the save point and the top is not inside
+// it. Fails otherwise.
+void check_record_positions(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos);
 
 // Number of slots a stack record holds: the largest position that is set.
 std::uint32_t record_slot_count(std::uint32_t pos, std::uint32_t saved_pos, std::uint32_t jump_pos);

@@ -295,6 +295,12 @@ TEST(RestorableStackTest, RecordFailures) {
     std::memcpy(bad.data() + 1, positions, sizeof positions);
     EXPECT_EQ(failure_of([&] { stack.snap_load(bad.data(), bad.data() + bad.size(), char_codec{}); }),
               "Snapshot record holds inconsistent stack positions");
+    // Nor a top inside the hole: walking up from it would never reach the top.
+    std::vector<unsigned char> in_hole(1 + 12 + 3, 0);
+    const std::uint32_t hole_positions[] = {2, 3, 1};  // pos, saved_pos, jump_pos
+    std::memcpy(in_hole.data() + 1, hole_positions, sizeof hole_positions);
+    EXPECT_EQ(failure_of([&] { stack.snap_load(in_hole.data(), in_hole.data() + in_hole.size(), char_codec{}); }),
+              "Snapshot record holds inconsistent stack positions");
 
     // A fixed-capacity restorable cannot take more than it holds.
     std::vector<unsigned char> big(12 + 9, 'z');
