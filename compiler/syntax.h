@@ -141,11 +141,6 @@ struct overloaded : F... {
 template <class... F>
 overloaded(F...) -> overloaded<F...>;
 
-template <class Node>
-expression_ptr make_expression(position where, Node node) {
-    return std::make_unique<expression>(expression{where, expression_node(std::move(node))});
-}
-
 // One step of a divert chain: `-> name(arguments)`.
 struct divert_step {
     position where;
@@ -189,6 +184,13 @@ struct piece {
     // Only for conditionals, alternatives, diverts, threads and tags.
     const piece_detail& details() const { return *detail; }
 };
+
+// After `piece` is complete: an expression node may hold pieces (a string
+// literal), and making one needs the whole node type.
+template <class Node>
+expression_ptr make_expression(position where, Node node) {
+    return std::make_unique<expression>(expression{where, expression_node(std::move(node))});
+}
 
 struct item;
 using item_list = std::vector<item>;
