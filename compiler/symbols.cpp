@@ -134,7 +134,17 @@ void symbols::declare_labels(const item_list& items, const flow* knot, const flo
         }
         if (label) {
             ++_labels_declared;
-            add_target(prefix + *label, {target_info::type::label, knot, owner, &it, where});
+            const auto twin = _targets.find(prefix + *label);
+            if (twin != _targets.end() && twin->second.what == target_info::type::label) {
+                // Labels have unnamed containers, so the second one still
+                // compiles; only the name stays with the first.
+                const source_file& file = _sources.file(twin->second.where.file);
+                _sources.warning(where, "the label '" + *label + "' is already defined at " + file.name + ":" +
+                                            std::to_string(twin->second.where.line) +
+                                            " in the same scope: diverts to it go to that one");
+            } else {
+                add_target(prefix + *label, {target_info::type::label, knot, owner, &it, where});
+            }
         }
         for (const branch& b : it.branches()) declare_labels(b.items, knot, owner, prefix);
     }

@@ -137,11 +137,15 @@ TEST(unused_warnings, become_errors_when_asked) {
               "to it");
 }
 
-TEST(duplicate_labels, in_one_knot_are_an_error_and_in_two_knots_are_not) {
-    // Which of the two a divert would reach cannot be told, so it is refused.
+TEST(duplicate_labels, in_one_scope_are_a_warning_and_in_two_knots_are_nothing) {
+    // The second label's container compiles as any gather does; only the
+    // name stays with the first, and the author is told.
     compile_result twice = compile_source("-> k\n== k ==\n- (here) One.\n- (here) Two.\n-> END\n", "main.ink");
-    ASSERT_FALSE(twice.diagnostics.empty());
-    EXPECT_EQ(first_line(twice.diagnostics[0]), "main.ink:4:4: error: 'k.here' is already defined at main.ink:3");
+    EXPECT_TRUE(twice.ok());
+    ASSERT_EQ(twice.diagnostics.size(), 1u);
+    EXPECT_EQ(first_line(twice.diagnostics[0]),
+              "main.ink:4:4: warning: the label 'here' is already defined at main.ink:3 in the same scope: diverts to "
+              "it go to that one");
     compile_result apart =
         compile_source("-> a\n== a ==\n- (here) One.\n-> b\n== b ==\n- (here) Two.\n-> END\n", "main.ink");
     EXPECT_TRUE(apart.diagnostics.empty()) << first_line(apart.diagnostics[0]);
