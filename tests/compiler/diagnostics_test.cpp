@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "support/diagnostic_lines.h"
 
 namespace ink::compiler {
 namespace {
-
-std::string first_line(const diagnostic& d) {
-    return d.to_string().substr(0, d.to_string().find('\n'));
-}
 
 struct broken_source {
     const char* name;
@@ -131,12 +128,6 @@ TEST(diagnostics_limit, several_errors_are_reported_up_to_fifty) {
               "main.ink:1:4: error: there is no knot, stitch or label named 'nowhere0'");
     EXPECT_EQ(first_line(result.diagnostics[1]),
               "main.ink:2:4: error: there is no knot, stitch or label named 'nowhere1'");
-}
-
-std::vector<std::string> first_lines(const compile_result& result) {
-    std::vector<std::string> lines;
-    for (const diagnostic& d : result.diagnostics) lines.push_back(first_line(d));
-    return lines;
 }
 
 TEST(one_compile, reports_syntax_errors_and_unknown_names_together) {

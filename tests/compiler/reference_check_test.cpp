@@ -11,13 +11,10 @@
 
 #include "compiler/compilation.h"
 #include "compiler/compiler.h"
+#include "support/diagnostic_lines.h"
 
 namespace ink::compiler {
 namespace {
-
-std::string first_line(const diagnostic& d) {
-    return d.to_string().substr(0, d.to_string().find('\n'));
-}
 
 constexpr const char* loose_end =
     "warning: the story can run out of content here: add '-> DONE', '-> END', a choice or a divert";
@@ -104,9 +101,7 @@ TEST_P(warnings, are_exactly_the_expected_ones) {
     compile_result result = compile_source(GetParam().source, "main.ink");
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.story.empty());
-    std::vector<std::string> lines;
-    for (const diagnostic& d : result.diagnostics) lines.push_back(first_line(d));
-    EXPECT_EQ(lines, GetParam().expected);
+    EXPECT_EQ(first_lines(result), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(stories, warnings, ::testing::ValuesIn(warned_stories),
