@@ -90,21 +90,22 @@ public:
     std::vector<std::uint8_t> run(std::string* listing, story_format::position_table* positions);
 
 private:
-    // Names, asked of the symbol table from the current scope.
-    const target_info* resolve_target(const std::string& path, syntax::position where, bool report) const {
-        return _symbols.resolve_target(path, _scope, where, report);
+    // Names, asked of the symbol table from the current scope. (The table
+    // keys its names by std::string.)
+    const target_info* resolve_target(std::string_view path, syntax::position where, bool report) const {
+        return _symbols.resolve_target(std::string(path), _scope, where, report);
     }
-    bool is_temp(const std::string& name) const { return _symbols.is_temp(name, _scope); }
-    bool is_global(const std::string& name) const { return _symbols.is_global(name); }
+    bool is_temp(std::string_view name) const { return _symbols.is_temp(std::string(name), _scope); }
+    bool is_global(std::string_view name) const { return _symbols.is_global(std::string(name)); }
     // A plain name of a temporary or global: a divert through it goes where it points.
-    bool is_variable_path(const std::string& path) const {
-        return path.find('.') == std::string::npos && (is_temp(path) || is_global(path));
+    bool is_variable_path(std::string_view path) const {
+        return path.find('.') == std::string_view::npos && (is_temp(path) || is_global(path));
     }
-    const syntax::parameter* find_parameter(const std::string& name) const {
-        return _symbols.find_parameter(name, _scope);
+    const syntax::parameter* find_parameter(std::string_view name) const {
+        return _symbols.find_parameter(std::string(name), _scope);
     }
-    std::string suggestion_for(const std::string& name) const;
-    bool find_item(const std::string& name, syntax::position where, flag_word& word, bool report);
+    std::string suggestion_for(std::string_view name) const;
+    bool find_item(std::string_view name, syntax::position where, flag_word& word, bool report);
     std::int32_t list_instance(std::vector<flag_word> words);
 
     // Layout (code_generator.cpp).
@@ -134,7 +135,7 @@ private:
     void emit_global_declarations();
     void emit_list_initial_values();
     void emit_hidden_initial_values();
-    void emit_constant_value(const syntax::expression& e, const std::string& variable);
+    void emit_constant_value(const syntax::expression& e, std::string_view variable);
 
     // The weave (weave_generation.cpp).
     void emit_level(const weave_level& level, loose_end after, const syntax::flow* owner,
@@ -156,8 +157,8 @@ private:
     // than story output: a thread cannot start there.
     void emit_text_value(const std::vector<syntax::piece>& pieces);
     void emit_piece(const syntax::piece& p);
-    void emit_tag(const syntax::piece& p);
-    void emit_inline_conditional(const syntax::piece& p);
+    void emit_tag(const syntax::tag_piece& tag);
+    void emit_inline_conditional(const syntax::conditional_piece& c);
     void emit_alternative(syntax::alternative_kind kind, std::size_t count,
                           const std::function<void(std::size_t)>& element);
     void emit_element_index(syntax::alternative_kind kind, std::uint32_t count, label dispatch);
@@ -172,7 +173,7 @@ private:
     void emit_through_variable(const syntax::divert_step& step, Command command);
     void emit_enter(const target_info& target, Command command);
     void emit_arguments(const std::vector<syntax::expression_ptr>& arguments,
-                        const std::vector<syntax::parameter>* parameters, const std::string& callee,
+                        const std::vector<syntax::parameter>* parameters, std::string_view callee,
                         syntax::position where);
     bool emit_argument(const syntax::expression& argument, const syntax::parameter* parameter);
     static const std::vector<syntax::parameter>* parameters_of(const target_info& target);
@@ -185,7 +186,7 @@ private:
     void emit_jump_if_equal(std::string_view variable, const void* node, label destination);
     void emit_jump_if_set(std::string_view flag, label destination);
     void emit_forward(label here, std::string_view flag, std::string_view target_variable);
-    bool prepare_variable_entry(const std::string& variable);
+    bool prepare_variable_entry(std::string_view variable);
     void emit_variable_entry();
     void emit_stored_entry(const target_info& target);
     void note_stored_entry(const target_info& target);
@@ -196,14 +197,14 @@ private:
     bool may_print(const syntax::expression& e) const;
     void emit_update(const syntax::logic_statement& logic);
     void emit_return(const syntax::logic_statement& logic, syntax::position where);
-    void emit_assignment(const std::string& name, syntax::position where, value_kind kind);
+    void emit_assignment(std::string_view name, syntax::position where, value_kind kind);
 
     // Expressions (expressions.cpp, builtins.cpp).
     value_kind emit_expression(const syntax::expression& e);
     value_kind emit_string(const syntax::string_literal& s);
     value_kind emit_unary(const syntax::unary_expression& e, syntax::position where);
     value_kind emit_list_literal(const syntax::list_literal& list, syntax::position where);
-    value_kind emit_name(const std::string& name, syntax::position where);
+    value_kind emit_name(std::string_view name, syntax::position where);
     value_kind emit_call(const syntax::call_expression& c, syntax::position where);
     value_kind emit_call_through_variable(const syntax::call_expression& c);
     value_kind emit_external_call(const syntax::call_expression& c, syntax::position where,
@@ -212,7 +213,7 @@ private:
     value_kind emit_count_builtin(const syntax::call_expression& c, syntax::position where);
     value_kind emit_list_call(const syntax::call_expression& c, syntax::position where);
     value_kind emit_binary(const syntax::binary_expression& e, syntax::position where);
-    value_kind emit_divert_value(const std::string& path, syntax::position where);
+    value_kind emit_divert_value(std::string_view path, syntax::position where);
     value_kind emit_read_count(const target_info& target);
     void check_argument_count(const syntax::call_expression& c, syntax::position where, std::size_t expected);
 

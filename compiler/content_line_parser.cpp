@@ -6,7 +6,7 @@ namespace ink::compiler::parsing {
 
 std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out) {
     const source_line line = trimmed_left(lines[i]);
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     auto data = std::make_unique<choice>();
     if (!parse_choice_head(line, p, *data)) return i + 1;
     auto finish = [&](line_parser& text) {
@@ -22,7 +22,7 @@ std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, st
             const source_line more = trimmed_left(lines[k]);
             if (more.text.empty()) continue;
             if (!continues_choice_head(more.text)) break;
-            line_parser q(_sources, more.text, more.where);
+            line_parser q(_sources, _story.store, more.text, more.where);
             if (!parse_choice_conditions(more, q, *data)) return k + 1;
             next = k + 1;
             if (!q.at_end()) {
@@ -40,7 +40,7 @@ std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, st
 bool story_parser::continues_choice_head(std::string_view trimmed) const {
     switch (trimmed[0]) {
         case '{': {
-            line_parser probe(_sources, trimmed, {});
+            line_parser probe(_sources, _story.store, trimmed, {});
             return probe.matching_brace(0) != std::string_view::npos;
         }
         case '*':
@@ -98,7 +98,7 @@ bool story_parser::parse_choice_conditions(const source_line& line, line_parser&
             _sources.error(p.here(), "this condition's '{' is never closed");
             return false;
         }
-        line_parser condition(_sources, line.text.substr(open + 1, close - open - 1), p.position_at(open + 1));
+        line_parser condition(_sources, _story.store, line.text.substr(open + 1, close - open - 1), p.position_at(open + 1));
         data.conditions.push_back(condition.whole_expression());
         p.seek(close + 1);
         p.skip_space();
@@ -125,7 +125,7 @@ void story_parser::parse_choice_text(line_parser& p, choice& data) {
         return;
     }
     for (std::size_t k = 0; k < data.start.size(); ++k) {
-        if (data.start[k].kind == piece_kind::divert) {
+        if (data.start[k].is<divert_piece>()) {
             data.output.assign(std::make_move_iterator(data.start.begin() + static_cast<std::ptrdiff_t>(k)),
                                std::make_move_iterator(data.start.end()));
             data.start.resize(k);
@@ -138,30 +138,31 @@ void story_parser::parse_choice_text(line_parser& p, choice& data) {
 void story_parser::sort_choice_pieces(choice& data) {
     auto take_tags = [](std::vector<piece>& from, std::vector<piece>& to) {
         std::vector<piece> kept;
-        for (piece& q : from) (q.kind == piece_kind::tag ? to : kept).push_back(std::move(q));
+        for (piece& q : from) (q.is<tag_piece>() ? to : kept).push_back(std::move(q));
         from = std::move(kept);
     };
     take_tags(data.start, data.start_tags);
     take_tags(data.choice_only, data.menu_tags);
     auto has_text = [](const std::vector<piece>& pieces) {
         for (const piece& q : pieces) {
-            if (q.kind == piece_kind::text && trim(q.text).empty()) continue;
-            if (q.kind == piece_kind::divert || q.kind == piece_kind::tag) continue;
+            const auto* text = q.as<text_piece>();
+            if (text && trim(text->text).empty()) continue;
+            if (q.is<divert_piece>() || q.is<tag_piece>()) continue;
             return true;
         }
         return false;
     };
     data.fallback = !has_text(data.start) && !has_text(data.choice_only) && !has_text(data.output);
     // `* ->` alone: a fallback whose body follows on the next lines.
-    if (!data.output.empty() && data.output.back().kind == piece_kind::divert &&
-        data.output.back().details().divert.steps.empty() && !data.output.back().details().divert.tunnel_return) {
+    const auto* last = data.output.empty() ? nullptr : data.output.back().as<divert_piece>();
+    if (last && last->chain.steps.empty() && !last->chain.tunnel_return) {
         if (!data.fallback) _sources.error(data.output.back().where, "expected a divert target after '->'");
         data.output.pop_back();
     }
 }
 
 std::optional<source_line> story_parser::parse_gather(const source_line& line, item_list& out) {
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     auto g = std::make_unique<gather>();
     g->depth = 0;
     while (p.peek() == '-' && p.peek(1) != '>') {
@@ -226,7 +227,7 @@ const assignment_form* assignment_form_at(std::string_view rest) {
 }  // namespace
 
 void story_parser::parse_logic(const source_line& line, item_list& out) {
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     p.seek(1);
     p.skip_space();
     const position where = p.here();
@@ -270,7 +271,7 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
 }
 
 void story_parser::parse_thread(const source_line& line, item_list& out) {
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     p.seek(2);
     p.skip_space();
     if (!line_parser::is_identifier_byte(p.peek())) {

@@ -6,18 +6,22 @@ namespace ink::compiler {
 
 using namespace syntax;
 
-bool is_blank_text(const std::string& text) {
-    return text.find_first_not_of(" \t") == std::string::npos;
+bool is_blank_text(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool is_blank_piece(const piece& p) {
+    const auto* text = p.as<text_piece>();
+    return text && is_blank_text(text->text);
 }
 
 bool only_tags(const std::vector<piece>& pieces) {
-    return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) {
-        return p.kind == piece_kind::tag || (p.kind == piece_kind::text && is_blank_text(p.text));
-    });
+    return std::all_of(pieces.begin(), pieces.end(),
+                       [](const piece& p) { return p.is<tag_piece>() || is_blank_piece(p); });
 }
 
 bool only_text(const std::vector<piece>& pieces) {
-    return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.kind == piece_kind::text; });
+    return std::all_of(pieces.begin(), pieces.end(), [](const piece& p) { return p.is<text_piece>(); });
 }
 
 void tidy_into(std::string_view text, std::string& out) {
@@ -30,7 +34,7 @@ void tidy_into(std::string_view text, std::string& out) {
     }
 }
 
-std::string tidy(const std::string& text) {
+std::string tidy(std::string_view text) {
     std::string out;
     tidy_into(text, out);
     return out;
@@ -38,13 +42,15 @@ std::string tidy(const std::string& text) {
 
 std::string joined_text(const std::vector<piece>& pieces) {
     std::string text;
-    for (const piece& p : pieces) text += p.text;
+    for (const piece& p : pieces) {
+        if (const auto* t = p.as<text_piece>()) text += t->text;
+    }
     return tidy(text);
 }
 
 bool has_content(const std::vector<piece>& pieces) {
     return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
-        return p.kind != piece_kind::tag && !(p.kind == piece_kind::text && is_blank_text(p.text));
+        return !p.is<tag_piece>() && !is_blank_piece(p);
     });
 }
 
@@ -52,8 +58,8 @@ bool always_diverts(const item& it) {
     if (const auto* text = it.as<text_line>()) {
         const std::vector<piece>& pieces = text->pieces;
         if (ends_in_divert(pieces)) return true;
-        return !pieces.empty() && pieces.back().kind == piece_kind::divert &&
-               pieces.back().details().divert.tunnel_return;
+        const auto* divert = pieces.empty() ? nullptr : pieces.back().as<divert_piece>();
+        return divert && divert->chain.tunnel_return;
     }
     const auto* block = it.as<conditional_block>();
     if (!block) return false;
@@ -67,15 +73,15 @@ bool always_diverts(const item& it) {
 
 bool prints_something(const std::vector<piece>& pieces) {
     return std::any_of(pieces.begin(), pieces.end(), [](const piece& p) {
-        return p.kind != piece_kind::tag && p.kind != piece_kind::divert &&
-               !(p.kind == piece_kind::text && is_blank_text(p.text));
+        return !p.is<tag_piece>() && !p.is<divert_piece>() && !is_blank_piece(p);
     });
 }
 
 bool ends_in_divert(const std::vector<piece>& pieces) {
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (it->kind == piece_kind::tag || (it->kind == piece_kind::text && is_blank_text(it->text))) continue;
-        return it->kind == piece_kind::divert && !it->details().divert.ends_with_tunnel;
+        if (it->is<tag_piece>() || is_blank_piece(*it)) continue;
+        const auto* divert = it->as<divert_piece>();
+        return divert && !divert->chain.ends_with_tunnel;
     }
     return false;
 }

@@ -11,7 +11,9 @@
 
 namespace ink::compiler {
 
-bool is_blank_text(const std::string& text);
+bool is_blank_text(std::string_view text);
+// A text piece of nothing but spaces and tabs (or nothing at all).
+bool is_blank_piece(const syntax::piece& p);
 // Nothing but tags and blank text.
 bool only_tags(const std::vector<syntax::piece>& pieces);
 bool only_text(const std::vector<syntax::piece>& pieces);
@@ -32,7 +34,7 @@ bool has_own_content(const syntax::flow& knot);
 const syntax::flow* first_knot(const syntax::story& story);
 
 // Runs of spaces and tabs print as one space.
-std::string tidy(const std::string& text);
+std::string tidy(std::string_view text);
 // The same into `out`, replacing what it held: a buffer kept across calls
 // spares an allocation per text.
 void tidy_into(std::string_view text, std::string& out);

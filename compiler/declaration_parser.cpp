@@ -19,11 +19,11 @@ bool story_parser::parse_declaration(const source_line& line) {
         parse_include(line, trim(s.substr(keyword)));
         return true;
     }
-    line_parser p(_sources, s, line.where);
+    line_parser p(_sources, _story.store, s, line.where);
     p.seek(keyword);
     p.skip_space();
     position name_at = p.here();
-    std::string name = p.identifier();
+    std::string name(p.identifier());
     if (name.empty()) {
         _sources.error(name_at, "expected a name after '" + std::string(s.substr(0, keyword)) + "'");
         return true;
@@ -61,7 +61,7 @@ void story_parser::parse_external(line_parser& p, external_declaration external)
     if (p.accept("(")) {
         while (!p.accept(")")) {
             p.skip_space();
-            std::string parameter = p.identifier();
+            std::string parameter(p.identifier());
             if (parameter.empty()) {
                 _sources.error(p.here(), "expected a parameter name or ')'");
                 // Still declared, so that its calls raise no further errors.
@@ -93,7 +93,7 @@ void story_parser::parse_list(const source_line&, line_parser& p, list_declarati
             if (!p.accept("=")) return;
             p.skip_space();
             bool negative = p.accept("-");
-            std::string digits = p.identifier();
+            std::string digits(p.identifier());
             if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) {
                 _sources.error(p.here(), "a list item's value must be a whole number");
                 return;
@@ -151,7 +151,7 @@ std::vector<parameter> story_parser::parameters(line_parser& p, bool allow_refer
 }
 
 void story_parser::parse_knot_header(const source_line& line) {
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     while (p.peek() == '=') p.seek(p.offset() + 1);
     p.skip_space();
     auto knot = std::make_unique<flow>();
@@ -175,7 +175,7 @@ void story_parser::parse_knot_header(const source_line& line) {
 }
 
 void story_parser::parse_stitch_header(const source_line& line) {
-    line_parser p(_sources, line.text, line.where);
+    line_parser p(_sources, _story.store, line.text, line.where);
     p.seek(1);
     p.skip_space();
     auto stitch = std::make_unique<flow>();

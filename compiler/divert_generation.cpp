@@ -69,7 +69,7 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     at(step.where);
     if (step.path == "DONE" || step.path == "END") {
         if (tunnel) {
-            _sources.error(step.where, "'" + step.path + "' cannot be called as a tunnel");
+            _sources.error(step.where, "'" + std::string(step.path) + "' cannot be called as a tunnel");
         } else if (step.path == "DONE") {
             implied_done();
         } else {
@@ -153,14 +153,14 @@ void code_generator::emit_enter(const target_info& target, Command command) {
 // can reach directly: not a knot (entering one must be unconditional for its
 // tags), and nothing that needs the way through a knot's start.
 const target_info* code_generator::plain_jump(const std::vector<piece>& pieces) const {
-    const piece* only = nullptr;
+    const divert_piece* only = nullptr;
     for (const piece& p : pieces) {
-        if (p.kind == piece_kind::text && is_blank_text(p.text)) continue;
-        if (only || p.kind != piece_kind::divert) return nullptr;
-        only = &p;
+        if (is_blank_piece(p)) continue;
+        if (only || !p.is<divert_piece>()) return nullptr;
+        only = p.as<divert_piece>();
     }
     if (!only || _scope.function) return nullptr;
-    const divert_chain& chain = only->details().divert;
+    const divert_chain& chain = only->chain;
     if (chain.tunnel_return || chain.ends_with_tunnel || chain.steps.size() != 1) return nullptr;
     const divert_step& step = chain.steps.front();
     if (!step.arguments.empty() || step.path == "DONE" || step.path == "END") return nullptr;
@@ -176,10 +176,10 @@ const target_info* code_generator::plain_jump(const std::vector<piece>& pieces) 
 }
 
 void code_generator::emit_arguments(const std::vector<expression_ptr>& arguments,
-                                    const std::vector<parameter>* parameters, const std::string& callee,
+                                    const std::vector<parameter>* parameters, std::string_view callee,
                                     position where) {
     if (parameters && arguments.size() != parameters->size()) {
-        _sources.error(where, "'" + callee + "' takes " + std::to_string(parameters->size()) + " argument" +
+        _sources.error(where, "'" + std::string(callee) + "' takes " + std::to_string(parameters->size()) + " argument" +
                                   (parameters->size() == 1 ? "" : "s") + ", not " + std::to_string(arguments.size()));
         return;
     }
@@ -200,7 +200,7 @@ bool code_generator::emit_argument(const expression& argument, const parameter* 
         return true;
     }
     const auto* variable = argument.as<name_reference>();
-    if (!variable || !_symbols.is_variable(variable->name, _scope)) {
+    if (!variable || !_symbols.is_variable(std::string(variable->name), _scope)) {
         _sources.error(argument.where, "the argument for 'ref " + parameter->name + "' must be a variable");
         return false;
     }

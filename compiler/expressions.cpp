@@ -75,7 +75,7 @@ value_kind code_generator::emit_list_literal(const list_literal& list, position 
         if (find_item(item.name, item.where, word, true)) {
             words.push_back(word);
         } else if (!_sources.error_limit_reached()) {
-            _sources.error(item.where, "'" + item.name + "' is not a list item");
+            _sources.error(item.where, "'" + std::string(item.name) + "' is not a list item");
         }
     }
     emit(Command::LIST, static_cast<std::uint32_t>(list_instance(words)));
@@ -88,9 +88,9 @@ value_kind code_generator::emit_read_count(const target_info& target) {
     return value_kind::integer;
 }
 
-value_kind code_generator::emit_divert_value(const std::string& path, position where) {
+value_kind code_generator::emit_divert_value(std::string_view path, position where) {
     // `-> f` of a function: a value to call it through (`v(arguments)`).
-    if (const flow* function = _symbols.find_function(path)) {
+    if (const flow* function = _symbols.find_function(std::string(path))) {
         emit(Command::DIVERT_VAL, label_for(function));
         return value_kind::divert;
     }
@@ -101,7 +101,7 @@ value_kind code_generator::emit_divert_value(const std::string& path, position w
     return value_kind::divert;
 }
 
-value_kind code_generator::emit_name(const std::string& name, position where) {
+value_kind code_generator::emit_name(std::string_view name, position where) {
     const bool plain = name.find('.') == std::string::npos;
     if (plain && is_temp(name)) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
@@ -110,12 +110,12 @@ value_kind code_generator::emit_name(const std::string& name, position where) {
     }
     if (plain && is_global(name)) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
-        return _symbols.global_kind(name);
+        return _symbols.global_kind(std::string(name));
     }
-    if (const variable_declaration* constant = plain ? _symbols.find_constant(name) : nullptr) {
+    if (const variable_declaration* constant = plain ? _symbols.find_constant(std::string(name)) : nullptr) {
         if (!constant->value) return value_kind::unknown;  // its line did not parse
         if (_constant_depth > 16) {
-            _sources.error(where, "the constant '" + name + "' is defined in terms of itself");
+            _sources.error(where, "the constant '" + std::string(name) + "' is defined in terms of itself");
             return value_kind::unknown;
         }
         ++_constant_depth;
@@ -129,9 +129,9 @@ value_kind code_generator::emit_name(const std::string& name, position where) {
         return value_kind::list;
     }
     if (const target_info* t = resolve_target(name, where, false)) return emit_read_count(*t);
-    std::string message = "'" + name + "' is not a variable, constant, list item or knot";
-    if (_symbols.find_function(name) || _symbols.find_external(name)) {
-        message = "'" + name + "' is a function: call it as '" + name + "()'";
+    std::string message = "'" + std::string(name) + "' is not a variable, constant, list item or knot";
+    if (_symbols.find_function(std::string(name)) || _symbols.find_external(std::string(name))) {
+        message = "'" + std::string(name) + "' is a function: call it as '" + std::string(name) + "()'";
     } else {
         message += suggestion_for(name);
     }
@@ -141,22 +141,22 @@ value_kind code_generator::emit_name(const std::string& name, position where) {
 
 void code_generator::check_argument_count(const call_expression& c, position where, std::size_t expected) {
     if (c.arguments.size() == expected) return;
-    _sources.error(where, "'" + c.name + "' takes " + std::to_string(expected) + " argument" +
+    _sources.error(where, "'" + std::string(c.name) + "' takes " + std::to_string(expected) + " argument" +
                               (expected == 1 ? "" : "s") + ", not " + std::to_string(c.arguments.size()));
 }
 
 value_kind code_generator::emit_call(const call_expression& e, position where) {
     value_kind builtin_kind = value_kind::unknown;
     if (emit_builtin(e, where, builtin_kind)) return builtin_kind;
-    if (const external_declaration* external = _symbols.find_external(e.name)) {
+    if (const external_declaration* external = _symbols.find_external(std::string(e.name))) {
         return emit_external_call(e, where, *external);
     }
-    const flow* function = _symbols.find_function(e.name);
+    const flow* function = _symbols.find_function(std::string(e.name));
     if (!function && is_variable_path(e.name)) return emit_call_through_variable(e);
     if (!function) {
-        std::string message = "there is no function named '" + e.name + "'";
-        if (_symbols.find_target(e.name)) {
-            message = "'" + e.name + "' is a knot, not a function: divert to it with '-> " + e.name + "'";
+        std::string message = "there is no function named '" + std::string(e.name) + "'";
+        if (_symbols.find_target(std::string(e.name))) {
+            message = "'" + std::string(e.name) + "' is a knot, not a function: divert to it with '-> " + std::string(e.name) + "'";
         } else {
             std::string suggestion = nearest_name(e.name, _symbols.function_names());
             if (!suggestion.empty()) message += ": did you mean '" + suggestion + "'?";
@@ -195,7 +195,7 @@ value_kind code_generator::emit_external_call(const call_expression& e, position
     // Unbound, the external call leaves the arguments for the ink function
     // of the same name; with none, target 0 makes the runtime fail loudly.
     const std::uint8_t fallback = bits(CommandFlag::FALLBACK_FUNCTION);
-    if (const flow* function = _symbols.find_function(e.name)) {
+    if (const flow* function = _symbols.find_function(std::string(e.name))) {
         emit(Command::FUNCTION, label_for(function), fallback);
     } else {
         emit(Command::FUNCTION, 0u, fallback);

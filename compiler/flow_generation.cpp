@@ -114,7 +114,7 @@ bool is_constant_value(const expression& e, const symbols& table) {
                           [](const list_literal&) { return true; },
                           [](const string_literal& n) { return !n.has_logic; },
                           [&](const name_reference& n) {
-                              return table.find_constant(n.name) || table.is_item_name(n.name) ||
+                              return table.find_constant(std::string(n.name)) || table.is_item_name(std::string(n.name)) ||
                                      n.name.find('.') != std::string::npos;
                           },
                           // `not`, `!` and `-` over constants (parentheses leave no node of
@@ -128,12 +128,12 @@ bool is_constant_value(const expression& e, const symbols& table) {
 
 }  // namespace
 
-void code_generator::emit_constant_value(const expression& e, const std::string& variable) {
+void code_generator::emit_constant_value(const expression& e, std::string_view variable) {
     if (is_constant_value(e, _symbols)) {
         emit_expression(e);
         return;
     }
-    _sources.error(e.where, "the initial value of '" + variable +
+    _sources.error(e.where, "the initial value of '" + std::string(variable) +
                                 "' must be a constant (a number, a plain string, true/false, a divert target, a list "
                                 "value or a CONST): it is set before the story starts");
 }
@@ -160,7 +160,7 @@ void code_generator::emit_global_declarations() {
 
 void code_generator::emit_list_initial_values() {
     for (const list_declaration& list : _story.lists) {
-        if (!_symbols.is_defined_list(list.name)) continue;
+        if (!_symbols.is_defined_list(std::string(list.name))) continue;
         std::vector<flag_word> words;
         for (const list_item_declaration& item : list.items) {
             if (item.initially_set) words.push_back(_w.flag(list.name, item.name));

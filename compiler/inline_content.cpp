@@ -15,13 +15,11 @@ void code_generator::emit_pieces(const std::vector<piece>& pieces) {
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const piece& p = pieces[k];
         // Nothing after a divert that does not come back runs.
-        if (k > 0 && p.kind == piece_kind::text && is_blank_text(p.text) && pieces[k - 1].kind == piece_kind::divert &&
-            !pieces[k - 1].details().divert.ends_with_tunnel) {
-            continue;
-        }
-        if (p.kind == piece_kind::text) {
+        const auto* before = k > 0 ? pieces[k - 1].as<divert_piece>() : nullptr;
+        if (before && !before->chain.ends_with_tunnel && is_blank_piece(p)) continue;
+        if (const auto* t = p.as<text_piece>()) {
             std::string& text = _text_buffer;
-            tidy_into(p.text, text);
+            tidy_into(t->text, text);
             if (!text.empty()) emit(Command::STR, _w.add_string(text));
         } else {
             emit_piece(p);
@@ -35,61 +33,53 @@ void code_generator::emit_text_value(const std::vector<piece>& pieces) {
     --_text_value_depth;
 }
 
-void code_generator::emit_tag(const piece& p) {
-    const std::vector<piece>& content = p.details().tag_content;
-    if (only_text(content)) {
-        emit(Command::TAG, _w.add_string(joined_text(content)));
+void code_generator::emit_tag(const tag_piece& tag) {
+    if (only_text(tag.content)) {
+        emit(Command::TAG, _w.add_string(joined_text(tag.content)));
     } else {
         emit(Command::START_TAG);
-        emit_text_value(content);
+        emit_text_value(tag.content);
         emit(Command::END_TAG);
     }
 }
 
 void code_generator::emit_piece(const piece& p) {
     at(p.where);
-    switch (p.kind) {
-        case piece_kind::text:
-            if (!p.text.empty()) emit(Command::STR, _w.add_string(p.text));
-            break;
-        case piece_kind::glue:
-            emit(Command::GLUE);
-            break;
-        case piece_kind::value:
-            emit(Command::START_EVAL);
-            emit_expression(*p.value);
-            emit(Command::OUTPUT);
-            emit(Command::END_EVAL);
-            break;
-        case piece_kind::conditional:
-            emit_inline_conditional(p);
-            break;
-        case piece_kind::alternative:
-            emit_alternative(p.details().alternative, p.details().branches.size(),
-                             [&](std::size_t k) { emit_pieces(p.details().branches[k]); });
-            break;
-        case piece_kind::divert:
-            emit_divert(p.details().divert, p.where);
-            break;
-        case piece_kind::thread:
-            if (_text_value_depth > 0) {
-                _sources.error(p.where, "a thread cannot start inside a string, a tag or a choice's text");
-            } else if (!p.details().divert.steps.empty()) {
-                emit_thread(p.details().divert.steps.front(), p.where);
-            }
-            break;
-        case piece_kind::tag:
-            emit_tag(p);
-            break;
-    }
+    std::visit(overloaded{
+                   [&](const text_piece& t) {
+                       if (!t.text.empty()) emit(Command::STR, _w.add_string(t.text));
+                   },
+                   [&](const glue_piece&) { emit(Command::GLUE); },
+                   [&](const value_piece& v) {
+                       emit(Command::START_EVAL);
+                       emit_expression(*v.value);
+                       emit(Command::OUTPUT);
+                       emit(Command::END_EVAL);
+                   },
+                   [&](const std::unique_ptr<conditional_piece>& c) { emit_inline_conditional(*c); },
+                   [&](const std::unique_ptr<alternative_piece>& a) {
+                       emit_alternative(a->kind, a->elements.size(),
+                                        [&](std::size_t k) { emit_pieces(a->elements[k]); });
+                   },
+                   [&](const std::unique_ptr<divert_piece>& d) { emit_divert(d->chain, p.where); },
+                   [&](const std::unique_ptr<thread_piece>& t) {
+                       if (_text_value_depth > 0) {
+                           _sources.error(p.where, "a thread cannot start inside a string, a tag or a choice's text");
+                       } else if (!t->target.empty()) {
+                           emit_thread(t->target.front(), p.where);
+                       }
+                   },
+                   [&](const std::unique_ptr<tag_piece>& t) { emit_tag(*t); },
+               },
+               p.node);
 }
 
-void code_generator::emit_inline_conditional(const piece& p) {
-    const bool no_else = p.details().branches.size() < 2 || !prints_something(p.details().branches[1]);
-    if (const target_info* target = no_else ? plain_jump(p.details().branches[0]) : nullptr) {
+void code_generator::emit_inline_conditional(const conditional_piece& c) {
+    const bool no_else = c.branches.size() < 2 || !prints_something(c.branches[1]);
+    if (const target_info* target = no_else ? plain_jump(c.branches[0]) : nullptr) {
         // `{ cond: -> label }` within the knot: one conditional jump.
         emit(Command::START_EVAL);
-        emit_expression(*p.value);
+        emit_expression(*c.condition);
         emit(Command::END_EVAL);
         emit(Command::DIVERT, label_for(target->node), divert_if_true);
         return;
@@ -97,13 +87,13 @@ void code_generator::emit_inline_conditional(const piece& p) {
     label yes = _w.make_label();
     label end = _w.make_label();
     emit(Command::START_EVAL);
-    emit_expression(*p.value);
+    emit_expression(*c.condition);
     emit(Command::END_EVAL);
     emit(Command::DIVERT, yes, divert_if_true);
-    if (p.details().branches.size() > 1) emit_pieces(p.details().branches[1]);
+    if (c.branches.size() > 1) emit_pieces(c.branches[1]);
     emit(Command::DIVERT, end);
     place(yes);
-    emit_pieces(p.details().branches[0]);
+    emit_pieces(c.branches[0]);
     emit(Command::DIVERT, end);
     place(end);
 }

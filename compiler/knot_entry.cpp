@@ -98,7 +98,7 @@ void code_generator::emit_forward(label here, std::string_view flag, std::string
 // would, counting the knot and stitch when they are entered from outside.
 // Leaves the target and the current knot and stitch for that code; returns
 // false when the story has no such targets and the plain divert will do.
-bool code_generator::prepare_variable_entry(const std::string& variable) {
+bool code_generator::prepare_variable_entry(std::string_view variable) {
     if (!_symbols.uses_dispatch()) return false;
     if (!_uses_variable_entry) {
         _uses_variable_entry = true;

@@ -19,42 +19,41 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-expression_ptr placeholder(position where) {
-    return make_expression(where, integer_literal{});
-}
-
 void trim_pieces(std::vector<piece>& pieces) {
-    if (!pieces.empty() && pieces.front().kind == piece_kind::text) {
-        std::string& t = pieces.front().text;
+    if (pieces.empty()) return;
+    if (auto* front = pieces.front().as<text_piece>()) {
+        std::string_view& t = front->text;
         std::size_t first = t.find_first_not_of(" \t");
-        t.erase(0, first == std::string::npos ? t.size() : first);
+        t.remove_prefix(first == std::string_view::npos ? t.size() : first);
         if (t.empty()) pieces.erase(pieces.begin());
     }
-    if (!pieces.empty() && pieces.back().kind == piece_kind::text) {
-        std::string& t = pieces.back().text;
-        std::size_t last = t.find_last_not_of(" \t");
-        t.erase(last == std::string::npos ? 0 : last + 1);
-        if (t.empty()) pieces.pop_back();
-    }
+    drop_line_end_space(pieces);
 }
 
 }  // namespace
 
 void drop_line_end_space(std::vector<piece>& pieces) {
-    if (pieces.empty() || pieces.back().kind != piece_kind::text) return;
-    std::string& t = pieces.back().text;
+    auto* back = pieces.empty() ? nullptr : pieces.back().as<text_piece>();
+    if (!back) return;
+    std::string_view& t = back->text;
     std::size_t last = t.find_last_not_of(" \t");
-    t.erase(last == std::string::npos ? 0 : last + 1);
+    t = t.substr(0, last == std::string_view::npos ? 0 : last + 1);
     if (t.empty()) pieces.pop_back();
 }
 
-expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
-    if (right) return make_expression(where, binary_expression{op, std::move(left), std::move(right)});
-    return make_expression(where, unary_expression{op, std::move(left)});
+expression_ptr line_parser::placeholder(position where) {
+    return make_expression(_store, where, integer_literal{});
 }
 
-line_parser::line_parser(source_set& sources, std::string_view text, position start)
+expression_ptr line_parser::make_operator(operator_kind op, position where, expression_ptr left,
+                                          expression_ptr right) {
+    if (right) return make_expression(_store, where, binary_expression{op, std::move(left), std::move(right)});
+    return make_expression(_store, where, unary_expression{op, std::move(left)});
+}
+
+line_parser::line_parser(source_set& sources, node_store& store, std::string_view text, position start)
     : _sources(sources),
+      _store(store),
       _text(text),
       _start(start) {
 }
@@ -79,20 +78,21 @@ void line_parser::skip_space() {
     while (_at < _text.size() && is_space(_text[_at])) ++_at;
 }
 
-std::string line_parser::identifier() {
+std::string_view line_parser::identifier() {
     std::size_t from = _at;
     while (_at < _text.size() && is_identifier_byte(_text[_at])) ++_at;
-    return std::string(_text.substr(from, _at - from));
+    return _text.substr(from, _at - from);
 }
 
-std::string line_parser::dotted_name() {
-    std::string name = identifier();
-    while (!name.empty() && peek() == '.' && is_identifier_byte(peek(1))) {
+// The words and their dots are the line's bytes as written: one view.
+std::string_view line_parser::dotted_name() {
+    std::size_t from = _at;
+    if (identifier().empty()) return {};
+    while (peek() == '.' && is_identifier_byte(peek(1))) {
         ++_at;
-        name += '.';
-        name += identifier();
+        identifier();
     }
-    return name;
+    return _text.substr(from, _at - from);
 }
 
 std::size_t line_parser::matching_brace(std::size_t open) const {
@@ -173,6 +173,50 @@ struct piece_buffer_lease {
 
 }  // namespace
 
+namespace {
+
+// The text piece being read: a run of the line as written, viewed in place,
+// until an escape (or a byte skipped after an error) makes it differ from
+// the line; from then on a copy, which the node store keeps.
+class text_run {
+public:
+    bool empty() const { return _changed ? _copy.empty() : _from == _to; }
+    // Bytes [from, to) of the line.
+    void add(std::string_view line, std::size_t from, std::size_t to) {
+        if (!_changed && _from == _to) _from = _to = from;
+        if (!_changed && _to == from) {
+            _to = to;
+            return;
+        }
+        change(line);
+        _copy.append(line, from, to - from);
+    }
+    void add_escaped(std::string_view line, char c) {
+        change(line);
+        _copy += c;
+    }
+    std::string_view take(std::string_view line, node_store& store) {
+        std::string_view text = _changed ? store.keep(_copy) : line.substr(_from, _to - _from);
+        _changed = false;
+        _copy.clear();
+        _from = _to = 0;
+        return text;
+    }
+
+private:
+    void change(std::string_view line) {
+        if (_changed) return;
+        _copy.assign(line, _from, _to - _from);
+        _changed = true;
+    }
+
+    std::size_t _from = 0, _to = 0;  // the run as written, while unchanged
+    bool _changed = false;
+    std::string _copy;
+};
+
+}  // namespace
+
 std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) {
     if (_depth > max_depth) {
         error(_at, "this is nested too deeply");
@@ -181,65 +225,29 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     }
     piece_buffer_lease lease;
     std::vector<piece>& out = *lease.buffer;
-    std::string text;
+    text_run text;
     std::size_t text_start = _at;
     auto flush = [&] {
-        if (!text.empty()) {
-            piece p;
-            p.kind = piece_kind::text;
-            p.where = position_at(text_start);
-            // A copy of exactly the text's size: the story keeps it, while
-            // the buffer is reused for the next piece.
-            p.text = std::string_view(text);
-            out.push_back(std::move(p));
-        }
-        text.clear();
+        if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _store)}});
     };
     while (!at_end()) {
         char c = peek();
         if (stops.find(c) != std::string_view::npos) break;
         if (text.empty()) text_start = _at;
         if (c == '\\') {
-            if (_at + 1 < _text.size()) text += _text[_at + 1];
+            if (_at + 1 < _text.size()) text.add_escaped(_text, _text[_at + 1]);
             _at += 2;
-        } else if (c == '<' && peek(1) == '>') {
-            flush();
-            piece p;
-            p.kind = piece_kind::glue;
-            p.where = here();
-            out.push_back(std::move(p));
-            _at += 2;
-        } else if (c == '-' && peek(1) == '>') {
-            flush();
-            piece p;
-            p.kind = piece_kind::divert;
-            p.where = here();
-            p.details().divert = divert();
-            out.push_back(std::move(p));
-        } else if (c == '<' && peek(1) == '-' && _in_logic) {
-            flush();
-            out.push_back(thread());
-        } else if (c == '{') {
-            flush();
-            std::size_t close = matching_brace(_at);
-            if (close == std::string_view::npos) {
-                error(_at, "this '{' is never closed on its line");
-                _at = _text.size();
-                break;
-            }
-            out.push_back(inline_logic(_at, close));
-            _at = close + 1;
         } else if (c == '}') {
             error(_at, "unexpected '}' without a matching '{'");
             ++_at;
-        } else if (c == '#' && allow_tags) {
+        } else if (starts_piece(allow_tags)) {
             flush();
-            out.push_back(tag(stops));
+            if (!read_piece(out, stops)) break;
         } else {
             // Plain text runs up to the next byte that may mean something.
             std::size_t end = _at + 1;
             while (end < _text.size() && !is_special(_text[end], stops)) ++end;
-            text.append(_text, _at, end - _at);
+            text.add(_text, _at, end);
             _at = end;
         }
     }
@@ -247,37 +255,80 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     return std::vector<piece>(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
+bool line_parser::starts_piece(bool allow_tags) const {
+    switch (peek()) {
+        case '<':
+            return peek(1) == '>' || (peek(1) == '-' && _in_logic);
+        case '-':
+            return peek(1) == '>';
+        case '{':
+            return true;
+        case '#':
+            return allow_tags;
+        default:
+            return false;
+    }
+}
+
+// Glue, a divert, a thread, inline logic or a tag, at the cursor; false when
+// the rest of the text cannot be read.
+bool line_parser::read_piece(std::vector<piece>& out, std::string_view stops) {
+    const position where = here();
+    switch (peek()) {
+        case '<':
+            if (peek(1) == '-') {
+                out.push_back(thread());
+            } else {
+                out.push_back(piece{where, glue_piece{}});
+                _at += 2;
+            }
+            return true;
+        case '-':
+            out.push_back(make_piece(where, divert_piece{divert()}));
+            return true;
+        case '{': {
+            std::size_t close = matching_brace(_at);
+            if (close == std::string_view::npos) {
+                error(_at, "this '{' is never closed on its line");
+                _at = _text.size();
+                return false;
+            }
+            out.push_back(inline_logic(_at, close));
+            _at = close + 1;
+            return true;
+        }
+        default:
+            out.push_back(tag(stops));
+            return true;
+    }
+}
+
 piece line_parser::tag(std::string_view stops) {
-    piece p;
-    p.kind = piece_kind::tag;
-    p.where = here();
+    const position where = here();
     ++_at;  // '#'
     std::string tag_stops(stops);
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    p.details().tag_content = std::move(content);
-    return p;
+    return make_piece(where, tag_piece{std::move(content)});
 }
 
 // `<- name(arguments)` inside a branch or an element.
 piece line_parser::thread() {
-    piece p;
-    p.kind = piece_kind::thread;
-    p.where = here();
-    p.details();  // a thread piece always has its details, a step or none
-    _at += 2;     // "<-"
+    const position where = here();
+    thread_piece thread;
+    _at += 2;  // "<-"
     skip_space();
     if (!is_identifier_byte(peek())) {
         error(_at, "expected a knot or stitch to run as a thread after '<-'");
-        return p;
+    } else {
+        thread.target.push_back(divert_step());
     }
-    p.details().divert.steps.push_back(divert_step());
-    return p;
+    return make_piece(where, std::move(thread));
 }
 
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
-    line_parser sub(_sources, _text.substr(from, to - from), position_at(from));
+    line_parser sub(_sources, _store, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
     sub._depth = _depth + 1;
     sub._chain_depth = _chain_depth;
@@ -303,8 +354,8 @@ std::vector<std::vector<piece>> line_parser::split_elements(std::size_t from, st
         if (sub.failed()) _failed = true;
         // `{ cond: -> there }`: the space before a divert that opens a branch
         // is layout, not text to print.
-        if (element.size() > 1 && element[0].kind == piece_kind::text &&
-            element[0].text.find_first_not_of(" \t") == std::string::npos && element[1].kind == piece_kind::divert) {
+        const auto* lead = element.size() > 1 ? element[0].as<text_piece>() : nullptr;
+        if (lead && lead->text.find_first_not_of(" \t") == std::string_view::npos && element[1].is<divert_piece>()) {
             element.erase(element.begin());
         }
         elements.push_back(std::move(element));
@@ -315,61 +366,42 @@ std::vector<std::vector<piece>> line_parser::split_elements(std::size_t from, st
 }
 
 piece line_parser::inline_logic(std::size_t open, std::size_t close) {
-    piece p;
-    p.where = position_at(open);
+    const position where = position_at(open);
     std::size_t first = open + 1;
     while (first < close && is_space(_text[first])) ++first;
-    if (first == close) {
-        p.kind = piece_kind::text;  // `{}` prints nothing
-        return p;
-    }
+    if (first == close) return piece{where, text_piece{}};  // `{}` prints nothing
     char c = _text[first];
     if (c == '&' || c == '!' || c == '~') {
-        p.kind = piece_kind::alternative;
-        p.details().alternative = c == '&'   ? alternative_kind::cycle
-                                  : c == '!' ? alternative_kind::once
-                                             : alternative_kind::shuffle;
-        p.details().branches = split_elements(first + 1, close);
-        return p;
+        const alternative_kind kind = c == '&'   ? alternative_kind::cycle
+                                      : c == '!' ? alternative_kind::once
+                                                 : alternative_kind::shuffle;
+        return make_piece(where, alternative_piece{kind, split_elements(first + 1, close)});
     }
     std::size_t colon = find_top_level(':', first, close);
     if (colon != std::string_view::npos) {
         if (std::optional<alternative_kind> kind = alternative_keyword(_text.substr(first, colon - first))) {
-            p.kind = piece_kind::alternative;
-            p.details().alternative = *kind;
-            p.details().branches = split_elements(colon + 1, close);
-            return p;
+            return make_piece(where, alternative_piece{*kind, split_elements(colon + 1, close)});
         }
         line_parser condition = nested(first, colon, quietness::quiet);
         expression_ptr e = condition.whole_expression();
         if (!condition.failed()) {
-            p.kind = piece_kind::conditional;
-            p.value = std::move(e);
-            p.details().branches = split_elements(colon + 1, close);
-            if (p.details().branches.size() > 2)
+            conditional_piece conditional{std::move(e), split_elements(colon + 1, close)};
+            if (conditional.branches.size() > 2)
                 error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
-            return p;
+            return make_piece(where, std::move(conditional));
         }
     }
     // A bar at the top level makes a sequence, before any reading as an
     // expression: `{a||b}` has an empty element between `a` and `b`.
     if (find_top_level('|', first, close) != std::string_view::npos) {
-        p.kind = piece_kind::alternative;
-        p.details().alternative = alternative_kind::sequence;
-        p.details().branches = split_elements(first, close);
-        return p;
+        return make_piece(where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
     }
     line_parser whole = nested(first, close, quietness::quiet);
     expression_ptr e = whole.whole_expression();
-    if (!whole.failed()) {
-        p.kind = piece_kind::value;
-        p.value = std::move(e);
-        return p;
-    }
+    if (!whole.failed()) return piece{where, value_piece{std::move(e)}};
     // Report the expression's own error.
     line_parser loud = nested(first, close, quietness::as_this);
-    p.kind = piece_kind::value;
-    p.value = loud.whole_expression();
+    piece p{where, value_piece{loud.whole_expression()}};
     _failed = _failed || loud.failed();
     return p;
 }
@@ -587,18 +619,18 @@ expression_ptr line_parser::primary() {
         _at += 2;
         skip_space();
         position target_where = here();
-        std::string path = dotted_name();
+        std::string_view path = dotted_name();
         if (path.empty()) error(_at, "expected a knot, stitch or label name after '->'");
-        return make_expression(target_where, divert_target_literal{std::move(path)});
+        return make_expression(_store, target_where, divert_target_literal{path});
     }
     if (is_identifier_byte(c)) {
-        std::string name = dotted_name();
-        if (name == "true" || name == "false") return make_expression(where, boolean_literal{name == "true"});
+        std::string_view name = dotted_name();
+        if (name == "true" || name == "false") return make_expression(_store, where, boolean_literal{name == "true"});
         std::size_t after = _at;
         skip_space();
-        if (peek() == '(') return make_expression(where, call_expression{std::move(name), arguments()});
+        if (peek() == '(') return make_expression(_store, where, call_expression{name, arguments()});
         _at = after;
-        return make_expression(where, name_reference{std::move(name)});
+        return make_expression(_store, where, name_reference{name});
     }
     if (at_end()) {
         error(_at, "expected a value at the end of this expression");
@@ -628,13 +660,13 @@ expression_ptr line_parser::number() {
         while (peek() >= '0' && peek() <= '9') ++_at;
     }
     std::string digits(_text.substr(from, _at - from));
-    if (is_float) return make_expression(where, float_literal{std::strtof(digits.c_str(), nullptr)});
+    if (is_float) return make_expression(_store, where, float_literal{std::strtof(digits.c_str(), nullptr)});
     errno = 0;
     long long value = std::strtoll(digits.c_str(), nullptr, 10);
     if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
         error(from, "the number " + digits + " is too large (integers are 32-bit)");
     }
-    return make_expression(where, integer_literal{static_cast<std::int32_t>(value)});
+    return make_expression(_store, where, integer_literal{static_cast<std::int32_t>(value)});
 }
 
 expression_ptr line_parser::string_literal() {
@@ -662,10 +694,10 @@ expression_ptr line_parser::string_literal() {
     }
     syntax::string_literal literal{sub_pieces(open + 1, close)};
     for (const piece& p : literal.text) {
-        if (p.kind != piece_kind::text) literal.has_logic = true;
+        if (!p.is<text_piece>()) literal.has_logic = true;
     }
     _at = close + 1;
-    return make_expression(where, std::move(literal));
+    return make_expression(_store, where, std::move(literal));
 }
 
 expression_ptr line_parser::parenthesised() {
@@ -674,7 +706,7 @@ expression_ptr line_parser::parenthesised() {
     skip_space();
     if (peek() == ')') {
         ++_at;
-        return make_expression(where, list_literal{});
+        return make_expression(_store, where, list_literal{});
     }
     expression_ptr first = expression();
     skip_space();
@@ -686,12 +718,12 @@ expression_ptr line_parser::parenthesised() {
                 error(_at, "a list literal holds only list item names");
                 return;
             }
-            list.items.push_back({std::move(named->name), item->where});
+            list.items.push_back({named->name, item->where});
         };
         add_item(std::move(first));
         while (accept(",")) add_item(expression());
         if (!accept(")")) error(_at, "expected ')' to close this list");
-        return make_expression(where, std::move(list));
+        return make_expression(_store, where, std::move(list));
     }
     if (!accept(")")) error(_at, "expected ')'");
     return first;

@@ -21,7 +21,9 @@ struct binary_operator;
 
 class line_parser {
 public:
-    line_parser(source_set& sources, std::string_view text, syntax::position start);
+    // `text` must outlive the tree made from it (piece texts and names are
+    // views into it); `store` keeps the nodes and changed texts.
+    line_parser(source_set& sources, syntax::node_store& store, std::string_view text, syntax::position start);
 
     // Content pieces up to the end of the text or a character of `stops` at
     // the top level (not inside braces). `allow_tags`: `#` starts a tag.
@@ -39,8 +41,8 @@ public:
     bool at_end() const { return _at >= _text.size(); }
     char peek(std::size_t ahead = 0) const { return _at + ahead < _text.size() ? _text[_at + ahead] : '\0'; }
     void skip_space();
-    std::string identifier();   // one word, or empty
-    std::string dotted_name();  // words joined by dots, or empty
+    std::string_view identifier();   // one word, or empty
+    std::string_view dotted_name();  // words joined by dots, or empty
     syntax::position position_at(std::size_t offset) const;
     syntax::position here() const { return position_at(_at); }
     std::string_view rest() const { return _text.substr(std::min(_at, _text.size())); }
@@ -69,6 +71,8 @@ private:
     // tries whether the text reads, and leaves reporting to a later attempt.
     enum class quietness { quiet, as_this };
     line_parser nested(std::size_t from, std::size_t to, quietness quiet) const;
+    bool starts_piece(bool allow_tags) const;
+    bool read_piece(std::vector<syntax::piece>& out, std::string_view stops);
     syntax::piece inline_logic(std::size_t open, std::size_t close);
     std::vector<syntax::piece> sub_pieces(std::size_t from, std::size_t to, std::string_view stops = {});
     std::vector<std::vector<syntax::piece>> split_elements(std::size_t from, std::size_t to);
@@ -86,8 +90,13 @@ private:
     syntax::expression_ptr parenthesised();
     std::vector<syntax::expression_ptr> arguments();
     void error(std::size_t offset, std::string message);
+    syntax::expression_ptr placeholder(syntax::position where);
+    // A binary expression node, or a unary one when `right` is null.
+    syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
+                                         syntax::expression_ptr right = nullptr);
 
     source_set& _sources;
+    syntax::node_store& _store;
     std::string_view _text;
     syntax::position _start;
     std::size_t _at = 0;
@@ -101,9 +110,5 @@ private:
 // Spaces at a line's real end never show: they go from its last text piece,
 // which goes too when nothing else is left of it.
 void drop_line_end_space(std::vector<syntax::piece>& pieces);
-
-// Builds a binary or unary expression node.
-syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
-                                     syntax::expression_ptr right = nullptr);
 
 }  // namespace ink::compiler

@@ -67,7 +67,7 @@ void reference_check::walk_item(const item& it) {
         walk_pieces(text->pieces);
     } else if (const auto* logic = it.as<logic_statement>()) {
         if (logic->kind == logic_kind::temp_declaration) {
-            _temps.push_back({{_symbols.temp_owner(logic->target, _scope), logic->target}, logic->target_where});
+            _temps.push_back({{_symbols.temp_owner(std::string(logic->target), _scope), logic->target}, logic->target_where});
         }
         if (logic->value) walk_expression(*logic->value);
     } else if (const auto* c = it.as<choice>()) {
@@ -95,11 +95,25 @@ void reference_check::walk_choice(const choice& choice) {
 
 void reference_check::walk_pieces(const std::vector<piece>& pieces) {
     for (const piece& p : pieces) {
-        if (p.value) walk_expression(*p.value);
-        if (!p.detail) continue;
-        for (const std::vector<piece>& branch : p.detail->branches) walk_pieces(branch);
-        walk_pieces(p.detail->tag_content);
-        for (const divert_step& step : p.detail->divert.steps) walk_divert(step);
+        std::visit(overloaded{
+                       [&](const value_piece& v) { walk_expression(*v.value); },
+                       [&](const std::unique_ptr<conditional_piece>& c) {
+                           walk_expression(*c->condition);
+                           for (const std::vector<piece>& branch : c->branches) walk_pieces(branch);
+                       },
+                       [&](const std::unique_ptr<alternative_piece>& a) {
+                           for (const std::vector<piece>& element : a->elements) walk_pieces(element);
+                       },
+                       [&](const std::unique_ptr<divert_piece>& d) {
+                           for (const divert_step& step : d->chain.steps) walk_divert(step);
+                       },
+                       [&](const std::unique_ptr<thread_piece>& t) {
+                           for (const divert_step& step : t->target) walk_divert(step);
+                       },
+                       [&](const std::unique_ptr<tag_piece>& t) { walk_pieces(t->content); },
+                       [](const auto&) {},  // text and glue name nothing
+                   },
+                   p.node);
     }
 }
 
@@ -114,7 +128,7 @@ void reference_check::walk_expression(const expression& e) {
                    [&](const name_reference& n) { walk_name(n.name, e.where); },
                    [&](const divert_target_literal& n) { refer_to(n.path, e.where); },
                    [&](const call_expression& n) {
-                       use(_symbols.find_function(n.name));
+                       use(_symbols.find_function(std::string(n.name)));
                        for (const expression_ptr& argument : n.arguments) walk_expression(*argument);
                    },
                    [&](const string_literal& n) { walk_pieces(n.text); },
@@ -131,28 +145,28 @@ void reference_check::walk_expression(const expression& e) {
 // The same order of meanings as code generation gives a name: a temporary,
 // a global, a constant, a list item, then a knot, stitch or label whose
 // visit count is read.
-void reference_check::walk_name(const std::string& name, position where) {
+void reference_check::walk_name(std::string_view name, position where) {
     if (read_if_variable(name)) return;
     const bool plain = name.find('.') == std::string::npos;
-    if (plain && _symbols.find_constant(name)) return;  // its value is walked where it is declared
-    if (_symbols.find_item(name, where, false)) return;
+    if (plain && _symbols.find_constant(std::string(name))) return;  // its value is walked where it is declared
+    if (_symbols.find_item(std::string(name), where, false)) return;
     refer_to(name, where);
 }
 
 // Records the read when `name` is a variable seen from the current scope.
-bool reference_check::read_if_variable(const std::string& name) {
+bool reference_check::read_if_variable(std::string_view name) {
     if (name.find('.') != std::string::npos) return false;
-    if (const flow* owner = _symbols.temp_owner(name, _scope)) {
+    if (const flow* owner = _symbols.temp_owner(std::string(name), _scope)) {
         _read_temps.emplace(owner, name);
         return true;
     }
-    if (!_symbols.is_global(name)) return false;
+    if (!_symbols.is_global(std::string(name))) return false;
     _read_globals.insert(name);
     return true;
 }
 
-void reference_check::refer_to(const std::string& path, position where) {
-    const target_info* target = _symbols.resolve_target(path, _scope, where, false);
+void reference_check::refer_to(std::string_view path, position where) {
+    const target_info* target = _symbols.resolve_target(std::string(path), _scope, where, false);
     if (!target) return;
     use(target->knot);
     if (target->owner && target->owner->kind == flow_kind::stitch) use(target->owner);

@@ -68,10 +68,10 @@ private:
     void walk_pieces(const std::vector<syntax::piece>& pieces);
     void walk_divert(const syntax::divert_step& step);
     void walk_expression(const syntax::expression& e);
-    void walk_name(const std::string& name, syntax::position where);
+    void walk_name(std::string_view name, syntax::position where);
 
-    bool read_if_variable(const std::string& name);
-    void refer_to(const std::string& path, syntax::position where);
+    bool read_if_variable(std::string_view name);
+    void refer_to(std::string_view path, syntax::position where);
     void use(const syntax::flow* flow);
 
     void find_unused_flows();

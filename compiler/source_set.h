@@ -7,6 +7,7 @@
 // point an author learns nothing new from a flood of follow-on errors.
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -49,7 +50,9 @@ public:
 private:
     void report(diagnostic::severity level, syntax::position where, std::string message);
 
-    std::vector<source_file> _files;
+    // A deque: adding a file never moves the others, whose texts the syntax
+    // tree points into (a short text lives inside its string).
+    std::deque<source_file> _files;
     std::vector<diagnostic> _diagnostics;
     int _errors = 0;
 };

@@ -9,7 +9,7 @@ namespace ink::compiler {
 using namespace syntax;
 using story_format::name_hash;
 
-void code_generator::emit_assignment(const std::string& name, position where, value_kind kind) {
+void code_generator::emit_assignment(std::string_view name, position where, value_kind kind) {
     // A redefining assignment keeps the type of an emptied list; the runtime
     // also needs it to write through a reference parameter.
     const std::uint8_t redefine = bits(CommandFlag::ASSIGNMENT_IS_REDEFINE);
@@ -27,12 +27,12 @@ void code_generator::emit_assignment(const std::string& name, position where, va
         emit(Command::SET_VARIABLE, name_hash(name), list_flag);
         return;
     }
-    if (_symbols.find_constant(name)) {
-        _sources.error(where, "'" + name + "' is a constant and cannot be assigned");
+    if (_symbols.find_constant(std::string(name))) {
+        _sources.error(where, "'" + std::string(name) + "' is a constant and cannot be assigned");
         return;
     }
     _sources.error(
-        where, "assignment to '" + name + "', which is not declared (use 'VAR' or '~ temp')" + suggestion_for(name));
+        where, "assignment to '" + std::string(name) + "', which is not declared (use 'VAR' or '~ temp')" + suggestion_for(name));
 }
 
 // A logic line that calls a function may print: that text is a line of its
@@ -41,8 +41,8 @@ void code_generator::emit_assignment(const std::string& name, position where, va
 bool code_generator::may_print(const expression& e) const {
     if (const auto* call = e.as<call_expression>()) {
         // A list's name called makes an item; any other variable called holds a function.
-        const bool through_variable = is_variable_path(call->name) && !_symbols.is_list(call->name);
-        if (_symbols.find_function(call->name) || _symbols.find_external(call->name) || through_variable) return true;
+        const bool through_variable = is_variable_path(call->name) && !_symbols.is_list(std::string(call->name));
+        if (_symbols.find_function(std::string(call->name)) || _symbols.find_external(std::string(call->name)) || through_variable) return true;
         for (const expression_ptr& argument : call->arguments) {
             if (may_print(*argument)) return true;
         }
@@ -63,7 +63,7 @@ void code_generator::emit_statement(const logic_statement& logic, position where
         case logic_kind::temp_declaration:
             emit(Command::START_EVAL);
             emit_expression(*logic.value);
-            if (_symbols.find_constant(logic.target) || is_global(logic.target)) {
+            if (_symbols.find_constant(std::string(logic.target)) || is_global(logic.target)) {
                 _sources.warning(logic.target_where,
                                  "the temporary '" + logic.target + "' hides the global of that name");
             }

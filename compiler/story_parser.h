@@ -124,7 +124,6 @@ private:
     story& _story;
     flow* _current = nullptr;  // null: the root
     flow* _current_knot = nullptr;
-    std::deque<std::string> _texts;  // comment-free copies the lines point into
     std::vector<int> _open_files;    // include chain, for cycles
     std::set<std::filesystem::path> _read_paths;
     std::filesystem::path _main_folder;

@@ -64,15 +64,18 @@ std::size_t count_words(const std::vector<piece>& pieces, branches how) {
     std::size_t total = 0;
     word_counter stretch;
     for (const piece& p : pieces) {
-        if (p.kind == piece_kind::text) {
-            stretch.add(p.text);
+        if (const auto* text = p.as<text_piece>()) {
+            stretch.add(text->text);
             continue;
         }
-        if (p.kind == piece_kind::glue) continue;
+        if (p.is<glue_piece>()) continue;
         total += stretch.take();
-        if (p.kind != piece_kind::conditional && p.kind != piece_kind::alternative) continue;
+        const std::vector<std::vector<piece>>* branched = nullptr;
+        if (const auto* c = p.as<conditional_piece>()) branched = &c->branches;
+        if (const auto* a = p.as<alternative_piece>()) branched = &a->elements;
+        if (!branched) continue;
         std::size_t of_branches = 0;
-        for (const std::vector<piece>& branch : p.details().branches) {
+        for (const std::vector<piece>& branch : *branched) {
             const std::size_t words = count_words(branch, how);
             of_branches = how == branches::all ? of_branches + words : std::max(of_branches, words);
         }

@@ -97,7 +97,7 @@ void symbols::declare_variables() {
         }
         const auto* named = v.value ? v.value->as<name_reference>() : nullptr;
         _global_kinds[v.name] =
-            v.value ? initial_kind(*v.value, named && _items.count(named->name) != 0) : value_kind::unknown;
+            v.value ? initial_kind(*v.value, named && _items.count(std::string(named->name)) != 0) : value_kind::unknown;
     }
     for (const external_declaration& e : _story.externals) _externals[e.name] = &e;
 }

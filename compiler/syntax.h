@@ -14,12 +14,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "compiler/node_store.h"
 
 namespace ink::compiler::syntax {
 
@@ -31,7 +34,13 @@ struct position {
 
 struct piece;
 struct expression;
-using expression_ptr = std::unique_ptr<expression>;
+
+// Expression nodes live in the story's node store: letting go of one runs
+// its destructor, and the store frees the bytes.
+struct expression_deleter {
+    void operator()(expression* node) const noexcept;
+};
+using expression_ptr = std::unique_ptr<expression, expression_deleter>;
 
 // The operators of expressions; `||` and `or`, `mod` and `%`, `?` and `has`
 // are each one operator.
@@ -81,17 +90,17 @@ struct string_literal {
 
 // `-> path`.
 struct divert_target_literal {
-    std::string path;
+    std::string_view path;
 };
 
 // A (possibly dotted) name: variable, constant, list item, read count.
 struct name_reference {
-    std::string name;
+    std::string_view name;
 };
 
 // `name(arguments)`.
 struct call_expression {
-    std::string name;
+    std::string_view name;
     std::vector<expression_ptr> arguments;
 };
 
@@ -109,7 +118,7 @@ struct binary_expression {
 };
 
 struct list_literal_item {
-    std::string name;
+    std::string_view name;
     position where;
 };
 
@@ -133,6 +142,10 @@ struct expression {
     }
 };
 
+inline void expression_deleter::operator()(expression* node) const noexcept {
+    node->~expression();
+}
+
 // For std::visit over a node: one lambda per kind.
 template <class... F>
 struct overloaded : F... {
@@ -144,7 +157,7 @@ overloaded(F...) -> overloaded<F...>;
 // One step of a divert chain: `-> name(arguments)`.
 struct divert_step {
     position where;
-    std::string path;  // "DONE", "END", a knot/stitch/label path or a variable
+    std::string_view path;  // "DONE", "END", a knot/stitch/label path or a variable
     std::vector<expression_ptr> arguments;
 };
 
@@ -157,39 +170,99 @@ struct divert_chain {
 
 enum class alternative_kind { sequence, cycle, once, shuffle, shuffle_once, shuffle_stopping };
 
-// A thread piece (`<- name` inside inline logic) keeps its one step as the
-// only step of `divert`.
-enum class piece_kind { text, glue, value, conditional, alternative, divert, thread, tag };
-
-// What pieces other than text and values carry: kept apart so that the
-// many plain text pieces of a large story stay small.
-struct piece_detail {
-    std::vector<std::vector<piece>> branches;  // conditional: true, false; alternative: elements
-    std::vector<piece> tag_content;            // tag: its text and any inline logic
-    alternative_kind alternative = alternative_kind::sequence;
-    divert_chain divert;
+// One struct per kind of piece, each with only its own fields. Text, glue
+// and printed values, by far the most common, are held in place; the larger
+// and rarer kinds through a pointer, so that a piece stays small.
+struct text_piece {
+    std::string_view text;  // escapes already resolved; see story for who owns it
 };
+
+struct glue_piece {};
+
+// `{value}`.
+struct value_piece {
+    expression_ptr value;
+};
+
+// `{condition: yes|no}`: one or two branches.
+struct conditional_piece {
+    expression_ptr condition;
+    std::vector<std::vector<piece>> branches;  // true, then false if written
+};
+
+// `{a|b}`, `{&a|b}`, `{stopping: a|b}`, ...
+struct alternative_piece {
+    alternative_kind kind = alternative_kind::sequence;
+    std::vector<std::vector<piece>> elements;
+};
+
+struct divert_piece {
+    divert_chain chain;
+};
+
+// `<- name(arguments)` inside inline logic; no target when it did not parse.
+struct thread_piece {
+    std::vector<divert_step> target;  // empty or one step
+};
+
+// `# text`: its text and any inline logic.
+struct tag_piece {
+    std::vector<piece> content;
+};
+
+using piece_node = std::variant<text_piece, glue_piece, value_piece, std::unique_ptr<conditional_piece>,
+                                std::unique_ptr<alternative_piece>, std::unique_ptr<divert_piece>,
+                                std::unique_ptr<thread_piece>, std::unique_ptr<tag_piece>>;
 
 struct piece {
-    piece_kind kind = piece_kind::text;
     position where;
-    std::string text;
-    expression_ptr value;  // value; condition of a conditional
-    std::unique_ptr<piece_detail> detail;
+    piece_node node;
 
-    piece_detail& details() {
-        if (!detail) detail = std::make_unique<piece_detail>();
-        return *detail;
+    template <class T>
+    static constexpr bool held_in_place =
+        std::is_same_v<T, text_piece> || std::is_same_v<T, glue_piece> || std::is_same_v<T, value_piece>;
+
+    // The piece as kind T (any of the structs above), or null when it is
+    // another kind.
+    template <class T>
+    const T* as() const {
+        if constexpr (held_in_place<T>) {
+            return std::get_if<T>(&node);
+        } else {
+            const auto* boxed = std::get_if<std::unique_ptr<T>>(&node);
+            return boxed ? boxed->get() : nullptr;
+        }
     }
-    // Only for conditionals, alternatives, diverts, threads and tags.
-    const piece_detail& details() const { return *detail; }
+    template <class T>
+    T* as() {
+        return const_cast<T*>(std::as_const(*this).as<T>());
+    }
+    template <class T>
+    bool is() const {
+        if constexpr (held_in_place<T>) {
+            return std::holds_alternative<T>(node);
+        } else {
+            return std::holds_alternative<std::unique_ptr<T>>(node);
+        }
+    }
 };
+
+// A piece of kind Node at `where`, boxed when Node is one of the boxed kinds.
+template <class Node>
+piece make_piece(position where, Node node) {
+    if constexpr (piece::held_in_place<Node>) {
+        return piece{where, piece_node(std::move(node))};
+    } else {
+        return piece{where, piece_node(std::make_unique<Node>(std::move(node)))};
+    }
+}
 
 // After `piece` is complete: an expression node may hold pieces (a string
 // literal), and making one needs the whole node type.
 template <class Node>
-expression_ptr make_expression(position where, Node node) {
-    return std::make_unique<expression>(expression{where, expression_node(std::move(node))});
+expression_ptr make_expression(node_store& store, position where, Node node) {
+    void* place = store.allocate(sizeof(expression), alignof(expression));
+    return expression_ptr(new (place) expression{where, expression_node(std::move(node))});
 }
 
 struct item;
@@ -336,7 +409,14 @@ struct external_declaration {
     bool parameters_parsed = true;  // false: the line had an error, calls are not checked
 };
 
+// Who owns the tree's texts: every name, path and piece text is a view.
+// Most point into the source text as written, which the compilation's
+// source set keeps (or the caller, for a source compiled from memory) for as
+// long as the tree lives; texts the parser changed (escapes resolved, a
+// file with its comments blanked out) live in the story's node store, as do
+// the expression nodes.
 struct story {
+    node_store store;  // first: destroyed after every node that uses it
     flow root;
     std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
     std::vector<variable_declaration> variables;

@@ -168,8 +168,8 @@ void code_generator::emit_choice_point(const weave_node& node, section_frame& fr
         }
     }
     emit(Command::END_EVAL);
-    for (const piece& tag : c.start_tags) emit_tag(tag);
-    for (const piece& tag : c.menu_tags) emit_tag(tag);
+    for (const piece& tag : c.start_tags) emit_tag(*tag.as<tag_piece>());
+    for (const piece& tag : c.menu_tags) emit_tag(*tag.as<tag_piece>());
     if (!c.sticky) flags |= bits(CommandFlag::CHOICE_IS_ONCE_ONLY);
     if (c.fallback) flags |= bits(CommandFlag::CHOICE_IS_INVISIBLE_DEFAULT);
     emit(Command::CHOICE, label_for(&it), flags);
@@ -226,7 +226,7 @@ void code_generator::emit_choice_target(const weave_node& node, const loose_end&
             place(back);
         }
     }
-    for (const piece& tag : c.start_tags) emit_tag(tag);
+    for (const piece& tag : c.start_tags) emit_tag(*tag.as<tag_piece>());
     emit_pieces(c.output);
     bool printed = has_content(c.start) || has_content(c.output);
     if (!ends_in_divert(c.output) && printed) emit(Command::NEWLINE);

@@ -19,7 +19,7 @@ std::string grouped(const syntax::expression& e) {
     using namespace syntax;
     return std::visit(overloaded{
                           [](const integer_literal& n) { return std::to_string(n.value); },
-                          [](const name_reference& n) { return n.name; },
+                          [](const name_reference& n) { return std::string(n.name); },
                           [](const boolean_literal& n) { return std::string(n.value ? "true" : "false"); },
                           [](const unary_expression& n) {
                               return "(" + std::string(operator_name(n.op)) + " " + grouped(*n.operand) + ")";
@@ -29,7 +29,7 @@ std::string grouped(const syntax::expression& e) {
                                      grouped(*n.right) + ")";
                           },
                           [](const call_expression& n) {
-                              std::string text = n.name + "(";
+                              std::string text = std::string(n.name) + "(";
                               for (std::size_t k = 0; k < n.arguments.size(); ++k) {
                                   text += (k ? ", " : "") + grouped(*n.arguments[k]);
                               }
@@ -98,7 +98,8 @@ class expression_grouping : public testing::TestWithParam<grouping> {};
 TEST_P(expression_grouping, matches_the_precedence_table) {
     source_set sources;
     add_main_file(sources, GetParam().source);
-    line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
+    syntax::node_store store;
+    line_parser parser(sources, store, GetParam().source, syntax::position{0, 1, 1});
     syntax::expression_ptr e = parser.whole_expression();
     ASSERT_FALSE(parser.failed()) << GetParam().source;
     EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
@@ -133,21 +134,13 @@ const brace_reading brace_readings[] = {
 };
 
 std::string reading(const syntax::piece& p) {
-    using syntax::alternative_kind;
-    switch (p.kind) {
-        case syntax::piece_kind::value:
-            return "value";
-        case syntax::piece_kind::conditional:
-            return "conditional";
-        case syntax::piece_kind::alternative: {
-            static const char* const kinds[] = {"sequence", "cycle",        "once",
-                                                "shuffle",  "shuffle_once", "shuffle_stopping"};
-            return std::string("alternative/") + kinds[static_cast<int>(p.details().alternative)] + "/" +
-                   std::to_string(p.details().branches.size());
-        }
-        default:
-            return "other";
+    static const char* const kinds[] = {"sequence", "cycle", "once", "shuffle", "shuffle_once", "shuffle_stopping"};
+    if (p.is<syntax::value_piece>()) return "value";
+    if (p.is<syntax::conditional_piece>()) return "conditional";
+    if (const auto* a = p.as<syntax::alternative_piece>()) {
+        return std::string("alternative/") + kinds[static_cast<int>(a->kind)] + "/" + std::to_string(a->elements.size());
     }
+    return "other";
 }
 
 class brace_group : public testing::TestWithParam<brace_reading> {};
@@ -155,7 +148,8 @@ class brace_group : public testing::TestWithParam<brace_reading> {};
 TEST_P(brace_group, reads_as_its_form) {
     source_set sources;
     add_main_file(sources, GetParam().source);
-    line_parser parser(sources, GetParam().source, syntax::position{0, 1, 1});
+    syntax::node_store store;
+    line_parser parser(sources, store, GetParam().source, syntax::position{0, 1, 1});
     std::vector<syntax::piece> pieces = parser.pieces();
     ASSERT_EQ(pieces.size(), 1u) << GetParam().source;
     EXPECT_EQ(reading(pieces.front()), GetParam().expected) << GetParam().source;
