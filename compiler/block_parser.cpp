@@ -119,7 +119,7 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
     if (kind) {
         alternative_block alternatives{*kind, {}};
         split_branches(body, branch_reading::alternative, alternatives.branches);
-        out.push_back({where, std::move(alternatives)});
+        out.push_back({where, make_boxed<alternative_block>(_story.store, std::move(alternatives))});
         return end;
     }
     conditional_block block;
@@ -140,7 +140,7 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
     } else if (!parse_condition_block(header, body, block)) {
         return end;
     }
-    out.push_back({where, std::move(block)});
+    out.push_back({where, make_boxed<conditional_block>(_story.store, std::move(block))});
     return end;
 }
 

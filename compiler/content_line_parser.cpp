@@ -7,7 +7,7 @@ namespace ink::compiler::parsing {
 std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out) {
     const source_line line = trimmed_left(lines[i]);
     line_parser p(_sources, _story.store, line.text, line.where);
-    auto data = std::make_unique<choice>();
+    auto data = make_boxed<choice>(_story.store);
     if (!parse_choice_head(line, p, *data)) return i + 1;
     auto finish = [&](line_parser& text) {
         parse_choice_text(text, *data);
@@ -163,7 +163,7 @@ void story_parser::sort_choice_pieces(choice& data) {
 
 std::optional<source_line> story_parser::parse_gather(const source_line& line, item_list& out) {
     line_parser p(_sources, _story.store, line.text, line.where);
-    auto g = std::make_unique<gather>();
+    auto g = make_boxed<gather>(_story.store);
     g->depth = 0;
     while (p.peek() == '-' && p.peek(1) != '>') {
         ++g->depth;
@@ -231,7 +231,7 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
     p.seek(1);
     p.skip_space();
     const position where = p.here();
-    auto statement = std::make_unique<logic_statement>();
+    auto statement = make_boxed<logic_statement>(_story.store);
     logic_statement& logic = *statement;
     if (p.accept_word("temp")) {
         logic.kind = logic_kind::temp_declaration;
@@ -278,7 +278,7 @@ void story_parser::parse_thread(const source_line& line, item_list& out) {
         _sources.error(p.here(), "expected a knot or stitch to run as a thread after '<-'");
         return;
     }
-    auto thread = std::make_unique<thread_start>(thread_start{p.divert_step()});
+    auto thread = make_boxed<thread_start>(_story.store, p.divert_step());
     p.skip_space();
     if (!p.at_end()) _sources.error(p.here(), "unexpected text after the thread");
     out.push_back({line.where, std::move(thread)});

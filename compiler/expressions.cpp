@@ -14,7 +14,7 @@ using story_format::name_hash;
 
 value_kind code_generator::emit_expression(const expression& e) {
     const position where = e.where;
-    return std::visit(overloaded{
+    return visit_node(overloaded{
                           [&](const integer_literal& n) {
                               _w.emit_int(n.value);
                               return value_kind::integer;
@@ -39,7 +39,7 @@ value_kind code_generator::emit_expression(const expression& e) {
 }
 
 value_kind code_generator::emit_string(const string_literal& s) {
-    if (!s.has_logic) {
+    if (!s.has_logic()) {
         emit(Command::STR, _w.add_string(joined_text(s.text)));
     } else {
         emit(Command::START_STR);

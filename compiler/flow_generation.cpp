@@ -106,13 +106,13 @@ namespace {
 // A global's initial value is set before the story starts, so it must be
 // known without running anything.
 bool is_constant_value(const expression& e, const symbols& table) {
-    return std::visit(overloaded{
+    return visit_node(overloaded{
                           [](const integer_literal&) { return true; },
                           [](const float_literal&) { return true; },
                           [](const boolean_literal&) { return true; },
                           [](const divert_target_literal&) { return true; },
                           [](const list_literal&) { return true; },
-                          [](const string_literal& n) { return !n.has_logic; },
+                          [](const string_literal& n) { return !n.has_logic(); },
                           [&](const name_reference& n) {
                               return table.find_constant(std::string(n.name)) || table.is_item_name(std::string(n.name)) ||
                                      n.name.find('.') != std::string::npos;

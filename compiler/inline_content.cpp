@@ -45,7 +45,7 @@ void code_generator::emit_tag(const tag_piece& tag) {
 
 void code_generator::emit_piece(const piece& p) {
     at(p.where);
-    std::visit(overloaded{
+    visit_node(overloaded{
                    [&](const text_piece& t) {
                        if (!t.text.empty()) emit(Command::STR, _w.add_string(t.text));
                    },
@@ -56,20 +56,19 @@ void code_generator::emit_piece(const piece& p) {
                        emit(Command::OUTPUT);
                        emit(Command::END_EVAL);
                    },
-                   [&](const std::unique_ptr<conditional_piece>& c) { emit_inline_conditional(*c); },
-                   [&](const std::unique_ptr<alternative_piece>& a) {
-                       emit_alternative(a->kind, a->elements.size(),
-                                        [&](std::size_t k) { emit_pieces(a->elements[k]); });
+                   [&](const conditional_piece& c) { emit_inline_conditional(c); },
+                   [&](const alternative_piece& a) {
+                       emit_alternative(a.kind, a.elements.size(), [&](std::size_t k) { emit_pieces(a.elements[k]); });
                    },
-                   [&](const std::unique_ptr<divert_piece>& d) { emit_divert(d->chain, p.where); },
-                   [&](const std::unique_ptr<thread_piece>& t) {
+                   [&](const divert_piece& d) { emit_divert(d.chain, p.where); },
+                   [&](const thread_piece& t) {
                        if (_text_value_depth > 0) {
                            _sources.error(p.where, "a thread cannot start inside a string, a tag or a choice's text");
-                       } else if (!t->target.empty()) {
-                           emit_thread(t->target.front(), p.where);
+                       } else if (!t.target.empty()) {
+                           emit_thread(t.target.front(), p.where);
                        }
                    },
-                   [&](const std::unique_ptr<tag_piece>& t) { emit_tag(*t); },
+                   [&](const tag_piece& t) { emit_tag(t); },
                },
                p.node);
 }

@@ -284,7 +284,7 @@ bool line_parser::read_piece(std::vector<piece>& out, std::string_view stops) {
             }
             return true;
         case '-':
-            out.push_back(make_piece(where, divert_piece{divert()}));
+            out.push_back(make_piece(_store, where, divert_piece{divert()}));
             return true;
         case '{': {
             std::size_t close = matching_brace(_at);
@@ -310,7 +310,7 @@ piece line_parser::tag(std::string_view stops) {
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    return make_piece(where, tag_piece{std::move(content)});
+    return make_piece(_store, where, tag_piece{std::move(content)});
 }
 
 // `<- name(arguments)` inside a branch or an element.
@@ -324,7 +324,7 @@ piece line_parser::thread() {
     } else {
         thread.target.push_back(divert_step());
     }
-    return make_piece(where, std::move(thread));
+    return make_piece(_store, where, std::move(thread));
 }
 
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
@@ -375,12 +375,12 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
         const alternative_kind kind = c == '&'   ? alternative_kind::cycle
                                       : c == '!' ? alternative_kind::once
                                                  : alternative_kind::shuffle;
-        return make_piece(where, alternative_piece{kind, split_elements(first + 1, close)});
+        return make_piece(_store, where, alternative_piece{kind, split_elements(first + 1, close)});
     }
     std::size_t colon = find_top_level(':', first, close);
     if (colon != std::string_view::npos) {
         if (std::optional<alternative_kind> kind = alternative_keyword(_text.substr(first, colon - first))) {
-            return make_piece(where, alternative_piece{*kind, split_elements(colon + 1, close)});
+            return make_piece(_store, where, alternative_piece{*kind, split_elements(colon + 1, close)});
         }
         line_parser condition = nested(first, colon, quietness::quiet);
         expression_ptr e = condition.whole_expression();
@@ -388,13 +388,13 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
             conditional_piece conditional{std::move(e), split_elements(colon + 1, close)};
             if (conditional.branches.size() > 2)
                 error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
-            return make_piece(where, std::move(conditional));
+            return make_piece(_store, where, std::move(conditional));
         }
     }
     // A bar at the top level makes a sequence, before any reading as an
     // expression: `{a||b}` has an empty element between `a` and `b`.
     if (find_top_level('|', first, close) != std::string_view::npos) {
-        return make_piece(where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
+        return make_piece(_store, where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
     }
     line_parser whole = nested(first, close, quietness::quiet);
     expression_ptr e = whole.whole_expression();
@@ -693,9 +693,6 @@ expression_ptr line_parser::string_literal() {
         return placeholder(where);
     }
     syntax::string_literal literal{sub_pieces(open + 1, close)};
-    for (const piece& p : literal.text) {
-        if (!p.is<text_piece>()) literal.has_logic = true;
-    }
     _at = close + 1;
     return make_expression(_store, where, std::move(literal));
 }

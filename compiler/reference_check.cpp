@@ -95,22 +95,22 @@ void reference_check::walk_choice(const choice& choice) {
 
 void reference_check::walk_pieces(const std::vector<piece>& pieces) {
     for (const piece& p : pieces) {
-        std::visit(overloaded{
+        visit_node(overloaded{
                        [&](const value_piece& v) { walk_expression(*v.value); },
-                       [&](const std::unique_ptr<conditional_piece>& c) {
-                           walk_expression(*c->condition);
-                           for (const std::vector<piece>& branch : c->branches) walk_pieces(branch);
+                       [&](const conditional_piece& c) {
+                           walk_expression(*c.condition);
+                           for (const std::vector<piece>& branch : c.branches) walk_pieces(branch);
                        },
-                       [&](const std::unique_ptr<alternative_piece>& a) {
-                           for (const std::vector<piece>& element : a->elements) walk_pieces(element);
+                       [&](const alternative_piece& a) {
+                           for (const std::vector<piece>& element : a.elements) walk_pieces(element);
                        },
-                       [&](const std::unique_ptr<divert_piece>& d) {
-                           for (const divert_step& step : d->chain.steps) walk_divert(step);
+                       [&](const divert_piece& d) {
+                           for (const divert_step& step : d.chain.steps) walk_divert(step);
                        },
-                       [&](const std::unique_ptr<thread_piece>& t) {
-                           for (const divert_step& step : t->target) walk_divert(step);
+                       [&](const thread_piece& t) {
+                           for (const divert_step& step : t.target) walk_divert(step);
                        },
-                       [&](const std::unique_ptr<tag_piece>& t) { walk_pieces(t->content); },
+                       [&](const tag_piece& t) { walk_pieces(t.content); },
                        [](const auto&) {},  // text and glue name nothing
                    },
                    p.node);
@@ -124,7 +124,7 @@ void reference_check::walk_divert(const divert_step& step) {
 }
 
 void reference_check::walk_expression(const expression& e) {
-    std::visit(overloaded{
+    visit_node(overloaded{
                    [&](const name_reference& n) { walk_name(n.name, e.where); },
                    [&](const divert_target_literal& n) { refer_to(n.path, e.where); },
                    [&](const call_expression& n) {

@@ -35,12 +35,41 @@ struct position {
 struct piece;
 struct expression;
 
-// Expression nodes live in the story's node store: letting go of one runs
-// its destructor, and the store frees the bytes.
-struct expression_deleter {
-    void operator()(expression* node) const noexcept;
+// A node held through a pointer lives in the story's node store: letting go
+// of it runs its destructor, and the store frees the bytes with the story.
+struct in_store {
+    template <class T>
+    void operator()(T* node) const noexcept {
+        node->~T();
+    }
 };
-using expression_ptr = std::unique_ptr<expression, expression_deleter>;
+template <class T>
+using boxed = std::unique_ptr<T, in_store>;
+
+template <class T, class... Fields>
+boxed<T> make_boxed(node_store& store, Fields&&... fields) {
+    void* place = store.allocate(sizeof(T), alignof(T));
+    return boxed<T>(new (place) T{std::forward<Fields>(fields)...});
+}
+
+using expression_ptr = boxed<expression>;
+
+// A node kind as held in a variant (in place or boxed) seen as the kind itself.
+template <class T>
+const T& unboxed(const T& node) {
+    return node;
+}
+template <class T>
+const T& unboxed(const boxed<T>& node) {
+    return *node;
+}
+
+// std::visit over a node variant whose visitor takes each kind as itself,
+// boxed or not.
+template <class Visitor, class Variant>
+decltype(auto) visit_node(Visitor&& visitor, const Variant& node) {
+    return std::visit([&](const auto& held) -> decltype(auto) { return visitor(unboxed(held)); }, node);
+}
 
 // The operators of expressions; `||` and `or`, `mod` and `%`, `?` and `has`
 // are each one operator.
@@ -85,7 +114,8 @@ struct boolean_literal {
 // `"text"`: its pieces, which may hold inline logic.
 struct string_literal {
     std::vector<piece> text;
-    bool has_logic = false;  // some piece is not plain text: built at run time
+    // Some piece is not plain text: the string is built at run time.
+    bool has_logic() const;
 };
 
 // `-> path`.
@@ -127,9 +157,10 @@ struct list_literal {
     std::vector<list_literal_item> items;
 };
 
+// A call, the largest kind, is boxed so that every other node stays small.
 using expression_node =
     std::variant<integer_literal, float_literal, boolean_literal, string_literal, divert_target_literal, name_reference,
-                 call_expression, unary_expression, binary_expression, list_literal>;
+                 boxed<call_expression>, unary_expression, binary_expression, list_literal>;
 
 struct expression {
     position where;
@@ -138,13 +169,14 @@ struct expression {
     // The node as kind T, or null when it is another kind.
     template <class T>
     const T* as() const {
-        return std::get_if<T>(&node);
+        if constexpr (std::is_same_v<T, call_expression>) {
+            const auto* held = std::get_if<boxed<T>>(&node);
+            return held ? held->get() : nullptr;
+        } else {
+            return std::get_if<T>(&node);
+        }
     }
 };
-
-inline void expression_deleter::operator()(expression* node) const noexcept {
-    node->~expression();
-}
 
 // For std::visit over a node: one lambda per kind.
 template <class... F>
@@ -210,9 +242,9 @@ struct tag_piece {
     std::vector<piece> content;
 };
 
-using piece_node = std::variant<text_piece, glue_piece, value_piece, std::unique_ptr<conditional_piece>,
-                                std::unique_ptr<alternative_piece>, std::unique_ptr<divert_piece>,
-                                std::unique_ptr<thread_piece>, std::unique_ptr<tag_piece>>;
+using piece_node = std::variant<text_piece, glue_piece, value_piece, boxed<conditional_piece>,
+                                boxed<alternative_piece>, boxed<divert_piece>,
+                                boxed<thread_piece>, boxed<tag_piece>>;
 
 struct piece {
     position where;
@@ -229,8 +261,8 @@ struct piece {
         if constexpr (held_in_place<T>) {
             return std::get_if<T>(&node);
         } else {
-            const auto* boxed = std::get_if<std::unique_ptr<T>>(&node);
-            return boxed ? boxed->get() : nullptr;
+            const auto* held = std::get_if<boxed<T>>(&node);
+            return held ? held->get() : nullptr;
         }
     }
     template <class T>
@@ -242,18 +274,18 @@ struct piece {
         if constexpr (held_in_place<T>) {
             return std::holds_alternative<T>(node);
         } else {
-            return std::holds_alternative<std::unique_ptr<T>>(node);
+            return std::holds_alternative<boxed<T>>(node);
         }
     }
 };
 
 // A piece of kind Node at `where`, boxed when Node is one of the boxed kinds.
 template <class Node>
-piece make_piece(position where, Node node) {
+piece make_piece(node_store& store, position where, Node node) {
     if constexpr (piece::held_in_place<Node>) {
         return piece{where, piece_node(std::move(node))};
     } else {
-        return piece{where, piece_node(std::make_unique<Node>(std::move(node)))};
+        return piece{where, piece_node(make_boxed<Node>(store, std::move(node)))};
     }
 }
 
@@ -261,8 +293,18 @@ piece make_piece(position where, Node node) {
 // literal), and making one needs the whole node type.
 template <class Node>
 expression_ptr make_expression(node_store& store, position where, Node node) {
-    void* place = store.allocate(sizeof(expression), alignof(expression));
-    return expression_ptr(new (place) expression{where, expression_node(std::move(node))});
+    if constexpr (std::is_same_v<Node, call_expression>) {
+        return make_boxed<expression>(store, where, expression_node(make_boxed<Node>(store, std::move(node))));
+    } else {
+        return make_boxed<expression>(store, where, expression_node(std::move(node)));
+    }
+}
+
+inline bool string_literal::has_logic() const {
+    for (const piece& p : text) {
+        if (!p.is<text_piece>()) return true;
+    }
+    return false;
 }
 
 struct item;
@@ -329,9 +371,9 @@ struct thread_start {
     divert_step target;
 };
 
-using item_node =
-    std::variant<text_line, std::unique_ptr<logic_statement>, std::unique_ptr<struct choice>,
-                 std::unique_ptr<struct gather>, conditional_block, alternative_block, std::unique_ptr<thread_start>>;
+// Lines, by far the most common items, are held in place; the rest boxed.
+using item_node = std::variant<text_line, boxed<logic_statement>, boxed<struct choice>, boxed<struct gather>,
+                               boxed<conditional_block>, boxed<alternative_block>, boxed<thread_start>>;
 
 struct item {
     position where;
@@ -342,12 +384,11 @@ struct item {
     // is another kind.
     template <class T>
     const T* as() const {
-        if constexpr (std::is_same_v<T, text_line> || std::is_same_v<T, conditional_block> ||
-                      std::is_same_v<T, alternative_block>) {
+        if constexpr (std::is_same_v<T, text_line>) {
             return std::get_if<T>(&node);
         } else {
-            const auto* boxed = std::get_if<std::unique_ptr<T>>(&node);
-            return boxed ? boxed->get() : nullptr;
+            const auto* held = std::get_if<boxed<T>>(&node);
+            return held ? held->get() : nullptr;
         }
     }
     template <class T>

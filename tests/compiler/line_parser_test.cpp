@@ -17,7 +17,7 @@ namespace {
 
 std::string grouped(const syntax::expression& e) {
     using namespace syntax;
-    return std::visit(overloaded{
+    return visit_node(overloaded{
                           [](const integer_literal& n) { return std::to_string(n.value); },
                           [](const name_reference& n) { return std::string(n.name); },
                           [](const boolean_literal& n) { return std::string(n.value ? "true" : "false"); },
