@@ -19,7 +19,7 @@ bool story_parser::parse_declaration(const source_line& line) {
         parse_include(line, trim(s.substr(keyword)));
         return true;
     }
-    line_parser p(_sources, _story.store, s, line.where);
+    line_parser p(_sources, _story.texts, s, line.where);
     p.seek(keyword);
     p.skip_space();
     position name_at = p.here();
@@ -151,7 +151,7 @@ std::vector<parameter> story_parser::parameters(line_parser& p, bool allow_refer
 }
 
 void story_parser::parse_knot_header(const source_line& line) {
-    line_parser p(_sources, _story.store, line.text, line.where);
+    line_parser p(_sources, _story.texts, line.text, line.where);
     while (p.peek() == '=') p.seek(p.offset() + 1);
     p.skip_space();
     auto knot = std::make_unique<flow>();
@@ -175,7 +175,7 @@ void story_parser::parse_knot_header(const source_line& line) {
 }
 
 void story_parser::parse_stitch_header(const source_line& line) {
-    line_parser p(_sources, _story.store, line.text, line.where);
+    line_parser p(_sources, _story.texts, line.text, line.where);
     p.seek(1);
     p.skip_space();
     auto stitch = std::make_unique<flow>();

@@ -19,6 +19,10 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+expression_ptr placeholder(position where) {
+    return make_expression(where, integer_literal{});
+}
+
 void trim_pieces(std::vector<piece>& pieces) {
     if (pieces.empty()) return;
     if (auto* front = pieces.front().as<text_piece>()) {
@@ -41,19 +45,14 @@ void drop_line_end_space(std::vector<piece>& pieces) {
     if (t.empty()) pieces.pop_back();
 }
 
-expression_ptr line_parser::placeholder(position where) {
-    return make_expression(_store, where, integer_literal{});
+expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
+    if (right) return make_expression(where, binary_expression{op, std::move(left), std::move(right)});
+    return make_expression(where, unary_expression{op, std::move(left)});
 }
 
-expression_ptr line_parser::make_operator(operator_kind op, position where, expression_ptr left,
-                                          expression_ptr right) {
-    if (right) return make_expression(_store, where, binary_expression{op, std::move(left), std::move(right)});
-    return make_expression(_store, where, unary_expression{op, std::move(left)});
-}
-
-line_parser::line_parser(source_set& sources, node_store& store, std::string_view text, position start)
+line_parser::line_parser(source_set& sources, text_store& texts, std::string_view text, position start)
     : _sources(sources),
-      _store(store),
+      _texts(texts),
       _text(text),
       _start(start) {
 }
@@ -177,7 +176,7 @@ namespace {
 
 // The text piece being read: a run of the line as written, viewed in place,
 // until an escape (or a byte skipped after an error) makes it differ from
-// the line; from then on a copy, which the node store keeps.
+// the line; from then on a copy, which the text store keeps.
 class text_run {
 public:
     bool empty() const { return _changed ? _copy.empty() : _from == _to; }
@@ -195,8 +194,8 @@ public:
         change(line);
         _copy += c;
     }
-    std::string_view take(std::string_view line, node_store& store) {
-        std::string_view text = _changed ? store.keep(_copy) : line.substr(_from, _to - _from);
+    std::string_view take(std::string_view line, text_store& texts) {
+        std::string_view text = _changed ? texts.keep(_copy) : line.substr(_from, _to - _from);
         _changed = false;
         _copy.clear();
         _from = _to = 0;
@@ -228,7 +227,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     text_run text;
     std::size_t text_start = _at;
     auto flush = [&] {
-        if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _store)}});
+        if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _texts)}});
     };
     while (!at_end()) {
         char c = peek();
@@ -284,7 +283,7 @@ bool line_parser::read_piece(std::vector<piece>& out, std::string_view stops) {
             }
             return true;
         case '-':
-            out.push_back(make_piece(_store, where, divert_piece{divert()}));
+            out.push_back(make_piece(where, divert_piece{divert()}));
             return true;
         case '{': {
             std::size_t close = matching_brace(_at);
@@ -310,7 +309,7 @@ piece line_parser::tag(std::string_view stops) {
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    return make_piece(_store, where, tag_piece{std::move(content)});
+    return make_piece(where, tag_piece{std::move(content)});
 }
 
 // `<- name(arguments)` inside a branch or an element.
@@ -324,11 +323,11 @@ piece line_parser::thread() {
     } else {
         thread.target.push_back(divert_step());
     }
-    return make_piece(_store, where, std::move(thread));
+    return make_piece(where, std::move(thread));
 }
 
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
-    line_parser sub(_sources, _store, _text.substr(from, to - from), position_at(from));
+    line_parser sub(_sources, _texts, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
     sub._depth = _depth + 1;
     sub._chain_depth = _chain_depth;
@@ -375,12 +374,12 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
         const alternative_kind kind = c == '&'   ? alternative_kind::cycle
                                       : c == '!' ? alternative_kind::once
                                                  : alternative_kind::shuffle;
-        return make_piece(_store, where, alternative_piece{kind, split_elements(first + 1, close)});
+        return make_piece(where, alternative_piece{kind, split_elements(first + 1, close)});
     }
     std::size_t colon = find_top_level(':', first, close);
     if (colon != std::string_view::npos) {
         if (std::optional<alternative_kind> kind = alternative_keyword(_text.substr(first, colon - first))) {
-            return make_piece(_store, where, alternative_piece{*kind, split_elements(colon + 1, close)});
+            return make_piece(where, alternative_piece{*kind, split_elements(colon + 1, close)});
         }
         line_parser condition = nested(first, colon, quietness::quiet);
         expression_ptr e = condition.whole_expression();
@@ -388,13 +387,13 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
             conditional_piece conditional{std::move(e), split_elements(colon + 1, close)};
             if (conditional.branches.size() > 2)
                 error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
-            return make_piece(_store, where, std::move(conditional));
+            return make_piece(where, std::move(conditional));
         }
     }
     // A bar at the top level makes a sequence, before any reading as an
     // expression: `{a||b}` has an empty element between `a` and `b`.
     if (find_top_level('|', first, close) != std::string_view::npos) {
-        return make_piece(_store, where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
+        return make_piece(where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
     }
     line_parser whole = nested(first, close, quietness::quiet);
     expression_ptr e = whole.whole_expression();
@@ -621,16 +620,16 @@ expression_ptr line_parser::primary() {
         position target_where = here();
         std::string_view path = dotted_name();
         if (path.empty()) error(_at, "expected a knot, stitch or label name after '->'");
-        return make_expression(_store, target_where, divert_target_literal{path});
+        return make_expression(target_where, divert_target_literal{path});
     }
     if (is_identifier_byte(c)) {
         std::string_view name = dotted_name();
-        if (name == "true" || name == "false") return make_expression(_store, where, boolean_literal{name == "true"});
+        if (name == "true" || name == "false") return make_expression(where, boolean_literal{name == "true"});
         std::size_t after = _at;
         skip_space();
-        if (peek() == '(') return make_expression(_store, where, call_expression{name, arguments()});
+        if (peek() == '(') return make_expression(where, call_expression{name, arguments()});
         _at = after;
-        return make_expression(_store, where, name_reference{name});
+        return make_expression(where, name_reference{name});
     }
     if (at_end()) {
         error(_at, "expected a value at the end of this expression");
@@ -660,13 +659,13 @@ expression_ptr line_parser::number() {
         while (peek() >= '0' && peek() <= '9') ++_at;
     }
     std::string digits(_text.substr(from, _at - from));
-    if (is_float) return make_expression(_store, where, float_literal{std::strtof(digits.c_str(), nullptr)});
+    if (is_float) return make_expression(where, float_literal{std::strtof(digits.c_str(), nullptr)});
     errno = 0;
     long long value = std::strtoll(digits.c_str(), nullptr, 10);
     if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
         error(from, "the number " + digits + " is too large (integers are 32-bit)");
     }
-    return make_expression(_store, where, integer_literal{static_cast<std::int32_t>(value)});
+    return make_expression(where, integer_literal{static_cast<std::int32_t>(value)});
 }
 
 expression_ptr line_parser::string_literal() {
@@ -694,7 +693,7 @@ expression_ptr line_parser::string_literal() {
     }
     syntax::string_literal literal{sub_pieces(open + 1, close)};
     _at = close + 1;
-    return make_expression(_store, where, std::move(literal));
+    return make_expression(where, std::move(literal));
 }
 
 expression_ptr line_parser::parenthesised() {
@@ -703,7 +702,7 @@ expression_ptr line_parser::parenthesised() {
     skip_space();
     if (peek() == ')') {
         ++_at;
-        return make_expression(_store, where, list_literal{});
+        return make_expression(where, list_literal{});
     }
     expression_ptr first = expression();
     skip_space();
@@ -720,7 +719,7 @@ expression_ptr line_parser::parenthesised() {
         add_item(std::move(first));
         while (accept(",")) add_item(expression());
         if (!accept(")")) error(_at, "expected ')' to close this list");
-        return make_expression(_store, where, std::move(list));
+        return make_expression(where, std::move(list));
     }
     if (!accept(")")) error(_at, "expected ')'");
     return first;

@@ -22,8 +22,8 @@ struct binary_operator;
 class line_parser {
 public:
     // `text` must outlive the tree made from it (piece texts and names are
-    // views into it); `store` keeps the nodes and changed texts.
-    line_parser(source_set& sources, syntax::node_store& store, std::string_view text, syntax::position start);
+    // views into it); `texts` keeps the texts the parser changes.
+    line_parser(source_set& sources, syntax::text_store& texts, std::string_view text, syntax::position start);
 
     // Content pieces up to the end of the text or a character of `stops` at
     // the top level (not inside braces). `allow_tags`: `#` starts a tag.
@@ -90,13 +90,9 @@ private:
     syntax::expression_ptr parenthesised();
     std::vector<syntax::expression_ptr> arguments();
     void error(std::size_t offset, std::string message);
-    syntax::expression_ptr placeholder(syntax::position where);
-    // A binary expression node, or a unary one when `right` is null.
-    syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
-                                         syntax::expression_ptr right = nullptr);
 
     source_set& _sources;
-    syntax::node_store& _store;
+    syntax::text_store& _texts;
     std::string_view _text;
     syntax::position _start;
     std::size_t _at = 0;
@@ -110,5 +106,9 @@ private:
 // Spaces at a line's real end never show: they go from its last text piece,
 // which goes too when nothing else is left of it.
 void drop_line_end_space(std::vector<syntax::piece>& pieces);
+
+// Builds a binary or unary expression node.
+syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
+                                     syntax::expression_ptr right = nullptr);
 
 }  // namespace ink::compiler

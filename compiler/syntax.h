@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-#include "compiler/node_store.h"
+#include "compiler/text_store.h"
 
 namespace ink::compiler::syntax {
 
@@ -35,21 +34,16 @@ struct position {
 struct piece;
 struct expression;
 
-// A node held through a pointer lives in the story's node store: letting go
-// of it runs its destructor, and the store frees the bytes with the story.
-struct in_store {
-    template <class T>
-    void operator()(T* node) const noexcept {
-        node->~T();
-    }
-};
+// A node kind held through a pointer, so that the variant holding it stays
+// as small as its common kinds. (Nodes come from the heap one by one: a
+// block store that keeps them all until the story goes raised the peak, as
+// code generation lets go of each knot's nodes once it is laid out.)
 template <class T>
-using boxed = std::unique_ptr<T, in_store>;
+using boxed = std::unique_ptr<T>;
 
 template <class T, class... Fields>
-boxed<T> make_boxed(node_store& store, Fields&&... fields) {
-    void* place = store.allocate(sizeof(T), alignof(T));
-    return boxed<T>(new (place) T{std::forward<Fields>(fields)...});
+boxed<T> make_boxed(Fields&&... fields) {
+    return boxed<T>(new T{std::forward<Fields>(fields)...});
 }
 
 using expression_ptr = boxed<expression>;
@@ -281,22 +275,22 @@ struct piece {
 
 // A piece of kind Node at `where`, boxed when Node is one of the boxed kinds.
 template <class Node>
-piece make_piece(node_store& store, position where, Node node) {
+piece make_piece(position where, Node node) {
     if constexpr (piece::held_in_place<Node>) {
         return piece{where, piece_node(std::move(node))};
     } else {
-        return piece{where, piece_node(make_boxed<Node>(store, std::move(node)))};
+        return piece{where, piece_node(make_boxed<Node>(std::move(node)))};
     }
 }
 
 // After `piece` is complete: an expression node may hold pieces (a string
 // literal), and making one needs the whole node type.
 template <class Node>
-expression_ptr make_expression(node_store& store, position where, Node node) {
+expression_ptr make_expression(position where, Node node) {
     if constexpr (std::is_same_v<Node, call_expression>) {
-        return make_boxed<expression>(store, where, expression_node(make_boxed<Node>(store, std::move(node))));
+        return make_boxed<expression>(where, expression_node(make_boxed<Node>(std::move(node))));
     } else {
-        return make_boxed<expression>(store, where, expression_node(std::move(node)));
+        return make_boxed<expression>(where, expression_node(std::move(node)));
     }
 }
 
@@ -450,14 +444,14 @@ struct external_declaration {
     bool parameters_parsed = true;  // false: the line had an error, calls are not checked
 };
 
-// Who owns the tree's texts: every name, path and piece text is a view.
-// Most point into the source text as written, which the compilation's
-// source set keeps (or the caller, for a source compiled from memory) for as
-// long as the tree lives; texts the parser changed (escapes resolved, a
-// file with its comments blanked out) live in the story's node store, as do
-// the expression nodes.
+// Who owns the tree's texts: every piece text, and every name and path in
+// an expression or a divert, is a view. Most point into the source text as
+// written, which the compilation's source set keeps (or the caller, for a
+// source compiled from memory) for as long as the tree lives; texts the
+// parser changed (escapes resolved, a file with its comments blanked out)
+// live in the story's text store.
 struct story {
-    node_store store;  // first: destroyed after every node that uses it
+    text_store texts;  // first: goes after every node that points into it
     flow root;
     std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
     std::vector<variable_declaration> variables;

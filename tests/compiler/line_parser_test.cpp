@@ -98,8 +98,8 @@ class expression_grouping : public testing::TestWithParam<grouping> {};
 TEST_P(expression_grouping, matches_the_precedence_table) {
     source_set sources;
     add_main_file(sources, GetParam().source);
-    syntax::node_store store;
-    line_parser parser(sources, store, GetParam().source, syntax::position{0, 1, 1});
+    syntax::text_store texts;
+    line_parser parser(sources, texts, GetParam().source, syntax::position{0, 1, 1});
     syntax::expression_ptr e = parser.whole_expression();
     ASSERT_FALSE(parser.failed()) << GetParam().source;
     EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
@@ -148,8 +148,8 @@ class brace_group : public testing::TestWithParam<brace_reading> {};
 TEST_P(brace_group, reads_as_its_form) {
     source_set sources;
     add_main_file(sources, GetParam().source);
-    syntax::node_store store;
-    line_parser parser(sources, store, GetParam().source, syntax::position{0, 1, 1});
+    syntax::text_store texts;
+    line_parser parser(sources, texts, GetParam().source, syntax::position{0, 1, 1});
     std::vector<syntax::piece> pieces = parser.pieces();
     ASSERT_EQ(pieces.size(), 1u) << GetParam().source;
     EXPECT_EQ(reading(pieces.front()), GetParam().expected) << GetParam().source;
