@@ -63,9 +63,7 @@ bool line_parser::is_identifier_byte(char c) {
 }
 
 position line_parser::position_at(std::size_t offset) const {
-    position p = _start;
-    p.column += static_cast<int>(std::min(offset, _text.size()));
-    return p;
+    return _start.right_by(std::min(offset, _text.size()));
 }
 
 void line_parser::error(std::size_t offset, std::string message) {

@@ -298,6 +298,11 @@ void story_parser::parse_include(const source_line& line, std::string_view path_
             }
         }
         if (!_read_paths.insert(canonical).second) return;  // read once
+        if (_sources.size() > position::max_files) {
+            _sources.error(line.where, "cannot include '" + std::string(path_text) + "': a story reads at most " +
+                                           std::to_string(position::max_files + 1) + " files");
+            return;
+        }
         std::optional<source_file> file = read_source_file(candidate, std::string(path_text));
         if (!file) break;
         parse_file(_sources.add(std::move(*file)));

@@ -43,8 +43,9 @@ void reference_check::run() {
 
 void reference_check::report() {
     std::stable_sort(_warnings.begin(), _warnings.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first.file, a.first.line, a.first.column) <
-               std::tie(b.first.file, b.first.line, b.first.column);
+        // By value: the fields of a position are bit-fields.
+        return std::make_tuple(a.first.file, a.first.line, a.first.column) <
+               std::make_tuple(b.first.file, b.first.line, b.first.column);
     });
     for (auto& [where, message] : _warnings) _sources.warning(where, std::move(message));
     _warnings.clear();

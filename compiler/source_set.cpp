@@ -53,14 +53,18 @@ void source_set::warning(syntax::position where, std::string message) {
 void source_set::report(diagnostic::severity level, syntax::position where, std::string message) {
     diagnostic d;
     d.level = level;
-    if (where.file >= 0 && where.file < size()) {
+    if (where.file < static_cast<std::uint64_t>(size())) {
         const source_file& f = file(where.file);
         d.file = f.name;
         d.source_line = std::string(f.line(where.line));
     }
     d.line = where.line;
-    d.column = std::max(where.column, 1);
+    d.column = std::max<int>(where.column, 1);
     d.message = std::move(message);
+    if (where.clamped()) {
+        d.message += " (at or past line or column " + std::to_string(syntax::position::max_line_or_column) +
+                     ", the last one positions hold)";
+    }
     _diagnostics.push_back(std::move(d));
 }
 

@@ -43,7 +43,7 @@ struct source_line {
 inline source_line tail(const source_line& line, std::size_t from) {
     from = std::min(from, line.text.size());
     source_line t{line.text.substr(from), line.where};
-    t.where.column += static_cast<int>(from);
+    t.where = t.where.right_by(from);
     return t;
 }
 

@@ -12,6 +12,8 @@
 // diverts. Every node carries the position it came from, for diagnostics
 // and the listing.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,10 +27,36 @@
 
 namespace ink::compiler::syntax {
 
+// Where a node came from. The tree holds one per node, so it is packed into
+// 8 bytes: up to max_files files (the reader refuses more), and lines and
+// columns up to max_line_or_column; a later line or column is held as that
+// number, and a diagnostic there says that it lies at or past it.
 struct position {
-    int file = 0;    // index into the compilation's file list
-    int line = 0;    // 1-based
-    int column = 0;  // 1-based, in bytes
+    static constexpr int max_files = (1 << 16) - 1;
+    static constexpr int max_line_or_column = (1 << 24) - 1;
+
+    constexpr position() = default;
+    constexpr position(int file_index, int line_number, int column_number)
+        : file(static_cast<std::uint64_t>(std::clamp(file_index, 0, max_files))),
+          line(held(line_number)),
+          column(held(column_number)) {}
+
+    // The position `bytes` further along the same line.
+    constexpr position right_by(std::size_t bytes) const {
+        const std::size_t moved = column + std::min<std::size_t>(bytes, max_line_or_column);
+        return position(file, line, static_cast<int>(std::min<std::size_t>(moved, max_line_or_column)));
+    }
+    // The line or the column was past what a position holds.
+    constexpr bool clamped() const { return line == max_line_or_column || column == max_line_or_column; }
+
+    std::uint64_t file : 16 = 0;    // index into the compilation's file list
+    std::uint64_t line : 24 = 0;    // 1-based
+    std::uint64_t column : 24 = 0;  // 1-based, in bytes
+
+private:
+    static constexpr std::uint64_t held(int number) {
+        return static_cast<std::uint64_t>(std::clamp(number, 0, max_line_or_column));
+    }
 };
 
 struct piece;

@@ -157,5 +157,46 @@ TEST_P(brace_group, reads_as_its_form) {
 
 INSTANTIATE_TEST_SUITE_P(line_parser, brace_group, testing::ValuesIn(brace_readings));
 
+
+// Text as a line holds it: plain runs are read in place, escapes resolved,
+// and a byte skipped after an error leaves the text on either side of it.
+struct text_reading {
+    const char* source;
+    const char* expected;
+    bool failed;
+};
+
+const text_reading text_readings[] = {
+    {"plain text", "plain text", false},
+    {"a\\#b", "a#b", false},
+    {"ab\\\\cd", "ab\\cd", false},
+    {"x\\{y\\}z", "x{y}z", false},
+    {"\\<> and \\-> too", "<> and -> too", false},
+    {"end\\", "end", false},
+    {"ab}cd", "abcd", true},
+};
+
+class text_piece_reading : public testing::TestWithParam<text_reading> {};
+
+TEST_P(text_piece_reading, resolves_escapes) {
+    source_set sources;
+    add_main_file(sources, GetParam().source);
+    syntax::text_store texts;
+    const std::string_view source = GetParam().source;
+    line_parser parser(sources, texts, source, syntax::position{0, 1, 1});
+    std::vector<syntax::piece> pieces = parser.pieces();
+    EXPECT_EQ(parser.failed(), GetParam().failed) << source;
+    ASSERT_EQ(pieces.size(), 1u) << source;
+    const auto* text = pieces.front().as<syntax::text_piece>();
+    ASSERT_NE(text, nullptr) << source;
+    EXPECT_EQ(text->text, GetParam().expected);
+    // Text as written is not copied: it is a view into the line.
+    if (text->text == source) {
+        EXPECT_EQ(text->text.data(), source.data());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(line_parser, text_piece_reading, testing::ValuesIn(text_readings));
+
 }  // namespace
 }  // namespace ink::compiler
