@@ -25,6 +25,11 @@ bool only_text(const std::vector<piece>& pieces) {
 }
 
 void tidy_into(std::string_view text, std::string& out) {
+    // Most text has no tab and no run of spaces: nothing to tidy.
+    if (text.find('\t') == std::string_view::npos && text.find("  ") == std::string_view::npos) {
+        out.assign(text);
+        return;
+    }
     out.clear();
     out.reserve(text.size());
     for (char c : text) {

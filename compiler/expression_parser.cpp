@@ -4,6 +4,7 @@
 
 #include "compiler/line_parser.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -96,6 +97,14 @@ constexpr binary_operator binary_operators[] = {
     {"^", operator_kind::intersection, 6},
 };
 
+// Whether an operator's spelling starts with the byte: most operands are
+// followed by none, and this spares comparing each spelling there.
+constexpr std::array<bool, 256> operator_starts = [] {
+    std::array<bool, 256> starts{};
+    for (const binary_operator& op : binary_operators) starts[static_cast<unsigned char>(op.spelling[0])] = true;
+    return starts;
+}();
+
 }  // namespace
 
 expression_ptr line_parser::expression() {
@@ -103,6 +112,7 @@ expression_ptr line_parser::expression() {
 }
 
 const binary_operator* line_parser::binary_operator_here() const {
+    if (!operator_starts[static_cast<unsigned char>(peek())]) return nullptr;
     for (const binary_operator& op : binary_operators) {
         if (_text.substr(_at, op.spelling.size()) != op.spelling) continue;
         char next = peek(op.spelling.size());

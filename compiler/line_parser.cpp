@@ -1,5 +1,6 @@
 #include "compiler/line_parser.h"
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -112,20 +113,31 @@ std::size_t line_parser::find_top_level(char wanted, std::size_t from, std::size
 
 namespace {
 
-// A byte at which plain text may end: a stop, or the start of an escape,
-// glue, a divert, inline logic or a tag.
-bool is_special(char c, std::string_view stops) {
-    switch (c) {
-        case '\\':
-        case '<':
-        case '-':
-        case '{':
-        case '}':
-        case '#':
-            return true;
-        default:
-            return stops.find(c) != std::string_view::npos;
+// A set of bytes, asked about once for every byte of plain text.
+class byte_set {
+public:
+    explicit byte_set(std::string_view bytes) {
+        for (char c : bytes) add(c);
     }
+    void add(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        _bits[u >> 6] |= std::uint64_t{1} << (u & 63);
+    }
+    bool has(char c) const {
+        const auto u = static_cast<unsigned char>(c);
+        return (_bits[u >> 6] >> (u & 63)) & 1;
+    }
+
+private:
+    std::uint64_t _bits[4] = {};
+};
+
+// The bytes at which plain text may end: the stops, and the starts of an
+// escape, glue, a divert, inline logic or a tag.
+byte_set text_ends(std::string_view stops) {
+    byte_set ends(stops);
+    for (char c : std::string_view("\\<-{}#")) ends.add(c);
+    return ends;
 }
 
 // Pieces are gathered in buffers reused from line to line (one per pieces()
@@ -211,6 +223,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     piece_buffer_lease lease;
     std::vector<piece>& out = *lease.buffer;
     text_run text;
+    const byte_set ends = text_ends(stops);
     std::size_t text_start = _at;
     auto flush = [&] {
         if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _texts)}});
@@ -231,7 +244,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
         } else {
             // Plain text runs up to the next byte that may mean something.
             std::size_t end = _at + 1;
-            while (end < _text.size() && !is_special(_text[end], stops)) ++end;
+            while (end < _text.size() && !ends.has(_text[end])) ++end;
             text.add(_text, _at, end);
             _at = end;
         }
