@@ -19,14 +19,14 @@ struct dash_condition {
     expression_ptr condition;  // null for `else`
 };
 
-std::optional<dash_condition> read_dash_condition(source_set& sources, syntax::text_store& texts, const source_line& content) {
-    line_parser p(sources, texts, content.text, content.where);
+std::optional<dash_condition> read_dash_condition(source_set& sources, parse_storage storage, const source_line& content) {
+    line_parser p(sources, storage, content.text, content.where);
     std::size_t colon = p.find_top_level(':', 0, content.text.size());
     if (colon == std::string_view::npos) return std::nullopt;
     if (trim(content.text.substr(0, colon)) == "else") return dash_condition{colon, nullptr};
     // Tried quietly: text that does not read is content, not a mistake. What
     // reads is the same tree a loud reading would give.
-    line_parser condition(sources, texts, content.text.substr(0, colon), content.where);
+    line_parser condition(sources, storage, content.text.substr(0, colon), content.where);
     condition.set_quiet();
     expression_ptr e = condition.whole_expression();
     if (condition.failed()) return std::nullopt;
@@ -40,13 +40,13 @@ std::optional<dash_condition> read_dash_condition(source_set& sources, syntax::t
 // (reported) when the header has no colon.
 bool story_parser::parse_condition_block(const source_line& header, const std::vector<source_line>& body,
                                          conditional_block& block) {
-    line_parser p(_sources, _story.texts, header.text, header.where);
+    line_parser p(_sources, content_storage(), header.text, header.where);
     std::size_t colon = p.find_top_level(':', 0, header.text.size());
     if (colon == std::string_view::npos) {
         _sources.error(header.where, "expected ':' after the condition of this block");
         return false;
     }
-    line_parser condition(_sources, _story.texts, header.text.substr(0, colon), header.where);
+    line_parser condition(_sources, content_storage(), header.text.substr(0, colon), header.where);
     expression_ptr subject = condition.whole_expression();
     source_line after_colon = tail(header, colon + 1);
     std::size_t first_body = 0;
@@ -57,7 +57,7 @@ bool story_parser::parse_condition_block(const source_line& header, const std::v
         source_line first = trimmed_left(body[first_body]);
         if (is_dash_line(first.text)) {
             source_line content = trimmed_left(tail(first, 1));
-            is_switch = !starts_with_word(content.text, "else") && read_dash_condition(_sources, _story.texts, content);
+            is_switch = !starts_with_word(content.text, "else") && read_dash_condition(_sources, content_storage(), content);
         }
     }
     if (is_switch) {
@@ -119,7 +119,7 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
     if (kind) {
         alternative_block alternatives{*kind, {}};
         split_branches(body, branch_reading::alternative, alternatives.branches);
-        out.push_back({where, make_boxed<alternative_block>(std::move(alternatives))});
+        out.push_back({where, make_boxed<alternative_block>(_story.nodes, std::move(alternatives))});
         return end;
     }
     conditional_block block;
@@ -140,7 +140,7 @@ story_parser::block_end story_parser::parse_block(const std::vector<source_line>
     } else if (!parse_condition_block(header, body, block)) {
         return end;
     }
-    out.push_back({where, make_boxed<conditional_block>(std::move(block))});
+    out.push_back({where, make_boxed<conditional_block>(_story.nodes, std::move(block))});
     return end;
 }
 
@@ -198,7 +198,7 @@ std::vector<story_parser::branch_head> story_parser::split_branches(const std::v
 story_parser::branch_head story_parser::read_branch_head(source_line& content, branch_reading reading,
                                                          branch& current) {
     if (reading == branch_reading::alternative) return branch_head::plain;
-    std::optional<dash_condition> head = read_dash_condition(_sources, _story.texts, content);
+    std::optional<dash_condition> head = read_dash_condition(_sources, content_storage(), content);
     if (!head) {
         if (reading == branch_reading::switch_values) {
             _sources.error(content.where, "expected '- value:' in this switch");

@@ -65,17 +65,21 @@ void code_generator::add_lists() {
 }
 
 void code_generator::emit_flows() {
-    for (const auto& knot : _story.knots) {
-        if (knot->kind == flow_kind::function) {
-            emit_function(*knot);
+    for (std::size_t k = 0; k < _story.knots.size(); ++k) {
+        flow& knot = *_story.knots[k];
+        if (knot.kind == flow_kind::function) {
+            emit_function(knot);
         } else {
-            emit_knot(*knot);
+            emit_knot(knot);
         }
         // Nothing refers to a laid-out knot's content any more: labels and ids
         // are keyed by node addresses, and no node is made after parsing.
+        // Knots were parsed in this order, after the root's content, so what
+        // lies before the next knot's nodes has all been laid out.
         _branch_levels.clear();
-        item_list().swap(knot->items);
-        for (auto& stitch : knot->stitches) item_list().swap(stitch->items);
+        item_list().swap(knot.items);
+        for (auto& stitch : knot.stitches) item_list().swap(stitch->items);
+        if (k + 1 < _story.knots.size()) _story.nodes.release_before(_story.knots[k + 1]->first_block);
     }
 }
 

@@ -6,8 +6,8 @@ namespace ink::compiler::parsing {
 
 std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, std::size_t i, item_list& out) {
     const source_line line = trimmed_left(lines[i]);
-    line_parser p(_sources, _story.texts, line.text, line.where);
-    auto data = make_boxed<choice>();
+    line_parser p(_sources, content_storage(), line.text, line.where);
+    auto data = make_boxed<choice>(_story.nodes);
     if (!parse_choice_head(line, p, *data)) return i + 1;
     auto finish = [&](line_parser& text) {
         parse_choice_text(text, *data);
@@ -22,7 +22,7 @@ std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, st
             const source_line more = trimmed_left(lines[k]);
             if (more.text.empty()) continue;
             if (!continues_choice_head(more.text)) break;
-            line_parser q(_sources, _story.texts, more.text, more.where);
+            line_parser q(_sources, content_storage(), more.text, more.where);
             if (!parse_choice_conditions(more, q, *data)) return k + 1;
             next = k + 1;
             if (!q.at_end()) {
@@ -40,7 +40,7 @@ std::size_t story_parser::parse_choice(const std::vector<source_line>& lines, st
 bool story_parser::continues_choice_head(std::string_view trimmed) const {
     switch (trimmed[0]) {
         case '{': {
-            line_parser probe(_sources, _story.texts, trimmed, {});
+            line_parser probe(_sources, content_storage(), trimmed, {});
             return probe.matching_brace(0) != std::string_view::npos;
         }
         case '*':
@@ -98,7 +98,7 @@ bool story_parser::parse_choice_conditions(const source_line& line, line_parser&
             _sources.error(p.here(), "this condition's '{' is never closed");
             return false;
         }
-        line_parser condition(_sources, _story.texts, line.text.substr(open + 1, close - open - 1), p.position_at(open + 1));
+        line_parser condition(_sources, content_storage(), line.text.substr(open + 1, close - open - 1), p.position_at(open + 1));
         data.conditions.push_back(condition.whole_expression());
         p.seek(close + 1);
         p.skip_space();
@@ -162,8 +162,8 @@ void story_parser::sort_choice_pieces(choice& data) {
 }
 
 std::optional<source_line> story_parser::parse_gather(const source_line& line, item_list& out) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
-    auto g = make_boxed<gather>();
+    line_parser p(_sources, content_storage(), line.text, line.where);
+    auto g = make_boxed<gather>(_story.nodes);
     g->depth = 0;
     while (p.peek() == '-' && p.peek(1) != '>') {
         ++g->depth;
@@ -227,11 +227,11 @@ const assignment_form* assignment_form_at(std::string_view rest) {
 }  // namespace
 
 void story_parser::parse_logic(const source_line& line, item_list& out) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
+    line_parser p(_sources, content_storage(), line.text, line.where);
     p.seek(1);
     p.skip_space();
     const position where = p.here();
-    auto statement = make_boxed<logic_statement>();
+    auto statement = make_boxed<logic_statement>(_story.nodes);
     logic_statement& logic = *statement;
     if (p.accept_word("temp")) {
         logic.kind = logic_kind::temp_declaration;
@@ -271,14 +271,14 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
 }
 
 void story_parser::parse_thread(const source_line& line, item_list& out) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
+    line_parser p(_sources, content_storage(), line.text, line.where);
     p.seek(2);
     p.skip_space();
     if (!line_parser::is_identifier_byte(p.peek())) {
         _sources.error(p.here(), "expected a knot or stitch to run as a thread after '<-'");
         return;
     }
-    auto thread = make_boxed<thread_start>(p.divert_step());
+    auto thread = make_boxed<thread_start>(_story.nodes, p.divert_step());
     p.skip_space();
     if (!p.at_end()) _sources.error(p.here(), "unexpected text after the thread");
     out.push_back({line.where, std::move(thread)});

@@ -19,7 +19,7 @@ bool story_parser::parse_declaration(const source_line& line) {
         parse_include(line, trim(s.substr(keyword)));
         return true;
     }
-    line_parser p(_sources, _story.texts, s, line.where);
+    line_parser p(_sources, declaration_storage(), s, line.where);
     p.seek(keyword);
     p.skip_space();
     position name_at = p.here();
@@ -151,11 +151,12 @@ std::vector<parameter> story_parser::parameters(line_parser& p, bool allow_refer
 }
 
 void story_parser::parse_knot_header(const source_line& line) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
+    line_parser p(_sources, declaration_storage(), line.text, line.where);
     while (p.peek() == '=') p.seek(p.offset() + 1);
     p.skip_space();
     auto knot = std::make_unique<flow>();
     knot->kind = flow_kind::knot;
+    knot->first_block = _story.nodes.mark();
     if (p.accept_word("function")) knot->kind = flow_kind::function;
     p.skip_space();
     knot->where = p.here();
@@ -175,7 +176,7 @@ void story_parser::parse_knot_header(const source_line& line) {
 }
 
 void story_parser::parse_stitch_header(const source_line& line) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
+    line_parser p(_sources, declaration_storage(), line.text, line.where);
     p.seek(1);
     p.skip_space();
     auto stitch = std::make_unique<flow>();

@@ -16,22 +16,23 @@ using namespace syntax;
 
 namespace {
 
-expression_ptr placeholder(position where) {
-    return make_expression(where, integer_literal{});
+expression_ptr placeholder(node_store& nodes, position where) {
+    return make_expression(nodes, where, integer_literal{});
 }
 
 }  // namespace
 
-expression_ptr make_operator(operator_kind op, position where, expression_ptr left, expression_ptr right) {
-    if (right) return make_expression(where, binary_expression{op, std::move(left), std::move(right)});
-    return make_expression(where, unary_expression{op, std::move(left)});
+expression_ptr make_operator(node_store& nodes, operator_kind op, position where, expression_ptr left,
+                             expression_ptr right) {
+    if (right) return make_expression(nodes, where, binary_expression{op, std::move(left), std::move(right)});
+    return make_expression(nodes, where, unary_expression{op, std::move(left)});
 }
 
 expression_ptr line_parser::whole_expression() {
     skip_space();
     if (at_end()) {
         error(_at, "expected an expression");
-        return placeholder(here());
+        return placeholder(_storage.nodes, here());
     }
     expression_ptr e = expression();
     skip_space();
@@ -142,7 +143,7 @@ expression_ptr line_parser::binary(int min_level) {
         }
         ++_chain_depth;
         _at += op->spelling.size();
-        left = make_operator(op->op, where, std::move(left), binary(op->level + 1));
+        left = make_operator(_storage.nodes, op->op, where, std::move(left), binary(op->level + 1));
     }
     _chain_depth = chain_start;
     return left;
@@ -157,7 +158,7 @@ expression_ptr line_parser::unary() {
         error(_at, "this is nested too deeply");
         _at = _text.size();
         --_depth;
-        return placeholder(where);
+        return placeholder(_storage.nodes, where);
     }
     struct leave {
         int& depth;
@@ -165,13 +166,13 @@ expression_ptr line_parser::unary() {
     } leaving{_depth};
     if (peek() == '-' && peek(1) != '>') {
         ++_at;
-        return make_operator(operator_kind::negate, where, unary());
+        return make_operator(_storage.nodes, operator_kind::negate, where, unary());
     }
     if (peek() == '!' && peek(1) != '=' && peek(1) != '?') {
         ++_at;
-        return make_operator(operator_kind::logical_not, where, unary());
+        return make_operator(_storage.nodes, operator_kind::logical_not, where, unary());
     }
-    if (accept_word("not")) return make_operator(operator_kind::logical_not, where, unary());
+    if (accept_word("not")) return make_operator(_storage.nodes, operator_kind::logical_not, where, unary());
     return primary();
 }
 
@@ -188,16 +189,16 @@ expression_ptr line_parser::primary() {
         position target_where = here();
         std::string_view path = dotted_name();
         if (path.empty()) error(_at, "expected a knot, stitch or label name after '->'");
-        return make_expression(target_where, divert_target_literal{path});
+        return make_expression(_storage.nodes, target_where, divert_target_literal{path});
     }
     if (is_identifier_byte(c)) {
         std::string_view name = dotted_name();
-        if (name == "true" || name == "false") return make_expression(where, boolean_literal{name == "true"});
+        if (name == "true" || name == "false") return make_expression(_storage.nodes, where, boolean_literal{name == "true"});
         std::size_t after = _at;
         skip_space();
-        if (peek() == '(') return make_expression(where, call_expression{name, arguments()});
+        if (peek() == '(') return make_expression(_storage.nodes, where, call_expression{name, arguments()});
         _at = after;
-        return make_expression(where, name_reference{name});
+        return make_expression(_storage.nodes, where, name_reference{name});
     }
     if (at_end()) {
         error(_at, "expected a value at the end of this expression");
@@ -205,7 +206,7 @@ expression_ptr line_parser::primary() {
         error(_at, "unexpected '" + std::string(1, c) + "' where a value was expected");
     }
     _at = _text.size();
-    return placeholder(where);
+    return placeholder(_storage.nodes, where);
 }
 
 // A word that begins with digits is a name when a letter or '_' follows
@@ -227,13 +228,13 @@ expression_ptr line_parser::number() {
         while (peek() >= '0' && peek() <= '9') ++_at;
     }
     std::string digits(_text.substr(from, _at - from));
-    if (is_float) return make_expression(where, float_literal{std::strtof(digits.c_str(), nullptr)});
+    if (is_float) return make_expression(_storage.nodes, where, float_literal{std::strtof(digits.c_str(), nullptr)});
     errno = 0;
     long long value = std::strtoll(digits.c_str(), nullptr, 10);
     if (errno != 0 || value > std::numeric_limits<std::int32_t>::max()) {
         error(from, "the number " + digits + " is too large (integers are 32-bit)");
     }
-    return make_expression(where, integer_literal{static_cast<std::int32_t>(value)});
+    return make_expression(_storage.nodes, where, integer_literal{static_cast<std::int32_t>(value)});
 }
 
 expression_ptr line_parser::string_literal() {
@@ -257,11 +258,11 @@ expression_ptr line_parser::string_literal() {
     if (close == std::string_view::npos) {
         error(open, "this string is never closed: a '\"' is missing");
         _at = _text.size();
-        return placeholder(where);
+        return placeholder(_storage.nodes, where);
     }
     syntax::string_literal literal{sub_pieces(open + 1, close)};
     _at = close + 1;
-    return make_expression(where, std::move(literal));
+    return make_expression(_storage.nodes, where, std::move(literal));
 }
 
 expression_ptr line_parser::parenthesised() {
@@ -270,7 +271,7 @@ expression_ptr line_parser::parenthesised() {
     skip_space();
     if (peek() == ')') {
         ++_at;
-        return make_expression(where, list_literal{});
+        return make_expression(_storage.nodes, where, list_literal{});
     }
     expression_ptr first = expression();
     skip_space();
@@ -287,7 +288,7 @@ expression_ptr line_parser::parenthesised() {
         add_item(std::move(first));
         while (accept(",")) add_item(expression());
         if (!accept(")")) error(_at, "expected ')' to close this list");
-        return make_expression(where, std::move(list));
+        return make_expression(_storage.nodes, where, std::move(list));
     }
     if (!accept(")")) error(_at, "expected ')'");
     return first;

@@ -29,6 +29,9 @@ void code_generator::emit_root() {
     if (first_knot(_story) && has_own_content(_story.root)) after.what = loose_end::kind::done_with_warning;
     emit_own_content(_story.root, after);
     for (const auto& stitch : _story.root.stitches) emit_stitch(_story.root, *stitch);
+    // Laid out: its nodes may go with the blocks the first knots release.
+    item_list().swap(_story.root.items);
+    for (auto& stitch : _story.root.stitches) item_list().swap(stitch->items);
     _scope.stitch = nullptr;
 }
 

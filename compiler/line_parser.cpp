@@ -39,9 +39,9 @@ void drop_line_end_space(std::vector<piece>& pieces) {
     if (t.empty()) pieces.pop_back();
 }
 
-line_parser::line_parser(source_set& sources, text_store& texts, std::string_view text, position start)
+line_parser::line_parser(source_set& sources, parse_storage storage, std::string_view text, position start)
     : _sources(sources),
-      _texts(texts),
+      _storage(storage),
       _text(text),
       _start(start) {
 }
@@ -226,7 +226,7 @@ std::vector<piece> line_parser::pieces(std::string_view stops, bool allow_tags) 
     const byte_set ends = text_ends(stops);
     std::size_t text_start = _at;
     auto flush = [&] {
-        if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _texts)}});
+        if (!text.empty()) out.push_back(piece{position_at(text_start), text_piece{text.take(_text, _storage.texts)}});
     };
     while (!at_end()) {
         char c = peek();
@@ -282,7 +282,7 @@ bool line_parser::read_piece(std::vector<piece>& out, std::string_view stops) {
             }
             return true;
         case '-':
-            out.push_back(make_piece(where, divert_piece{divert()}));
+            out.push_back(make_piece(_storage.nodes, where, divert_piece{divert()}));
             return true;
         case '{': {
             std::size_t close = matching_brace(_at);
@@ -308,7 +308,7 @@ piece line_parser::tag(std::string_view stops) {
     tag_stops += '#';
     std::vector<piece> content = pieces(tag_stops, false);
     trim_pieces(content);
-    return make_piece(where, tag_piece{std::move(content)});
+    return make_piece(_storage.nodes, where, tag_piece{std::move(content)});
 }
 
 // `<- name(arguments)` inside a branch or an element.
@@ -322,11 +322,11 @@ piece line_parser::thread() {
     } else {
         thread.target.push_back(divert_step());
     }
-    return make_piece(where, std::move(thread));
+    return make_piece(_storage.nodes, where, std::move(thread));
 }
 
 line_parser line_parser::nested(std::size_t from, std::size_t to, quietness quiet) const {
-    line_parser sub(_sources, _texts, _text.substr(from, to - from), position_at(from));
+    line_parser sub(_sources, _storage, _text.substr(from, to - from), position_at(from));
     sub._quiet = quiet == quietness::quiet || _quiet;
     sub._depth = _depth + 1;
     sub._chain_depth = _chain_depth;
@@ -373,12 +373,12 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
         const alternative_kind kind = c == '&'   ? alternative_kind::cycle
                                       : c == '!' ? alternative_kind::once
                                                  : alternative_kind::shuffle;
-        return make_piece(where, alternative_piece{kind, split_elements(first + 1, close)});
+        return make_piece(_storage.nodes, where, alternative_piece{kind, split_elements(first + 1, close)});
     }
     std::size_t colon = find_top_level(':', first, close);
     if (colon != std::string_view::npos) {
         if (std::optional<alternative_kind> kind = alternative_keyword(_text.substr(first, colon - first))) {
-            return make_piece(where, alternative_piece{*kind, split_elements(colon + 1, close)});
+            return make_piece(_storage.nodes, where, alternative_piece{*kind, split_elements(colon + 1, close)});
         }
         line_parser condition = nested(first, colon, quietness::quiet);
         expression_ptr e = condition.whole_expression();
@@ -386,13 +386,13 @@ piece line_parser::inline_logic(std::size_t open, std::size_t close) {
             conditional_piece conditional{std::move(e), split_elements(colon + 1, close)};
             if (conditional.branches.size() > 2)
                 error(colon, "an inline conditional has at most two branches: '{condition: yes|no}'");
-            return make_piece(where, std::move(conditional));
+            return make_piece(_storage.nodes, where, std::move(conditional));
         }
     }
     // A bar at the top level makes a sequence, before any reading as an
     // expression: `{a||b}` has an empty element between `a` and `b`.
     if (find_top_level('|', first, close) != std::string_view::npos) {
-        return make_piece(where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
+        return make_piece(_storage.nodes, where, alternative_piece{alternative_kind::sequence, split_elements(first, close)});
     }
     line_parser whole = nested(first, close, quietness::quiet);
     expression_ptr e = whole.whole_expression();

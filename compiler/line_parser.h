@@ -19,11 +19,18 @@ namespace ink::compiler {
 
 struct binary_operator;
 
+// Where a parser puts what it makes: the texts it changes and the nodes it
+// boxes.
+struct parse_storage {
+    syntax::text_store& texts;
+    syntax::node_store& nodes;
+};
+
 class line_parser {
 public:
     // `text` must outlive the tree made from it (piece texts and names are
-    // views into it); `texts` keeps the texts the parser changes.
-    line_parser(source_set& sources, syntax::text_store& texts, std::string_view text, syntax::position start);
+    // views into it).
+    line_parser(source_set& sources, parse_storage storage, std::string_view text, syntax::position start);
 
     // Content pieces up to the end of the text or a character of `stops` at
     // the top level (not inside braces). `allow_tags`: `#` starts a tag.
@@ -92,7 +99,7 @@ private:
     void error(std::size_t offset, std::string message);
 
     source_set& _sources;
-    syntax::text_store& _texts;
+    parse_storage _storage;
     std::string_view _text;
     syntax::position _start;
     std::size_t _at = 0;
@@ -108,7 +115,7 @@ private:
 void drop_line_end_space(std::vector<syntax::piece>& pieces);
 
 // Builds a binary or unary expression node.
-syntax::expression_ptr make_operator(syntax::operator_kind op, syntax::position where, syntax::expression_ptr left,
-                                     syntax::expression_ptr right = nullptr);
+syntax::expression_ptr make_operator(syntax::node_store& nodes, syntax::operator_kind op, syntax::position where,
+                                     syntax::expression_ptr left, syntax::expression_ptr right = nullptr);
 
 }  // namespace ink::compiler

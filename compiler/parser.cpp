@@ -228,7 +228,7 @@ std::size_t story_parser::parse_text_and_blocks(const std::vector<source_line>& 
 std::optional<std::size_t> story_parser::block_opening(const std::vector<source_line>& lines, std::size_t i,
                                                        std::size_t from) const {
     std::string_view text = lines[i].text;
-    line_parser scan(_sources, _story.texts, text, lines[i].where);
+    line_parser scan(_sources, content_storage(), text, lines[i].where);
     for (std::size_t k = from; k < text.size(); ++k) {
         if (text[k] == '\\') {
             ++k;
@@ -269,7 +269,7 @@ bool story_parser::find_closing_brace(const std::vector<source_line>& lines, std
 }
 
 void story_parser::parse_text(const source_line& line, item_list& out, text_end end) {
-    line_parser p(_sources, _story.texts, line.text, line.where);
+    line_parser p(_sources, content_storage(), line.text, line.where);
     text_line text{p.pieces()};
     if (end == text_end::line_end) drop_line_end_space(text.pieces);
     if (!text.pieces.empty()) out.push_back({line.where, std::move(text)});

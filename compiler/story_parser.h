@@ -119,6 +119,9 @@ private:
     bool find_closing_brace(const std::vector<source_line>& lines, std::size_t line, std::size_t open,
                             std::size_t& close_line, std::size_t& close_offset) const;
     item_list& current_items() { return _current ? _current->items : _story.root.items; }
+    // Content nodes go with their flow; declarations last the whole compile.
+    parse_storage content_storage() const { return {_story.texts, _story.nodes}; }
+    parse_storage declaration_storage() const { return {_story.texts, _story.lasting}; }
 
     source_set& _sources;
     story& _story;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "compiler/node_store.h"
 #include "compiler/text_store.h"
 
 namespace ink::compiler::syntax {
@@ -63,15 +65,21 @@ struct piece;
 struct expression;
 
 // A node kind held through a pointer, so that the variant holding it stays
-// as small as its common kinds. (Nodes come from the heap one by one: a
-// block store that keeps them all until the story goes raised the peak, as
-// code generation lets go of each knot's nodes once it is laid out.)
+// as small as its common kinds. It lives in a node store: letting go of it
+// runs its destructor, and the store frees the bytes.
+struct in_store {
+    template <class T>
+    void operator()(T* node) const noexcept {
+        node->~T();
+    }
+};
 template <class T>
-using boxed = std::unique_ptr<T>;
+using boxed = std::unique_ptr<T, in_store>;
 
 template <class T, class... Fields>
-boxed<T> make_boxed(Fields&&... fields) {
-    return boxed<T>(new T{std::forward<Fields>(fields)...});
+boxed<T> make_boxed(node_store& store, Fields&&... fields) {
+    void* place = store.allocate(sizeof(T), alignof(T));
+    return boxed<T>(new (place) T{std::forward<Fields>(fields)...});
 }
 
 using expression_ptr = boxed<expression>;
@@ -303,22 +311,22 @@ struct piece {
 
 // A piece of kind Node at `where`, boxed when Node is one of the boxed kinds.
 template <class Node>
-piece make_piece(position where, Node node) {
+piece make_piece(node_store& store, position where, Node node) {
     if constexpr (piece::held_in_place<Node>) {
         return piece{where, piece_node(std::move(node))};
     } else {
-        return piece{where, piece_node(make_boxed<Node>(std::move(node)))};
+        return piece{where, piece_node(make_boxed<Node>(store, std::move(node)))};
     }
 }
 
 // After `piece` is complete: an expression node may hold pieces (a string
 // literal), and making one needs the whole node type.
 template <class Node>
-expression_ptr make_expression(position where, Node node) {
+expression_ptr make_expression(node_store& store, position where, Node node) {
     if constexpr (std::is_same_v<Node, call_expression>) {
-        return make_boxed<expression>(where, expression_node(make_boxed<Node>(std::move(node))));
+        return make_boxed<expression>(store, where, expression_node(make_boxed<Node>(store, std::move(node))));
     } else {
-        return make_boxed<expression>(where, expression_node(std::move(node)));
+        return make_boxed<expression>(store, where, expression_node(std::move(node)));
     }
 }
 
@@ -443,6 +451,7 @@ struct flow {
     std::vector<parameter> parameters;
     item_list items;
     std::vector<std::unique_ptr<flow>> stitches;  // knots and the root
+    std::size_t first_block = 0;                  // knots: the story's node mark where it began
 };
 
 struct variable_declaration {
@@ -477,9 +486,13 @@ struct external_declaration {
 // written, which the compilation's source set keeps (or the caller, for a
 // source compiled from memory) for as long as the tree lives; texts the
 // parser changed (escapes resolved, a file with its comments blanked out)
-// live in the story's text store.
+// live in the story's text store. Nodes held through a pointer live in its
+// node stores: the declarations' in `lasting`, the flows' in `nodes`.
 struct story {
-    text_store texts;  // first: goes after every node that points into it
+    // First: they go after every node that points into them.
+    text_store texts;
+    node_store lasting;
+    node_store nodes;
     flow root;
     std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
     std::vector<variable_declaration> variables;

@@ -99,7 +99,8 @@ TEST_P(expression_grouping, matches_the_precedence_table) {
     source_set sources;
     add_main_file(sources, GetParam().source);
     syntax::text_store texts;
-    line_parser parser(sources, texts, GetParam().source, syntax::position{0, 1, 1});
+    syntax::node_store nodes;
+    line_parser parser(sources, {texts, nodes}, GetParam().source, syntax::position{0, 1, 1});
     syntax::expression_ptr e = parser.whole_expression();
     ASSERT_FALSE(parser.failed()) << GetParam().source;
     EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
@@ -149,7 +150,8 @@ TEST_P(brace_group, reads_as_its_form) {
     source_set sources;
     add_main_file(sources, GetParam().source);
     syntax::text_store texts;
-    line_parser parser(sources, texts, GetParam().source, syntax::position{0, 1, 1});
+    syntax::node_store nodes;
+    line_parser parser(sources, {texts, nodes}, GetParam().source, syntax::position{0, 1, 1});
     std::vector<syntax::piece> pieces = parser.pieces();
     ASSERT_EQ(pieces.size(), 1u) << GetParam().source;
     EXPECT_EQ(reading(pieces.front()), GetParam().expected) << GetParam().source;
@@ -182,8 +184,9 @@ TEST_P(text_piece_reading, resolves_escapes) {
     source_set sources;
     add_main_file(sources, GetParam().source);
     syntax::text_store texts;
+    syntax::node_store nodes;
     const std::string_view source = GetParam().source;
-    line_parser parser(sources, texts, source, syntax::position{0, 1, 1});
+    line_parser parser(sources, {texts, nodes}, source, syntax::position{0, 1, 1});
     std::vector<syntax::piece> pieces = parser.pieces();
     EXPECT_EQ(parser.failed(), GetParam().failed) << source;
     ASSERT_EQ(pieces.size(), 1u) << source;
