@@ -52,6 +52,29 @@ TEST(compile_source, a_zero_byte_is_an_error_not_a_crash) {
     EXPECT_EQ(result.diagnostics.front().message, "the file contains a zero byte: is it really ink source?");
 }
 
+// Many knots, so that their nodes fill several blocks of the node store and
+// code generation releases the early ones while it lays out the later
+// knots: each knot reads the count of a label in the one before, calls a
+// function declared first and adds to a variable declared last.
+TEST(compile_source, a_story_of_many_knots_plays_through) {
+    constexpr int knots = 400;
+    std::string source = "-> knot_0\n== function twice(x) ==\n~ return x * 2\n";
+    std::string expected;
+    for (int k = 0; k < knots; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string before = std::to_string(k - 1);
+        source += "=== knot_" + n + " ===\n- (seen) Room " + n + " twice {twice(" + n + ")}";
+        if (k > 0) source += "{knot_" + before + ".seen:, seen " + before + "}";
+        source += ".\n~ total = total + twice(1)\n-> knot_" + std::to_string(k + 1) + "\n";
+        expected += "Room " + n + " twice " + std::to_string(2 * k) + (k > 0 ? ", seen " + before : "") + ".\n";
+    }
+    source += "=== knot_" + std::to_string(knots) + " ===\nTotal {total}.\n-> END\nVAR total = 0\n";
+    expected += "Total " + std::to_string(2 * knots) + ".\n";
+    compile_result result = compile_source(source, "main.ink");
+    ASSERT_TRUE(result.ok()) << result.diagnostics.front().to_string();
+    EXPECT_EQ(test::play_story(result.story, {}), expected);
+}
+
 TEST(compile_source, warnings_alone_still_give_a_story) {
     compile_result result = compile_source("-> k\n== k ==\nText.\n", "main.ink");
     EXPECT_TRUE(result.ok());
