@@ -94,6 +94,24 @@ const T& unboxed(const boxed<T>& node) {
     return *node;
 }
 
+// Whether a node variant holds kind T in place (rather than boxed).
+template <class T, class Variant>
+struct holds_in_place;
+template <class T, class... Kinds>
+struct holds_in_place<T, std::variant<Kinds...>> : std::bool_constant<(std::is_same_v<T, Kinds> || ...)> {};
+
+// The node of kind T in a node variant, in place or boxed; null when the
+// variant holds another kind.
+template <class T, class Variant>
+const T* node_as(const Variant& node) {
+    if constexpr (holds_in_place<T, Variant>::value) {
+        return std::get_if<T>(&node);
+    } else {
+        const auto* held = std::get_if<boxed<T>>(&node);
+        return held ? held->get() : nullptr;
+    }
+}
+
 // std::visit over a node variant whose visitor takes each kind as itself,
 // boxed or not.
 template <class Visitor, class Variant>
@@ -199,12 +217,7 @@ struct expression {
     // The node as kind T, or null when it is another kind.
     template <class T>
     const T* as() const {
-        if constexpr (std::is_same_v<T, call_expression>) {
-            const auto* held = std::get_if<boxed<T>>(&node);
-            return held ? held->get() : nullptr;
-        } else {
-            return std::get_if<T>(&node);
-        }
+        return node_as<T>(node);
     }
 };
 
@@ -280,20 +293,11 @@ struct piece {
     position where;
     piece_node node;
 
-    template <class T>
-    static constexpr bool held_in_place =
-        std::is_same_v<T, text_piece> || std::is_same_v<T, glue_piece> || std::is_same_v<T, value_piece>;
-
     // The piece as kind T (any of the structs above), or null when it is
     // another kind.
     template <class T>
     const T* as() const {
-        if constexpr (held_in_place<T>) {
-            return std::get_if<T>(&node);
-        } else {
-            const auto* held = std::get_if<boxed<T>>(&node);
-            return held ? held->get() : nullptr;
-        }
+        return node_as<T>(node);
     }
     template <class T>
     T* as() {
@@ -301,18 +305,14 @@ struct piece {
     }
     template <class T>
     bool is() const {
-        if constexpr (held_in_place<T>) {
-            return std::holds_alternative<T>(node);
-        } else {
-            return std::holds_alternative<boxed<T>>(node);
-        }
+        return as<T>() != nullptr;
     }
 };
 
 // A piece of kind Node at `where`, boxed when Node is one of the boxed kinds.
 template <class Node>
 piece make_piece(node_store& store, position where, Node node) {
-    if constexpr (piece::held_in_place<Node>) {
+    if constexpr (holds_in_place<Node, piece_node>::value) {
         return piece{where, piece_node(std::move(node))};
     } else {
         return piece{where, piece_node(make_boxed<Node>(store, std::move(node)))};
@@ -414,12 +414,7 @@ struct item {
     // is another kind.
     template <class T>
     const T* as() const {
-        if constexpr (std::is_same_v<T, text_line>) {
-            return std::get_if<T>(&node);
-        } else {
-            const auto* held = std::get_if<boxed<T>>(&node);
-            return held ? held->get() : nullptr;
-        }
+        return node_as<T>(node);
     }
     template <class T>
     T* as() {

@@ -41,13 +41,25 @@ std::string grouped(const syntax::expression& e) {
 }
 
 // The parser quotes the line it reports on from the source set.
-void add_main_file(source_set& sources, const char* text) {
+source_set with_main_file(const char* text) {
+    source_set sources;
     source_file file;
     file.name = "main.ink";
     file.text = text;
     file.index_lines();
     sources.add(std::move(file));
+    return sources;
 }
+
+// A parser of one line, the main file's first, with the stores its tree
+// lives in.
+struct line_under_test {
+    explicit line_under_test(const char* text) : sources(with_main_file(text)) {}
+    source_set sources;
+    syntax::text_store texts;
+    syntax::node_store nodes;
+    line_parser parser{sources, {texts, nodes}, sources.file(0).text, syntax::position{0, 1, 1}};
+};
 
 struct grouping {
     const char* source;
@@ -96,11 +108,8 @@ const grouping groupings[] = {
 class expression_grouping : public testing::TestWithParam<grouping> {};
 
 TEST_P(expression_grouping, matches_the_precedence_table) {
-    source_set sources;
-    add_main_file(sources, GetParam().source);
-    syntax::text_store texts;
-    syntax::node_store nodes;
-    line_parser parser(sources, {texts, nodes}, GetParam().source, syntax::position{0, 1, 1});
+    line_under_test line(GetParam().source);
+    line_parser& parser = line.parser;
     syntax::expression_ptr e = parser.whole_expression();
     ASSERT_FALSE(parser.failed()) << GetParam().source;
     EXPECT_EQ(grouped(*e), GetParam().expected) << GetParam().source;
@@ -147,11 +156,8 @@ std::string reading(const syntax::piece& p) {
 class brace_group : public testing::TestWithParam<brace_reading> {};
 
 TEST_P(brace_group, reads_as_its_form) {
-    source_set sources;
-    add_main_file(sources, GetParam().source);
-    syntax::text_store texts;
-    syntax::node_store nodes;
-    line_parser parser(sources, {texts, nodes}, GetParam().source, syntax::position{0, 1, 1});
+    line_under_test line(GetParam().source);
+    line_parser& parser = line.parser;
     std::vector<syntax::piece> pieces = parser.pieces();
     ASSERT_EQ(pieces.size(), 1u) << GetParam().source;
     EXPECT_EQ(reading(pieces.front()), GetParam().expected) << GetParam().source;
@@ -181,12 +187,9 @@ const text_reading text_readings[] = {
 class text_piece_reading : public testing::TestWithParam<text_reading> {};
 
 TEST_P(text_piece_reading, resolves_escapes) {
-    source_set sources;
-    add_main_file(sources, GetParam().source);
-    syntax::text_store texts;
-    syntax::node_store nodes;
+    line_under_test line(GetParam().source);
+    line_parser& parser = line.parser;
     const std::string_view source = GetParam().source;
-    line_parser parser(sources, {texts, nodes}, source, syntax::position{0, 1, 1});
     std::vector<syntax::piece> pieces = parser.pieces();
     EXPECT_EQ(parser.failed(), GetParam().failed) << source;
     ASSERT_EQ(pieces.size(), 1u) << source;
