@@ -25,18 +25,15 @@ bool only_text(const std::vector<piece>& pieces) {
 }
 
 void tidy_into(std::string_view text, std::string& out) {
-    // Most text has no tab and no run of spaces: nothing to tidy.
-    if (text.find('\t') == std::string_view::npos && text.find("  ") == std::string_view::npos) {
-        out.assign(text);
-        return;
-    }
-    out.clear();
-    out.reserve(text.size());
+    // Written in place and cut to length: most text comes out as it went in.
+    out.resize(text.size());
+    std::size_t length = 0;
     for (char c : text) {
         const bool space = c == ' ' || c == '\t';
-        if (space && !out.empty() && out.back() == ' ') continue;
-        out += space ? ' ' : c;
+        if (space && length > 0 && out[length - 1] == ' ') continue;
+        out[length++] = space ? ' ' : c;
     }
+    out.resize(length);
 }
 
 std::string tidy(std::string_view text) {

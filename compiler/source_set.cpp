@@ -17,7 +17,10 @@ source_file& source_file::operator=(source_file&& other) noexcept {
 
 void source_file::index_lines() {
     line_starts.clear();
-    line_starts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Counted first (memchr is quick), so that the index is made at its size.
+    std::size_t breaks = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) ++breaks;
+    line_starts.reserve(breaks + 1);
     line_starts.push_back(0);
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
         line_starts.push_back(end + 1);
