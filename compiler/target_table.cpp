@@ -1,0 +1,120 @@
+#include "compiler/target_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace ink::compiler {
+
+namespace {
+
+constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ull;
+constexpr std::uint64_t fnv_prime = 0x100000001b3ull;
+
+std::uint64_t hash_more(std::uint64_t hash, std::string_view text) {
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= fnv_prime;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::uint64_t text_hash(std::string_view text) {
+    return hash_more(fnv_offset, text);
+}
+
+dotted_path dotted_path::then(std::string_view piece) const {
+    if (_count == max_pieces) throw std::logic_error("a target path has at most three pieces");
+    dotted_path longer = *this;
+    longer._pieces[longer._count++] = piece;
+    return longer;
+}
+
+std::size_t dotted_path::size() const {
+    std::size_t size = _count > 0 ? _count - 1 : 0;  // the dots
+    for (std::size_t k = 0; k < _count; ++k) size += _pieces[k].size();
+    return size;
+}
+
+void dotted_path::write(char* out) const {
+    for (std::size_t k = 0; k < _count; ++k) {
+        if (k > 0) *out++ = '.';
+        if (!_pieces[k].empty()) std::memcpy(out, _pieces[k].data(), _pieces[k].size());
+        out += _pieces[k].size();
+    }
+}
+
+std::string dotted_path::joined() const {
+    std::string text(size(), '\0');
+    write(text.data());
+    return text;
+}
+
+bool dotted_path::operator==(std::string_view whole) const {
+    if (whole.size() != size()) return false;
+    for (std::size_t k = 0; k < _count; ++k) {
+        if (k > 0) {
+            if (whole.front() != '.') return false;
+            whole.remove_prefix(1);
+        }
+        if (whole.substr(0, _pieces[k].size()) != _pieces[k]) return false;
+        whole.remove_prefix(_pieces[k].size());
+    }
+    return true;
+}
+
+std::uint64_t dotted_path::hash() const {
+    std::uint64_t hash = fnv_offset;
+    for (std::size_t k = 0; k < _count; ++k) {
+        if (k > 0) hash = hash_more(hash, ".");
+        hash = hash_more(hash, _pieces[k]);
+    }
+    return hash;
+}
+
+std::size_t target_table::find_slot(const dotted_path& path, std::uint64_t hash) const {
+    const std::size_t mask = _slots.size() - 1;
+    const auto low = static_cast<std::uint32_t>(hash);
+    // The high bits pick the slot, the low ones are kept to compare.
+    std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;
+    while (_slots[i].number != 0) {
+        const slot& s = _slots[i];
+        if (s.hash == low && path == _entries[s.number - 1].path) return i;
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+const target_info* target_table::find(const dotted_path& path) const {
+    if (_slots.empty()) return nullptr;
+    const slot& s = _slots[find_slot(path, path.hash())];
+    return s.number == 0 ? nullptr : &_entries[s.number - 1].info;
+}
+
+std::pair<const target_table::entry*, bool> target_table::emplace(const dotted_path& path, const target_info& info) {
+    if ((_entries.size() + 1) * 4 > _slots.size() * 3) grow();
+    const std::uint64_t hash = path.hash();
+    slot& s = _slots[find_slot(path, hash)];
+    if (s.number != 0) return {&_entries[s.number - 1], false};
+    char* text = _paths.allocate(path.size());
+    path.write(text);
+    _entries.push_back({std::string_view(text, path.size()), info});
+    s = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(_entries.size())};
+    return {&_entries.back(), true};
+}
+
+void target_table::grow() {
+    _slots.assign(std::max<std::size_t>(64, std::bit_ceil(_slots.size() * 2)), slot{});
+    for (std::size_t k = 0; k < _entries.size(); ++k) {
+        const std::uint64_t hash = text_hash(_entries[k].path);
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;
+        while (_slots[i].number != 0) i = (i + 1) & mask;
+        _slots[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(k + 1)};
+    }
+}
+
+}  // namespace ink::compiler
