@@ -142,6 +142,7 @@ void symbols::declare_temps(const flow& flow) {
     collect_temps(flow.items);
     std::sort(_collected.begin(), _collected.end());
     _collected.erase(std::unique(_collected.begin(), _collected.end()), _collected.end());
+    _last_scope = {};  // it may have found no run for this flow
     temp_run& run = *_temps.try_emplace(&flow).first;
     run.first = static_cast<std::uint32_t>(_temp_names.size());
     run.count = static_cast<std::uint32_t>(_collected.size());
@@ -149,10 +150,28 @@ void symbols::declare_temps(const flow& flow) {
     _temp_flows.push_back(&flow);
 }
 
+std::span<const std::string_view> symbols::names_of(temp_run run) const {
+    return std::span<const std::string_view>(_temp_names).subspan(run.first, run.count);
+}
+
 std::span<const std::string_view> symbols::temps_of(const flow* flow) const {
     const temp_run* run = flow ? _temps.find(flow) : nullptr;
-    if (!run) return {};
-    return std::span<const std::string_view>(_temp_names).subspan(run->first, run->count);
+    return run ? names_of(*run) : std::span<const std::string_view>();
+}
+
+const symbols::scope_runs& symbols::runs_in(const scope& from) const {
+    const scope& last = _last_scope.from;
+    if (last.stitch == from.stitch && last.knot == from.knot && last.function == from.function &&
+        last.root == from.root) {
+        return _last_scope;
+    }
+    _last_scope.from = from;
+    std::size_t k = 0;
+    for (const flow* f : {from.stitch, from.knot, from.function, from.root}) {
+        const temp_run* run = f ? _temps.find(f) : nullptr;
+        _last_scope.runs[k++] = run ? *run : temp_run{};
+    }
+    return _last_scope;
 }
 
 bool symbols::has_temp(const flow* flow, std::string_view name) const {
@@ -478,8 +497,11 @@ std::vector<std::string> symbols::known_names(const scope& from) const {
 const flow* symbols::temp_owner(std::string_view name, const scope& from) const {
     // Knot temporaries stay visible in the knot's stitches: the runtime keeps
     // them in the same call frame, and authors expect a knot's parameters there.
-    for (const flow* f : {from.stitch, from.knot, from.function, from.root}) {
-        if (has_temp(f, name)) return f;
+    const scope_runs& own = runs_in(from);
+    const flow* const flows[] = {from.stitch, from.knot, from.function, from.root};
+    for (std::size_t k = 0; k < own.runs.size(); ++k) {
+        const std::span<const std::string_view> names = names_of(own.runs[k]);
+        if (std::binary_search(names.begin(), names.end(), name)) return flows[k];
     }
     // A divert keeps the call frame, so the top-level content's temporaries
     // are still there in the knots it diverts into; real stories read them

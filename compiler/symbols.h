@@ -18,6 +18,7 @@
 // (target paths, temporaries) it copies into arenas of its own, so the tree's
 // texts may go once their flow is laid out.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -169,6 +170,7 @@ private:
     void declare_temps(const syntax::flow& flow);
     void collect_temps(const syntax::item_list& items);
     std::span<const std::string_view> temps_of(const syntax::flow* flow) const;
+    std::span<const std::string_view> names_of(temp_run run) const;
     bool has_temp(const syntax::flow* flow, std::string_view name) const;
     void add_target(const dotted_path& path, const target_info& info);
     void report_flow_clash(const syntax::flow& flow, const syntax::flow& first);
@@ -200,6 +202,15 @@ private:
     std::vector<const syntax::flow*> _temp_flows;  // the flows in `_temps`, in declaration order
     std::vector<std::string_view> _collected;      // the names of the flow being declared, as found
     text_arena _temp_texts;
+    // The runs of the flows of the scope names were last looked up from, in
+    // the order stitch, knot, function, root: code asks about many names from
+    // one scope in a row, and each flow's run is found once for all of them.
+    struct scope_runs {
+        scope from;
+        std::array<temp_run, 4> runs{};
+    };
+    const scope_runs& runs_in(const scope& from) const;
+    mutable scope_runs _last_scope;
 };
 
 }  // namespace ink::compiler
