@@ -37,7 +37,6 @@ std::uint32_t packed(flag_word word) {
 }  // namespace
 
 std::uint32_t story_writer::add_string(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
     if (text.empty()) {
         // Any string's terminator reads as the empty text; the section's own
         // final zero moves as strings are added, so it cannot be used.
@@ -47,11 +46,14 @@ std::uint32_t story_writer::add_string(std::string_view text) {
     if ((_string_count + 1) * 2 > _string_index.size()) grow_string_index();
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
     string_slot& slot = _string_index[string_slot_of(text, hash)];
+    // A stored text holds no zero, so one that matches it holds none either:
+    // only a new text needs looking through.
     if (slot.offset != 0) return slot.offset - 1;
+    if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
     auto offset = static_cast<std::uint32_t>(_strings.size());
     _strings.append(text);
     _strings.push_back('\0');
-    slot = {hash, offset + 1};
+    slot = {hash, offset + 1, static_cast<std::uint32_t>(text.size())};
     ++_string_count;
     return offset;
 }
@@ -62,10 +64,10 @@ std::size_t story_writer::string_slot_of(std::string_view text, std::uint32_t ha
     for (;; i = (i + 1) & mask) {
         const string_slot& slot = _string_index[i];
         if (slot.offset == 0) return i;
-        if (slot.hash != hash) continue;
-        // A stored text is followed by its zero, which `text` cannot hold.
-        const std::size_t at = slot.offset - 1;
-        if (_strings.compare(at, text.size(), text) == 0 && _strings[at + text.size()] == '\0') return i;
+        if (slot.hash == hash && slot.length == text.size() &&
+            std::memcmp(_strings.data() + slot.offset - 1, text.data(), text.size()) == 0) {
+            return i;
+        }
     }
 }
 
