@@ -135,11 +135,14 @@ void symbols::collect_temps(const item_list& items) {
     }
 }
 
-// Files the parameters and temporaries of `flow` as its run of names.
+// Files the parameters and temporaries of `flow` as its run of names. Most
+// flows have none and are not filed: the table stays small enough to stay
+// in the cache.
 void symbols::declare_temps(const flow& flow) {
     _collected.clear();
     for (const parameter& p : flow.parameters) _collected.push_back(p.name);
     collect_temps(flow.items);
+    if (_collected.empty()) return;
     std::sort(_collected.begin(), _collected.end());
     _collected.erase(std::unique(_collected.begin(), _collected.end()), _collected.end());
     _last_scope = {};  // it may have found no run for this flow

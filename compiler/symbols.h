@@ -199,7 +199,7 @@ private:
     // laid out, and the top-level content's temporaries are asked for later.
     node_map<temp_run> _temps;
     std::vector<std::string_view> _temp_names;
-    std::vector<const syntax::flow*> _temp_flows;  // the flows in `_temps`, in declaration order
+    std::vector<const syntax::flow*> _temp_flows;  // the flows in `_temps` (those with names), in declaration order
     std::vector<std::string_view> _collected;      // the names of the flow being declared, as found
     text_arena _temp_texts;
     // The runs of the flows of the scope names were last looked up from, in

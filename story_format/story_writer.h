@@ -147,8 +147,9 @@ public:
     // The complete file. Throws std::logic_error on an unplaced label or an
     // open container.
     std::vector<std::uint8_t> bytes() const;
-    // The same file as bytes(), built in the instruction buffer itself so that
-    // a large story is not held twice; the writer is left empty.
+    // The same file as bytes(), assembled as the code's blocks are freed one
+    // by one, so that a large story's code is not held twice; the writer is
+    // left empty.
     std::vector<std::uint8_t> release_bytes();
     // Writes bytes() to `path`; throws std::runtime_error when it cannot.
     void write_file(const std::string& path) const;
