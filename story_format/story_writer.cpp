@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint32_t terminator = section_terminator;
 
 void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+    std::uint8_t bytes[4];
+    store_word(bytes, word);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void append_half(std::vector<std::uint8_t>& out, std::uint16_t half) {
@@ -281,6 +283,8 @@ void story_writer::write_lists(std::vector<std::uint8_t>& out) const {
 }
 
 void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
+    // The slot count, then both tables with their terminators.
+    out.reserve(out.size() + 4 + (_map.size() + 1 + _hashes.size() + 1) * map_entry_size);
     append_word(out, std::max(_container_slots, _next_container_id));
     for (const map_entry& entry : _map) {
         append_word(out, entry.offset);
