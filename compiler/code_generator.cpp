@@ -139,12 +139,12 @@ void code_generator::implied_done() {
     emit(Command::DIVERT, _end_of_data, bits(CommandFlag::DIVERT_IS_FALLTHROUGH));
 }
 
-std::string code_generator::suggestion_for(const std::string& name) const {
+std::string code_generator::suggestion_for(std::string_view name) const {
     std::string suggestion = nearest_name(name, _symbols.known_names(_scope));
     return suggestion.empty() ? std::string() : ": did you mean '" + suggestion + "'?";
 }
 
-bool code_generator::find_item(const std::string& name, position where, flag_word& word, bool report) {
+bool code_generator::find_item(std::string_view name, position where, flag_word& word, bool report) {
     std::optional<list_item_reference> found = _symbols.find_item(name, where, report);
     if (!found) return false;
     word = _w.flag(found->list, found->item);
