@@ -9,21 +9,58 @@ namespace ink::compiler {
 
 namespace {
 
-constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ull;
-constexpr std::uint64_t fnv_prime = 0x100000001b3ull;
-
-std::uint64_t hash_more(std::uint64_t hash, std::string_view text) {
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= fnv_prime;
+// Hashes a text given in parts as if it were one, eight characters at a time
+// whatever the parts' lengths, so that a path hashes the same however it is
+// cut into pieces. The words are read byte by byte into a little-endian
+// number, so the hash is the same on any machine.
+class text_hasher {
+public:
+    void add(std::string_view text) {
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* end = at + text.size();
+        while (at < end && _filled != 0) take(*at++);
+        for (; end - at >= 8; at += 8) mix(word_at(at));
+        while (at < end) take(*at++);
+        _length += text.size();
     }
-    return hash;
-}
+    std::uint64_t finish() const {
+        std::uint64_t hash = (std::rotl(_hash, 23) ^ _word ^ _length) * multiplier;
+        // Every bit of the result depends on every bit of the text: the slot
+        // is picked by the high bits, entries told apart by the low ones.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        return hash ^ (hash >> 33);
+    }
+
+private:
+    static constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+
+    static std::uint64_t word_at(const unsigned char* at) {
+        std::uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) word |= std::uint64_t{at[k]} << (8 * k);
+        return word;
+    }
+    void take(unsigned char c) {
+        _word |= std::uint64_t{c} << (8 * _filled);
+        if (++_filled < 8) return;
+        mix(_word);
+        _word = 0;
+        _filled = 0;
+    }
+    void mix(std::uint64_t word) { _hash = (std::rotl(_hash, 23) ^ word) * multiplier; }
+
+    std::uint64_t _hash = 0;
+    std::uint64_t _word = 0;  // the characters of a word not yet full
+    unsigned _filled = 0;     // how many
+    std::uint64_t _length = 0;
+};
 
 }  // namespace
 
 std::uint64_t text_hash(std::string_view text) {
-    return hash_more(fnv_offset, text);
+    text_hasher hasher;
+    hasher.add(text);
+    return hasher.finish();
 }
 
 dotted_path dotted_path::then(std::string_view piece) const {
@@ -67,12 +104,12 @@ bool dotted_path::operator==(std::string_view whole) const {
 }
 
 std::uint64_t dotted_path::hash() const {
-    std::uint64_t hash = fnv_offset;
+    text_hasher hasher;
     for (std::size_t k = 0; k < _count; ++k) {
-        if (k > 0) hash = hash_more(hash, ".");
-        hash = hash_more(hash, _pieces[k]);
+        if (k > 0) hasher.add(".");
+        hasher.add(_pieces[k]);
     }
-    return hash;
+    return hasher.finish();
 }
 
 std::size_t target_table::find_slot(const dotted_path& path, std::uint64_t hash) const {

@@ -61,7 +61,7 @@ private:
     std::size_t _count = 0;
 };
 
-// The hash the table files a path under (64-bit FNV-1a of its characters).
+// The 64-bit hash the table files a path under.
 std::uint64_t text_hash(std::string_view text);
 
 class target_table {
