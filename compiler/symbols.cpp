@@ -413,15 +413,19 @@ const target_info* symbols::find_target(std::string_view path) const {
 const target_info* symbols::resolve_target(std::string_view path, const scope& from, position where,
                                            bool report) const {
     const dotted_path in_knot = from.knot ? dotted_path(from.knot->name) : dotted_path();
+    using lookup = target_table::lookup;
+    const lookup in_stitch = from.stitch ? _targets.prepare(in_knot.then(from.stitch->name).then(path)) : lookup{};
+    const lookup in_own_knot = from.knot ? _targets.prepare(in_knot.then(path)) : lookup{};
+    const lookup whole = _targets.prepare(dotted_path(path));
     if (from.stitch) {
-        if (const target_info* t = _targets.find(in_knot.then(from.stitch->name).then(path))) return t;
+        if (const target_info* t = _targets.find(in_stitch)) return t;
     }
     if (from.knot) {
-        if (const target_info* t = _targets.find(in_knot.then(path))) return t;
-    } else if (const target_info* t = find_target(path); t && t->what != target_info::type::knot) {
-        return t;
+        if (const target_info* t = _targets.find(in_own_knot)) return t;
     }
-    if (const target_info* t = find_target(path)) return t;
+    // Knots and full paths; outside any knot, the top-level content's own
+    // labels and stitches, whose paths are the names themselves.
+    if (const target_info* t = _targets.find(whole)) return t;
     bool ambiguous = false;
     if (const target_info* t = find_sibling_label(path, from, where, report, ambiguous)) return t;
     if (!ambiguous && report) report_unknown_target(path, from, where);

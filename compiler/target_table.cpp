@@ -112,11 +112,15 @@ std::uint64_t dotted_path::hash() const {
     return hasher.finish();
 }
 
+// The high bits of a hash pick the slot, the low ones are kept to compare.
+std::size_t target_table::first_slot(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> 32) & (_slots.size() - 1);
+}
+
 std::size_t target_table::find_slot(const dotted_path& path, std::uint64_t hash) const {
     const std::size_t mask = _slots.size() - 1;
     const auto low = static_cast<std::uint32_t>(hash);
-    // The high bits pick the slot, the low ones are kept to compare.
-    std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;
+    std::size_t i = first_slot(hash);
     while (_slots[i].number != 0) {
         const slot& s = _slots[i];
         if (s.hash == low && path == _entries[s.number - 1].path) return i;
@@ -125,9 +129,15 @@ std::size_t target_table::find_slot(const dotted_path& path, std::uint64_t hash)
     return i;
 }
 
-const target_info* target_table::find(const dotted_path& path) const {
+target_table::lookup target_table::prepare(const dotted_path& path) const {
+    const lookup prepared{path, path.hash()};
+    if (!_slots.empty()) __builtin_prefetch(&_slots[first_slot(prepared.hash)]);
+    return prepared;
+}
+
+const target_info* target_table::find(const lookup& prepared) const {
     if (_slots.empty()) return nullptr;
-    const slot& s = _slots[find_slot(path, path.hash())];
+    const slot& s = _slots[find_slot(prepared.path, prepared.hash)];
     return s.number == 0 ? nullptr : &_entries[s.number - 1].info;
 }
 
@@ -148,7 +158,7 @@ void target_table::grow() {
     for (std::size_t k = 0; k < _entries.size(); ++k) {
         const std::uint64_t hash = text_hash(_entries[k].path);
         const std::size_t mask = _slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;
+        std::size_t i = first_slot(hash);
         while (_slots[i].number != 0) i = (i + 1) & mask;
         _slots[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(k + 1)};
     }

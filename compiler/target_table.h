@@ -71,8 +71,18 @@ public:
         target_info info;
     };
 
+    // A path about to be looked up, hashed, its first slot asked of memory
+    // ahead of the find: a caller with several paths to try prepares them
+    // all first, so that the waits for memory overlap.
+    struct lookup {
+        dotted_path path;
+        std::uint64_t hash = 0;
+    };
+    lookup prepare(const dotted_path& path) const;
+
     // The target at exactly `path`, or null.
-    const target_info* find(const dotted_path& path) const;
+    const target_info* find(const dotted_path& path) const { return find(lookup{path, path.hash()}); }
+    const target_info* find(const lookup& prepared) const;
     // Adds `info` at `path` unless the path is taken: the entry at the path
     // either way, and whether it is the new one.
     std::pair<const entry*, bool> emplace(const dotted_path& path, const target_info& info);
@@ -86,6 +96,7 @@ private:
         std::uint32_t number = 0;  // entry index + 1; 0 for a free slot
     };
 
+    std::size_t first_slot(std::uint64_t hash) const;
     // The slot of `path` (hashing to `hash`), or the free one where it belongs.
     std::size_t find_slot(const dotted_path& path, std::uint64_t hash) const;
     void grow();
