@@ -60,7 +60,7 @@ bool code_generator::emit_builtin(const call_expression& e, position where, valu
         result = emit_count_builtin(e, where);
         return true;
     }
-    if (_symbols.is_list(std::string(e.name))) {
+    if (_symbols.is_list(e.name)) {
         result = emit_list_call(e, where);
         return true;
     }
@@ -81,7 +81,7 @@ value_kind code_generator::emit_count_builtin(const call_expression& e, position
             return value_kind::integer;
         }
         emit_divert_value(target->path, a.where);
-    } else if (named && _symbols.is_variable(std::string(named->name), _scope)) {
+    } else if (named && _symbols.is_variable(named->name, _scope)) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(named->name));
     } else {
         _sources.error(a.where, "'" + std::string(e.name) + "' needs a divert target such as '-> knot'");
@@ -93,9 +93,9 @@ value_kind code_generator::emit_count_builtin(const call_expression& e, position
 
 // `List()` is the list's empty value; `List(n)` its item of value n.
 value_kind code_generator::emit_list_call(const call_expression& e, position where) {
-    if (!_symbols.is_defined_list(std::string(e.name))) return value_kind::list;  // reported where it was declared
+    if (!_symbols.is_defined_list(e.name)) return value_kind::list;  // reported where it was declared
     if (e.arguments.empty()) {
-        emit(Command::LIST, static_cast<std::uint32_t>(list_instance({_w.empty_of(std::string(e.name))})));
+        emit(Command::LIST, static_cast<std::uint32_t>(list_instance({_w.empty_of(e.name)})));
         return value_kind::list;
     }
     check_argument_count(e, where, 1);

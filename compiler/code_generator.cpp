@@ -149,7 +149,7 @@ std::string code_generator::suggestion_for(std::string_view name) const {
 }
 
 bool code_generator::find_item(std::string_view name, position where, flag_word& word, bool report) {
-    std::optional<list_item_reference> found = _symbols.find_item(std::string(name), where, report);
+    std::optional<list_item_reference> found = _symbols.find_item(name, where, report);
     if (!found) return false;
     word = _w.flag(found->list, found->item);
     return true;

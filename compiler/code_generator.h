@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -90,19 +91,18 @@ public:
     std::vector<std::uint8_t> run(std::string* listing, story_format::position_table* positions);
 
 private:
-    // Names, asked of the symbol table from the current scope. (The table
-    // keys its names by std::string.)
+    // Names, asked of the symbol table from the current scope.
     const target_info* resolve_target(std::string_view path, syntax::position where, bool report) const {
-        return _symbols.resolve_target(std::string(path), _scope, where, report);
+        return _symbols.resolve_target(path, _scope, where, report);
     }
-    bool is_temp(std::string_view name) const { return _symbols.is_temp(std::string(name), _scope); }
-    bool is_global(std::string_view name) const { return _symbols.is_global(std::string(name)); }
+    bool is_temp(std::string_view name) const { return _symbols.is_temp(name, _scope); }
+    bool is_global(std::string_view name) const { return _symbols.is_global(name); }
     // A plain name of a temporary or global: a divert through it goes where it points.
     bool is_variable_path(std::string_view path) const {
         return path.find('.') == std::string_view::npos && (is_temp(path) || is_global(path));
     }
     const syntax::parameter* find_parameter(std::string_view name) const {
-        return _symbols.find_parameter(std::string(name), _scope);
+        return _symbols.find_parameter(name, _scope);
     }
     std::string suggestion_for(std::string_view name) const;
     bool find_item(std::string_view name, syntax::position where, flag_word& word, bool report);

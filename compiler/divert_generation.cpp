@@ -200,7 +200,7 @@ bool code_generator::emit_argument(const expression& argument, const parameter* 
         return true;
     }
     const auto* variable = argument.as<name_reference>();
-    if (!variable || !_symbols.is_variable(std::string(variable->name), _scope)) {
+    if (!variable || !_symbols.is_variable(variable->name, _scope)) {
         _sources.error(argument.where, "the argument for 'ref " + parameter->name + "' must be a variable");
         return false;
     }

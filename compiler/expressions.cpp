@@ -90,7 +90,7 @@ value_kind code_generator::emit_read_count(const target_info& target) {
 
 value_kind code_generator::emit_divert_value(std::string_view path, position where) {
     // `-> f` of a function: a value to call it through (`v(arguments)`).
-    if (const flow* function = _symbols.find_function(std::string(path))) {
+    if (const flow* function = _symbols.find_function(path)) {
         emit(Command::DIVERT_VAL, label_for(function));
         return value_kind::divert;
     }
@@ -110,9 +110,9 @@ value_kind code_generator::emit_name(std::string_view name, position where) {
     }
     if (plain && is_global(name)) {
         emit(Command::PUSH_VARIABLE_VALUE, name_hash(name));
-        return _symbols.global_kind(std::string(name));
+        return _symbols.global_kind(name);
     }
-    if (const variable_declaration* constant = plain ? _symbols.find_constant(std::string(name)) : nullptr) {
+    if (const variable_declaration* constant = plain ? _symbols.find_constant(name) : nullptr) {
         if (!constant->value) return value_kind::unknown;  // its line did not parse
         if (_constant_depth > 16) {
             _sources.error(where, "the constant '" + std::string(name) + "' is defined in terms of itself");
@@ -130,7 +130,7 @@ value_kind code_generator::emit_name(std::string_view name, position where) {
     }
     if (const target_info* t = resolve_target(name, where, false)) return emit_read_count(*t);
     std::string message = "'" + std::string(name) + "' is not a variable, constant, list item or knot";
-    if (_symbols.find_function(std::string(name)) || _symbols.find_external(std::string(name))) {
+    if (_symbols.find_function(name) || _symbols.find_external(name)) {
         message = "'" + std::string(name) + "' is a function: call it as '" + std::string(name) + "()'";
     } else {
         message += suggestion_for(name);
@@ -148,14 +148,14 @@ void code_generator::check_argument_count(const call_expression& c, position whe
 value_kind code_generator::emit_call(const call_expression& e, position where) {
     value_kind builtin_kind = value_kind::unknown;
     if (emit_builtin(e, where, builtin_kind)) return builtin_kind;
-    if (const external_declaration* external = _symbols.find_external(std::string(e.name))) {
+    if (const external_declaration* external = _symbols.find_external(e.name)) {
         return emit_external_call(e, where, *external);
     }
-    const flow* function = _symbols.find_function(std::string(e.name));
+    const flow* function = _symbols.find_function(e.name);
     if (!function && is_variable_path(e.name)) return emit_call_through_variable(e);
     if (!function) {
         std::string message = "there is no function named '" + std::string(e.name) + "'";
-        if (_symbols.find_target(std::string(e.name))) {
+        if (_symbols.find_target(e.name)) {
             message = "'" + std::string(e.name) + "' is a knot, not a function: divert to it with '-> " + std::string(e.name) + "'";
         } else {
             std::string suggestion = nearest_name(e.name, _symbols.function_names());
@@ -195,7 +195,7 @@ value_kind code_generator::emit_external_call(const call_expression& e, position
     // Unbound, the external call leaves the arguments for the ink function
     // of the same name; with none, target 0 makes the runtime fail loudly.
     const std::uint8_t fallback = bits(CommandFlag::FALLBACK_FUNCTION);
-    if (const flow* function = _symbols.find_function(std::string(e.name))) {
+    if (const flow* function = _symbols.find_function(e.name)) {
         emit(Command::FUNCTION, label_for(function), fallback);
     } else {
         emit(Command::FUNCTION, 0u, fallback);

@@ -117,7 +117,7 @@ bool is_constant_value(const expression& e, const symbols& table) {
                           [](const list_literal&) { return true; },
                           [](const string_literal& n) { return !n.has_logic(); },
                           [&](const name_reference& n) {
-                              return table.find_constant(std::string(n.name)) || table.is_item_name(std::string(n.name)) ||
+                              return table.find_constant(n.name) || table.is_item_name(n.name) ||
                                      n.name.find('.') != std::string::npos;
                           },
                           // `not`, `!` and `-` over constants (parentheses leave no node of
@@ -163,7 +163,7 @@ void code_generator::emit_global_declarations() {
 
 void code_generator::emit_list_initial_values() {
     for (const list_declaration& list : _story.lists) {
-        if (!_symbols.is_defined_list(std::string(list.name))) continue;
+        if (!_symbols.is_defined_list(list.name)) continue;
         std::vector<flag_word> words;
         for (const list_item_declaration& item : list.items) {
             if (item.initially_set) words.push_back(_w.flag(list.name, item.name));

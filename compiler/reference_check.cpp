@@ -68,7 +68,7 @@ void reference_check::walk_item(const item& it) {
         walk_pieces(text->pieces);
     } else if (const auto* logic = it.as<logic_statement>()) {
         if (logic->kind == logic_kind::temp_declaration) {
-            _temps.push_back({{_symbols.temp_owner(std::string(logic->target), _scope), logic->target}, logic->target_where});
+            _temps.push_back({{_symbols.temp_owner(logic->target, _scope), logic->target}, logic->target_where});
         }
         if (logic->value) walk_expression(*logic->value);
     } else if (const auto* c = it.as<choice>()) {
@@ -129,7 +129,7 @@ void reference_check::walk_expression(const expression& e) {
                    [&](const name_reference& n) { walk_name(n.name, e.where); },
                    [&](const divert_target_literal& n) { refer_to(n.path, e.where); },
                    [&](const call_expression& n) {
-                       use(_symbols.find_function(std::string(n.name)));
+                       use(_symbols.find_function(n.name));
                        for (const expression_ptr& argument : n.arguments) walk_expression(*argument);
                    },
                    [&](const string_literal& n) { walk_pieces(n.text); },
@@ -149,25 +149,25 @@ void reference_check::walk_expression(const expression& e) {
 void reference_check::walk_name(std::string_view name, position where) {
     if (read_if_variable(name)) return;
     const bool plain = name.find('.') == std::string::npos;
-    if (plain && _symbols.find_constant(std::string(name))) return;  // its value is walked where it is declared
-    if (_symbols.find_item(std::string(name), where, false)) return;
+    if (plain && _symbols.find_constant(name)) return;  // its value is walked where it is declared
+    if (_symbols.find_item(name, where, false)) return;
     refer_to(name, where);
 }
 
 // Records the read when `name` is a variable seen from the current scope.
 bool reference_check::read_if_variable(std::string_view name) {
     if (name.find('.') != std::string::npos) return false;
-    if (const flow* owner = _symbols.temp_owner(std::string(name), _scope)) {
+    if (const flow* owner = _symbols.temp_owner(name, _scope)) {
         _read_temps.emplace(owner, name);
         return true;
     }
-    if (!_symbols.is_global(std::string(name))) return false;
+    if (!_symbols.is_global(name)) return false;
     _read_globals.insert(name);
     return true;
 }
 
 void reference_check::refer_to(std::string_view path, position where) {
-    const target_info* target = _symbols.resolve_target(std::string(path), _scope, where, false);
+    const target_info* target = _symbols.resolve_target(path, _scope, where, false);
     if (!target) return;
     use(target->knot);
     if (target->owner && target->owner->kind == flow_kind::stitch) use(target->owner);

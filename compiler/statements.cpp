@@ -27,7 +27,7 @@ void code_generator::emit_assignment(std::string_view name, position where, valu
         emit(Command::SET_VARIABLE, name_hash(name), list_flag);
         return;
     }
-    if (_symbols.find_constant(std::string(name))) {
+    if (_symbols.find_constant(name)) {
         _sources.error(where, "'" + std::string(name) + "' is a constant and cannot be assigned");
         return;
     }
@@ -41,8 +41,8 @@ void code_generator::emit_assignment(std::string_view name, position where, valu
 bool code_generator::may_print(const expression& e) const {
     if (const auto* call = e.as<call_expression>()) {
         // A list's name called makes an item; any other variable called holds a function.
-        const bool through_variable = is_variable_path(call->name) && !_symbols.is_list(std::string(call->name));
-        if (_symbols.find_function(std::string(call->name)) || _symbols.find_external(std::string(call->name)) || through_variable) return true;
+        const bool through_variable = is_variable_path(call->name) && !_symbols.is_list(call->name);
+        if (_symbols.find_function(call->name) || _symbols.find_external(call->name) || through_variable) return true;
         for (const expression_ptr& argument : call->arguments) {
             if (may_print(*argument)) return true;
         }
@@ -63,7 +63,7 @@ void code_generator::emit_statement(const logic_statement& logic, position where
         case logic_kind::temp_declaration:
             emit(Command::START_EVAL);
             emit_expression(*logic.value);
-            if (_symbols.find_constant(std::string(logic.target)) || is_global(logic.target)) {
+            if (_symbols.find_constant(logic.target) || is_global(logic.target)) {
                 _sources.warning(logic.target_where,
                                  "the temporary '" + logic.target + "' hides the global of that name");
             }

@@ -13,18 +13,27 @@
 // suggestion.
 //
 // Nodes of the tree are referred to by address: the table must not outlive
-// the story it was built from, and the story must not move.
+// the story it was built from, and the story must not move. Names are taken
+// as views and looked up without copies; what the table keeps of them
+// (target paths, temporaries) it copies into arenas of its own, so the tree's
+// texts may go once their flow is laid out.
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "compiler/node_map.h"
 #include "compiler/source_set.h"
 #include "compiler/syntax.h"
+#include "compiler/target_table.h"
+#include "compiler/text_arena.h"
 #include "story_format/story_writer.h"
 
 namespace ink::compiler {
@@ -42,15 +51,6 @@ struct scope {
     const syntax::flow* stitch = nullptr;
     const syntax::flow* function = nullptr;
     const syntax::flow* root = nullptr;
-};
-
-// A knot, stitch or label a divert can go to.
-struct target_info {
-    enum class type { knot, stitch, label } what = type::knot;
-    const syntax::flow* knot = nullptr;   // the knot the target lies in; null for the top-level content's
-    const syntax::flow* owner = nullptr;  // the knot or stitch itself, or the flow a label lies in
-    const void* node = nullptr;           // key of its label and container id
-    syntax::position where;
 };
 
 // A list's items, validated and in order of value, as the story file keeps them.
@@ -84,6 +84,16 @@ inline constexpr std::string_view via_stitch = "$via_stitch";
 inline constexpr std::string_view thread_target = "$thread";
 }  // namespace hidden
 
+// Hashes a name by its characters, held as a string or as a view, so that
+// the name tables below are searched with a view and no copy.
+struct text_lookup_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using name_map = std::unordered_map<std::string, Value, text_lookup_hash, std::equal_to<>>;
+using name_set = std::unordered_set<std::string, text_lookup_hash, std::equal_to<>>;
+
 class symbols {
 public:
     symbols(source_set& sources, const syntax::story& story) : _sources(sources), _story(story) {}
@@ -93,10 +103,10 @@ public:
 
     // ---- Targets ----
     // The target with exactly this full path, or null.
-    const target_info* find_target(const std::string& path) const;
+    const target_info* find_target(std::string_view path) const;
     // A divert target named from `from`, by ink's scoping; null when there is
     // none (reported, with a suggestion, when `report`).
-    const target_info* resolve_target(const std::string& path, const scope& from, syntax::position where,
+    const target_info* resolve_target(std::string_view path, const scope& from, syntax::position where,
                                       bool report) const;
     // The knot has stitches or labels that can be reached from outside it,
     // so its start forwards such entries; likewise a stitch with labels.
@@ -105,34 +115,33 @@ public:
     bool uses_dispatch() const { return _uses_dispatch; }
 
     // ---- Names in expressions ----
-    bool is_temp(const std::string& name, const scope& from) const { return temp_owner(name, from) != nullptr; }
+    bool is_temp(std::string_view name, const scope& from) const { return temp_owner(name, from) != nullptr; }
     // The flow whose temporary or parameter `name` denotes from `from`; null
     // when it denotes none.
-    const syntax::flow* temp_owner(const std::string& name, const scope& from) const;
-    bool is_global(const std::string& name) const { return _global_kinds.count(name) != 0; }
-    bool is_variable(const std::string& name, const scope& from) const {
-        return is_temp(name, from) || is_global(name);
-    }
-    value_kind global_kind(const std::string& name) const { return _global_kinds.at(name); }
-    const syntax::parameter* find_parameter(const std::string& name, const scope& from) const;
-    const syntax::variable_declaration* find_constant(const std::string& name) const;
-    const syntax::flow* find_function(const std::string& name) const;
-    const syntax::external_declaration* find_external(const std::string& name) const;
+    const syntax::flow* temp_owner(std::string_view name, const scope& from) const;
+    bool is_global(std::string_view name) const { return _global_kinds.contains(name); }
+    bool is_variable(std::string_view name, const scope& from) const { return is_temp(name, from) || is_global(name); }
+    // The kind of a global's value; the name must be a global.
+    value_kind global_kind(std::string_view name) const;
+    const syntax::parameter* find_parameter(std::string_view name, const scope& from) const;
+    const syntax::variable_declaration* find_constant(std::string_view name) const;
+    const syntax::flow* find_function(std::string_view name) const;
+    const syntax::external_declaration* find_external(std::string_view name) const;
     // The function names, sorted (for suggestions).
     std::vector<std::string> function_names() const;
 
     // ---- Lists ----
-    bool is_list(const std::string& name) const { return _list_names.count(name) != 0; }
+    bool is_list(std::string_view name) const { return _list_names.contains(name); }
     bool has_lists() const { return !_list_names.empty(); }
     // The list has valid items and so is in the story file (a list whose
     // line did not parse may have none).
-    bool is_defined_list(const std::string& name) const { return _defined_lists.count(name) != 0; }
+    bool is_defined_list(std::string_view name) const { return _defined_lists.contains(name); }
     // Some list has an item of this plain name.
-    bool is_item_name(const std::string& name) const { return _items.count(name) != 0; }
+    bool is_item_name(std::string_view name) const { return _items.contains(name); }
     // The item a plain or `list.item` name denotes. Errors (an unknown item of
     // a known list, a plain name several lists share) are reported when
     // `report`; a shared plain name still gives its first list's item.
-    std::optional<list_item_reference> find_item(const std::string& name, syntax::position where, bool report) const;
+    std::optional<list_item_reference> find_item(std::string_view name, syntax::position where, bool report) const;
     // The valid lists, in declaration order.
     const std::vector<list_definition>& lists() const { return _lists; }
 
@@ -140,37 +149,68 @@ public:
     std::vector<std::string> known_names(const scope& from) const;
 
 private:
+    // The temporaries and parameters of one flow: a run of `_temp_names`,
+    // sorted and without repeats.
+    struct temp_run {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    using hash_table = std::unordered_map<std::uint32_t, std::string>;
+
     void declare_lists();
     void declare_variables();
     void declare_flows();
     void declare_knot(const syntax::flow& knot);
-    bool declare_stitch(const syntax::flow& stitch, const syntax::flow* knot, const std::string& path);
-    const target_info* find_sibling_label(const std::string& path, const scope& from, syntax::position where,
-                                          bool report, bool& ambiguous) const;
+    bool declare_stitch(const syntax::flow& stitch, const syntax::flow* knot, const dotted_path& path);
+    const target_info* find_sibling_label(std::string_view path, const scope& from, syntax::position where, bool report,
+                                          bool& ambiguous) const;
+    void report_unknown_target(std::string_view path, const scope& from, syntax::position where) const;
     void declare_labels(const syntax::item_list& items, const syntax::flow* knot, const syntax::flow* owner,
-                        const std::string& prefix);
-    void collect_temps(const syntax::item_list& items, std::set<std::string>& temps);
-    void add_target(const std::string& name, target_info info);
+                        const dotted_path& prefix);
+    void declare_temps(const syntax::flow& flow);
+    void collect_temps(const syntax::item_list& items);
+    std::span<const std::string_view> temps_of(const syntax::flow* flow) const;
+    std::span<const std::string_view> names_of(temp_run run) const;
+    bool has_temp(const syntax::flow* flow, std::string_view name) const;
+    void add_target(const dotted_path& path, const target_info& info);
     void report_flow_clash(const syntax::flow& flow, const syntax::flow& first);
     void check_name_hashes();
-    void check_temp_hashes(const std::unordered_map<std::uint32_t, std::string>& globals);
+    void check_target_hashes();
+    void check_temp_hashes(const hash_table& globals);
 
     source_set& _sources;
     const syntax::story& _story;
 
-    std::map<std::string, target_info> _targets;  // by full dotted path
-    std::unordered_map<std::string, const syntax::flow*> _functions;
-    std::unordered_map<std::string, const syntax::external_declaration*> _externals;
-    std::unordered_map<std::string, const syntax::variable_declaration*> _constants;
-    std::unordered_map<std::string, value_kind> _global_kinds;                 // variables and lists
-    std::unordered_map<const syntax::flow*, std::set<std::string>> _temps;     // temporaries and parameters by flow
-    std::unordered_map<std::string, std::vector<list_item_reference>> _items;  // by plain item name
-    std::set<std::string> _list_names;
+    target_table _targets;  // by full dotted path
+    name_map<const syntax::flow*> _functions;
+    name_map<const syntax::external_declaration*> _externals;
+    name_map<const syntax::variable_declaration*> _constants;
+    name_map<value_kind> _global_kinds;                 // variables and lists
+    name_map<std::vector<list_item_reference>> _items;  // by plain item name
+    name_set _list_names;
     std::vector<list_definition> _lists;
-    std::set<std::string> _defined_lists;
-    std::set<const syntax::flow*> _dispatching;  // knots and stitches
+    name_set _defined_lists;
+    node_map<bool> _dispatching;  // the knots and stitches that forward entries
     bool _uses_dispatch = false;
     std::size_t _labels_declared = 0;  // labels met by declare_labels so far, clashing ones included
+
+    // Temporaries and parameters by flow. Their names are copies in
+    // `_temp_texts`: the code generator lets go of a flow's content once it is
+    // laid out, and the top-level content's temporaries are asked for later.
+    node_map<temp_run> _temps;
+    std::vector<std::string_view> _temp_names;
+    std::vector<const syntax::flow*> _temp_flows;  // the flows in `_temps` (those with names), in declaration order
+    std::vector<std::string_view> _collected;      // the names of the flow being declared, as found
+    text_arena _temp_texts;
+    // The runs of the flows of the scope names were last looked up from, in
+    // the order stitch, knot, function, root: code asks about many names from
+    // one scope in a row, and each flow's run is found once for all of them.
+    struct scope_runs {
+        scope from;
+        std::array<temp_run, 4> runs{};
+    };
+    const scope_runs& runs_in(const scope& from) const;
+    mutable scope_runs _last_scope;
 };
 
 }  // namespace ink::compiler

@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint32_t terminator = section_terminator;
 
 void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+    std::uint8_t bytes[4];
+    store_word(bytes, word);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void append_half(std::vector<std::uint8_t>& out, std::uint16_t half) {
@@ -34,27 +36,53 @@ std::uint32_t packed(flag_word word) {
            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(word.value)) << 16);
 }
 
-void put_word(std::vector<std::uint8_t>& code, std::uint32_t at, std::uint32_t word) {
-    store_word(code.data() + at, word);
-}
-
 }  // namespace
 
 std::uint32_t story_writer::add_string(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
     if (text.empty()) {
         // Any string's terminator reads as the empty text; the section's own
         // final zero moves as strings are added, so it cannot be used.
         if (_strings.empty()) add_string(" ");
         return static_cast<std::uint32_t>(std::strlen(_strings.c_str()));
     }
-    auto found = _string_offsets.find(text);
-    if (found != _string_offsets.end()) return found->second;
+    if ((_string_count + 1) * 2 > _string_index.size()) grow_string_index();
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+    string_slot& slot = _string_index[string_slot_of(text, hash)];
+    // A stored text holds no zero, so one that matches it holds none either:
+    // only a new text needs looking through.
+    if (slot.offset != 0) return slot.offset - 1;
+    if (text.find('\0') != std::string_view::npos) throw std::logic_error("story strings cannot contain a zero byte");
     auto offset = static_cast<std::uint32_t>(_strings.size());
     _strings.append(text);
     _strings.push_back('\0');
-    _string_offsets.emplace(std::string(text), offset);
+    slot = {hash, offset + 1, static_cast<std::uint32_t>(text.size())};
+    ++_string_count;
     return offset;
+}
+
+std::size_t story_writer::string_slot_of(std::string_view text, std::uint32_t hash) const {
+    const std::size_t mask = _string_index.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const string_slot& slot = _string_index[i];
+        if (slot.offset == 0) return i;
+        if (slot.hash == hash && slot.length == text.size() &&
+            std::memcmp(_strings.data() + slot.offset - 1, text.data(), text.size()) == 0) {
+            return i;
+        }
+    }
+}
+
+void story_writer::grow_string_index() {
+    std::vector<string_slot> old = std::move(_string_index);
+    _string_index.assign(std::max<std::size_t>(64, old.size() * 2), string_slot{});
+    const std::size_t mask = _string_index.size() - 1;
+    for (const string_slot& slot : old) {
+        if (slot.offset == 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (_string_index[i].offset != 0) i = (i + 1) & mask;
+        _string_index[i] = slot;
+    }
 }
 
 std::int16_t story_writer::add_list(std::string_view name, std::initializer_list<list_flag_definition> flags) {
@@ -121,13 +149,14 @@ void story_writer::place(label target) {
 bool story_writer::retract_jump(label target) {
     if (_last_instruction == unplaced || _last_place == here() || _patches.empty()) return false;
     if (here() - _last_instruction != instruction_size(Command::DIVERT)) return false;
-    if (_code[_last_instruction] != static_cast<std::uint8_t>(Command::DIVERT) || _code[_last_instruction + 1] != 0) {
+    if (_code.byte_at(_last_instruction) != static_cast<std::uint8_t>(Command::DIVERT) ||
+        _code.byte_at(_last_instruction + 1) != 0) {
         return false;
     }
     const patch& last = _patches.back();
     if (last.at != _last_instruction + 2 || last.target.index != target.index) return false;
     _patches.pop_back();
-    _code.resize(_last_instruction);
+    _code.truncate(_last_instruction);
     _last_instruction = unplaced;
     return true;
 }
@@ -135,8 +164,8 @@ bool story_writer::retract_jump(label target) {
 bool story_writer::retract(Command command) {
     if (has_parameter(command) || _last_instruction == unplaced || _last_place == here()) return false;
     if (here() - _last_instruction != instruction_size(command)) return false;
-    if (_code[_last_instruction] != static_cast<std::uint8_t>(command)) return false;
-    _code.resize(_last_instruction);
+    if (_code.byte_at(_last_instruction) != static_cast<std::uint8_t>(command)) return false;
+    _code.truncate(_last_instruction);
     _last_instruction = unplaced;
     return true;
 }
@@ -147,27 +176,26 @@ label story_writer::here_label() {
     return result;
 }
 
-void story_writer::emit_header(Command command, std::uint8_t flags) {
+void story_writer::append_instruction(Command command, std::uint8_t flags, std::uint32_t parameter) {
     _last_instruction = here();
-    _code.push_back(static_cast<std::uint8_t>(command));
-    _code.push_back(flags);
-}
-
-void story_writer::emit_word(std::uint32_t word) {
-    append_word(_code, word);
+    const bool with_parameter = has_parameter(command);
+    std::uint8_t* at =
+        _code.append(with_parameter ? instruction_header_size + parameter_size : instruction_header_size);
+    at[0] = static_cast<std::uint8_t>(command);
+    at[1] = flags;
+    if (with_parameter) store_word(at + instruction_header_size, parameter);
 }
 
 void story_writer::emit(Command command, std::uint8_t flags) {
     if (has_parameter(command)) throw std::logic_error("this command needs a parameter");
-    emit_header(command, flags);
+    append_instruction(command, flags);
 }
 
 void story_writer::emit(Command command, std::uint32_t parameter, std::uint8_t flags) {
     if (!has_parameter(command)) throw std::logic_error("this command takes no parameter");
     if (command == Command::START_CONTAINER || command == Command::END_CONTAINER)
         throw std::logic_error("containers are written by begin_container and end_container");
-    emit_header(command, flags);
-    emit_word(parameter);
+    append_instruction(command, flags, parameter);
 }
 
 void story_writer::emit_int(std::int32_t number, std::uint8_t flags) {
@@ -187,22 +215,21 @@ void story_writer::emit(Command command, label target, std::uint8_t flags) {
 }
 
 void story_writer::emit_raw(std::span<const std::uint8_t> bytes) {
-    _code.insert(_code.end(), bytes.begin(), bytes.end());
+    _code.append_bytes(bytes);
 }
 
 void story_writer::set_parameter(std::uint32_t instruction, std::uint32_t parameter) {
     if (instruction + instruction_header_size + parameter_size > _code.size()) {
         throw std::logic_error("no instruction with a parameter at this offset");
     }
-    put_word(_code, instruction + instruction_header_size, parameter);
+    _code.store_word(instruction + instruction_header_size, parameter);
 }
 
 std::uint32_t story_writer::begin_container(std::string_view name, std::uint8_t flags) {
     std::uint32_t id = _next_container_id++;
     if (!name.empty()) _hashes.push_back({name_hash(name), here_label()});
     _map.push_back({here(), id});
-    emit_header(Command::START_CONTAINER, flags);
-    emit_word(id);
+    append_instruction(Command::START_CONTAINER, flags, id);
     _open.push_back({id, flags});
     return id;
 }
@@ -212,8 +239,7 @@ void story_writer::end_container() {
     open_container closing = _open.back();
     _open.pop_back();
     _map.push_back({here(), closing.id});
-    emit_header(Command::END_CONTAINER, closing.flags);
-    emit_word(closing.id);
+    append_instruction(Command::END_CONTAINER, closing.flags, closing.id);
 }
 
 void story_writer::add_name(std::string_view name, label target) {
@@ -257,6 +283,8 @@ void story_writer::write_lists(std::vector<std::uint8_t>& out) const {
 }
 
 void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
+    // The slot count, then both tables with their terminators.
+    out.reserve(out.size() + 4 + (_map.size() + 1 + _hashes.size() + 1) * map_entry_size);
     append_word(out, std::max(_container_slots, _next_container_id));
     for (const map_entry& entry : _map) {
         append_word(out, entry.offset);
@@ -294,22 +322,30 @@ std::vector<std::uint8_t> story_writer::with_code(std::vector<std::uint8_t> head
     // The code goes in as it is and its label parameters are resolved in
     // place: a large story's code is copied once, into a buffer of the
     // file's final size.
-    const auto code_start = static_cast<std::uint32_t>(head.size());
-    head.reserve(head.size() + _code.size());
-    head.insert(head.end(), _code.begin(), _code.end());
-    for (const patch& p : _patches) put_word(head, code_start + p.at, resolve(p.target));
+    const std::size_t code_start = head.size();
+    head.resize(code_start + _code.size());
+    _code.copy_to(head.data() + code_start);
+    resolve_labels(head, code_start);
     return head;
 }
 
+void story_writer::resolve_labels(std::vector<std::uint8_t>& file, std::size_t code_start) const {
+    for (const patch& p : _patches) store_word(file.data() + code_start + p.at, resolve(p.target));
+}
+
 std::vector<std::uint8_t> story_writer::release_bytes() {
-    std::vector<std::uint8_t> head = header_sections();
-    // What only the header needed goes first, so that the largest moment is
-    // the code and the file, nothing else.
+    std::vector<std::uint8_t> out = header_sections();
+    // What only the header needed goes first, and each block of code as soon
+    // as it is in the file, so that the largest moment is the code and the
+    // file, nothing else.
     _strings = std::string();
-    _string_offsets = {};
+    _string_index = {};
     _map = {};
     _hashes = {};
-    std::vector<std::uint8_t> out = with_code(std::move(head));
+    const std::size_t code_start = out.size();
+    out.reserve(code_start + _code.size());
+    _code.move_to(out);
+    resolve_labels(out, code_start);
     *this = story_writer();
     return out;
 }

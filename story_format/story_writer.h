@@ -31,14 +31,13 @@
 //   std::vector<std::uint8_t> file = w.bytes();
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "story_format/code_buffer.h"
 #include "story_format/command.h"
 #include "story_format/file_layout.h"
 
@@ -148,8 +147,9 @@ public:
     // The complete file. Throws std::logic_error on an unplaced label or an
     // open container.
     std::vector<std::uint8_t> bytes() const;
-    // The same file as bytes(), built in the instruction buffer itself so that
-    // a large story is not held twice; the writer is left empty.
+    // The same file as bytes(), assembled as the code's blocks are freed one
+    // by one, so that a large story's code is not held twice; the writer is
+    // left empty.
     std::vector<std::uint8_t> release_bytes();
     // Writes bytes() to `path`; throws std::runtime_error when it cannot.
     void write_file(const std::string& path) const;
@@ -176,24 +176,34 @@ private:
         label target;
     };
 
-    void emit_header(Command command, std::uint8_t flags);
-    void emit_word(std::uint32_t word);
+    // Appends one instruction, with `parameter` when the command has one.
+    void append_instruction(Command command, std::uint8_t flags, std::uint32_t parameter = 0);
+    // The slot of `text` (whose hash has the low bits `hash`) in the string
+    // index, or the free slot where it belongs.
+    std::size_t string_slot_of(std::string_view text, std::uint32_t hash) const;
+    void grow_string_index();
     std::int16_t list_index(std::string_view list) const;
     void write_strings(std::vector<std::uint8_t>& out) const;
     void write_lists(std::vector<std::uint8_t>& out) const;
     void write_containers(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> header_sections() const;
     std::vector<std::uint8_t> with_code(std::vector<std::uint8_t> head) const;
+    // Fills in the label parameters of the code, which starts at `code_start` in `file`.
+    void resolve_labels(std::vector<std::uint8_t>& file, std::size_t code_start) const;
     std::uint32_t resolve(label target) const;
 
     std::uint32_t _ink_version = default_ink_version;
     std::string _strings;  // every text with its zero, back to back
-    // Looked up by view, so that asking for a known text copies nothing.
-    struct text_hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The texts of `_strings` by hash, so that asking for a known text copies
+    // nothing and each text is held once: an open-addressed array, probed
+    // linearly, a power of two in size and at most half full.
+    struct string_slot {
+        std::uint32_t hash = 0;    // the text hash's low bits
+        std::uint32_t offset = 0;  // of the text in `_strings`, plus one; 0 for a free slot
+        std::uint32_t length = 0;  // of the text, without its zero
     };
-    std::unordered_map<std::string, std::uint32_t, text_hash, std::equal_to<>> _string_offsets;
+    std::vector<string_slot> _string_index;
+    std::size_t _string_count = 0;
     std::vector<list_definition> _lists;
     std::vector<std::vector<flag_word>> _initial_lists;
     std::vector<std::uint32_t> _labels;  // offset per label; unplaced while `unplaced`
@@ -201,7 +211,7 @@ private:
     std::vector<hash_entry> _hashes;
     std::vector<open_container> _open;
     std::vector<patch> _patches;
-    std::vector<std::uint8_t> _code;
+    code_buffer _code;
     std::uint32_t _container_slots = 0;
     std::uint32_t _last_instruction = 0xFFFFFFFFu;  // offset of the last instruction emitted
     std::uint32_t _last_place = 0xFFFFFFFFu;        // offset a label was last placed at

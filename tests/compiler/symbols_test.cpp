@@ -232,6 +232,38 @@ TEST(symbols, a_temporary_with_the_hash_of_a_global_is_reported) {
     EXPECT_EQ(story.messages(), (std::vector<std::string>{"'crvw' and 'ebji' have the same name hash; rename one"}));
 }
 
+// Names the story file keeps by hash must not share one; the earlier name in
+// alphabetical order is the one kept, whatever the order of declaration.
+struct hash_clash_case {
+    const char* name;
+    const char* source;
+    std::vector<std::string> expected;
+};
+
+class hash_clashes : public ::testing::TestWithParam<hash_clash_case> {};
+
+TEST_P(hash_clashes, are_reported_naming_the_alphabetically_first_name_first) {
+    declared_story story(GetParam().source);
+    EXPECT_EQ(story.messages(), GetParam().expected);
+}
+
+// "crvw" and "ebji" share a 32-bit name hash.
+INSTANTIATE_TEST_SUITE_P(
+    symbols, hash_clashes,
+    ::testing::Values(hash_clash_case{"two_knots_declared_in_reverse_order",
+                                      "-> ebji\n== ebji ==\n-> crvw\n== crvw ==\n-> END\n",
+                                      {"'crvw' and 'ebji' have the same name hash; rename one"}},
+                      hash_clash_case{"two_temporaries_of_one_flow",
+                                      "-> k\n== k ==\n~ temp ebji = 1\n~ temp crvw = ebji\n{crvw}\n-> END\n",
+                                      {"'crvw' and 'ebji' have the same name hash; rename one"}},
+                      hash_clash_case{"temporaries_of_two_flows_do_not_clash",
+                                      "-> k\n== k ==\n~ temp ebji = 1\n{ebji}\n-> j\n== j ==\n~ temp crvw = 2\n"
+                                      "{crvw}\n-> END\n",
+                                      {}},
+                      hash_clash_case{
+                          "labels_are_not_kept_by_hash", "-> k\n== k ==\n- (ebji) a\n- (crvw) b\n-> END\n", {}}),
+    [](const ::testing::TestParamInfo<hash_clash_case>& info) { return info.param.name; });
+
 TEST(symbols, names_declared_twice_are_reported_once_each) {
     declared_story story("VAR a = 1\nVAR a = 2\n== k ==\n-> END\n== function k ==\n~ return 1\n");
     std::vector<std::string> messages = story.messages();

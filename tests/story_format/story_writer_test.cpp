@@ -9,6 +9,7 @@
 
 #include "runtime/impl/list_table.h"
 #include "runtime/impl/story_file.h"
+#include "story_format/little_endian.h"
 #include "story_format/name_hash.h"
 
 namespace ink::story_format {
@@ -39,6 +40,76 @@ TEST(story_writer, strings_are_deduplicated_and_addressed_by_offset) {
     EXPECT_STREQ(file.string_at(empty), "");
     EXPECT_EQ(file.strings_length(), 9u);
     EXPECT_THROW(w.add_string(std::string_view("a\0b", 3)), std::logic_error);
+}
+
+TEST(story_writer, many_strings_keep_their_offsets_through_the_index_growing) {
+    story_writer w;
+    std::vector<std::string> texts;
+    std::vector<std::uint32_t> offsets;
+    // "text 1" is a start of "text 10": only whole texts match.
+    for (int k = 0; k < 5000; ++k) texts.push_back("text " + std::to_string(k));
+    for (const std::string& text : texts) offsets.push_back(w.add_string(text));
+    for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(w.add_string(texts[k]), offsets[k]) << texts[k];
+    EXPECT_EQ(w.add_string("text"), offsets.back() + texts.back().size() + 1);  // new: after every other
+    w.emit(Command::END);
+    story_file file(w.bytes());
+    for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_STREQ(file.string_at(offsets[k]), texts[k].c_str());
+}
+
+TEST(story_writer, released_bytes_are_the_bytes_of_a_story_of_many_blocks) {
+    // Long enough that instructions, label parameters and retractions fall
+    // on every side of the code's block boundaries. `model` is the code as
+    // it must come out, built by hand alongside.
+    story_writer w;
+    std::vector<std::uint8_t> model;
+    auto model_instruction = [&](Command command, std::uint32_t parameter) {
+        model.push_back(static_cast<std::uint8_t>(command));
+        model.push_back(0);
+        if (!has_parameter(command)) return;
+        for (int k = 0; k < 4; ++k) model.push_back(static_cast<std::uint8_t>(parameter >> (8 * k)));
+    };
+    w.begin_container();
+    model_instruction(Command::START_CONTAINER, 0);
+    std::vector<std::uint32_t> counts;
+    for (int k = 0; k < 200000; ++k) {
+        const label next = w.make_label();
+        w.emit(Command::DIVERT, next);
+        const std::size_t divert = model.size();
+        model_instruction(Command::DIVERT, 0);
+        if (k % 3 == 0) {
+            EXPECT_TRUE(w.retract_jump(next));
+            model.resize(divert);
+        }
+        w.emit(Command::END_EVAL);
+        model_instruction(Command::END_EVAL, 0);
+        if (k % 5 == 0) {
+            EXPECT_TRUE(w.retract(Command::END_EVAL));
+            model.resize(model.size() - 2);
+        }
+        if (k % 7 == 0) {
+            counts.push_back(w.here());
+            w.emit(Command::READ_COUNT, 0u);
+            model_instruction(Command::READ_COUNT, 0);
+        }
+        w.place(next);
+        if (k % 3 != 0) store_word(model.data() + divert + 2, static_cast<std::uint32_t>(model.size()));
+        w.emit(Command::STR, w.add_string("line " + std::to_string(k % 100)));
+        model_instruction(Command::STR,
+                          static_cast<std::uint32_t>(k % 100 < 10 ? 7 * (k % 100) : 70 + 8 * (k % 100 - 10)));
+    }
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        w.set_parameter(counts[k], static_cast<std::uint32_t>(k));
+        store_word(model.data() + counts[k] + 2, static_cast<std::uint32_t>(k));
+    }
+    w.end_container();
+    model_instruction(Command::END_CONTAINER, 0);
+
+    const std::vector<std::uint8_t> expected = w.bytes();
+    ASSERT_GT(model.size(), 2u << 20);
+    story_file file(expected);
+    ASSERT_EQ(static_cast<std::size_t>(file.end() - file.instructions()), model.size());
+    EXPECT_TRUE(std::equal(model.begin(), model.end(), file.instructions()));
+    EXPECT_EQ(w.release_bytes(), expected);
 }
 
 TEST(story_writer, empty_text_before_any_string_still_has_an_offset) {
