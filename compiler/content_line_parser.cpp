@@ -260,7 +260,7 @@ void story_parser::parse_logic(const source_line& line, item_list& out) {
             if (form->takes_value) logic.value = p.whole_expression();
         } else {
             logic.kind = logic_kind::call;
-            logic.target.clear();
+            logic.target = {};
             p.seek(start);
             logic.value = p.whole_expression();
         }

@@ -23,7 +23,7 @@ bool story_parser::parse_declaration(const source_line& line) {
     p.seek(keyword);
     p.skip_space();
     position name_at = p.here();
-    std::string name(p.identifier());
+    const std::string_view name = p.identifier();
     if (name.empty()) {
         _sources.error(name_at, "expected a name after '" + std::string(s.substr(0, keyword)) + "'");
         return true;
@@ -34,7 +34,7 @@ bool story_parser::parse_declaration(const source_line& line) {
     }
     p.skip_space();
     if (!p.accept("=")) {
-        _sources.error(p.here(), "expected '=' and a value after '" + name + "'");
+        _sources.error(p.here(), "expected '=' and a value after '" + std::string(name) + "'");
         return true;
     }
     if (is_list) {

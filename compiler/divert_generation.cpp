@@ -201,7 +201,7 @@ bool code_generator::emit_argument(const expression& argument, const parameter* 
     }
     const auto* variable = argument.as<name_reference>();
     if (!variable || !_symbols.is_variable(variable->name, _scope)) {
-        _sources.error(argument.where, "the argument for 'ref " + parameter->name + "' must be a variable");
+        _sources.error(argument.where, "the argument for 'ref " + std::string(parameter->name) + "' must be a variable");
         return false;
     }
     // The flag is the reference's frame plus one: 1 for a global, 0 for a

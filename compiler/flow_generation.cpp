@@ -46,7 +46,7 @@ void code_generator::emit_knot(const flow& knot) {
     _scope = scope{};
     _scope.knot = &knot;
     at(knot.where);
-    begin(&knot, knot.name, knot_flags, knot.name);
+    begin(&knot, knot.name, knot_flags, std::string(knot.name));
     const bool dispatching = _symbols.dispatches(&knot);
     label dispatch = _w.make_label();
     if (dispatching) {
@@ -81,7 +81,8 @@ void code_generator::emit_own_content(const flow& f, loose_end after) {
 void code_generator::emit_stitch(const flow& parent, const flow& stitch) {
     _scope.stitch = &stitch;
     at(stitch.where);
-    const std::string path = parent.kind == flow_kind::root ? stitch.name : parent.name + "." + stitch.name;
+    const std::string path = parent.kind == flow_kind::root ? std::string(stitch.name)
+                                                            : std::string(parent.name) + "." + std::string(stitch.name);
     begin(&stitch, path, stitch_flags, path);
     const bool dispatching = _symbols.dispatches(&stitch);
     label dispatch = _w.make_label();
@@ -97,7 +98,7 @@ void code_generator::emit_function(const flow& function) {
     _scope = scope{};
     _scope.function = &function;
     at(function.where);
-    begin(&function, "", counted_flags, "function " + function.name);
+    begin(&function, "", counted_flags, "function " + std::string(function.name));
     emit_parameters(function);
     weave_level level = build_weave(function.items, _sources, false);
     emit_level(level, loose_end{loose_end::kind::function_return, {}}, &function);

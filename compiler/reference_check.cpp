@@ -183,16 +183,16 @@ void reference_check::find_unused_flows() {
     for (const auto& knot : _story.knots) {
         if (knot->kind == flow_kind::function) {
             if (!_used.count(knot.get()))
-                warn(knot->where, "the function '" + knot->name + "' is never used: nothing calls it");
+                warn(knot->where, "the function '" + std::string(knot->name) + "' is never used: nothing calls it");
             continue;
         }
         if (!_used.count(knot.get())) {
             // Its stitches cannot be reached either; one warning says it all.
             warn(knot->where,
-                 "the knot '" + knot->name + "' is never used: nothing diverts to it, threads into it or refers to it");
+                 "the knot '" + std::string(knot->name) + "' is never used: nothing diverts to it, threads into it or refers to it");
             continue;
         }
-        find_unused_stitches(*knot, knot->name + ".");
+        find_unused_stitches(*knot, std::string(knot->name) + ".");
     }
 }
 
@@ -202,7 +202,7 @@ void reference_check::find_unused_stitches(const flow& parent, const std::string
     for (const auto& stitch : parent.stitches) {
         const bool entered_with_parent = !own_content && stitch == parent.stitches.front();
         if (entered_with_parent || _used.count(stitch.get())) continue;
-        warn(stitch->where, "the stitch '" + prefix + stitch->name +
+        warn(stitch->where, "the stitch '" + prefix + std::string(stitch->name) +
                                 "' is never used: nothing diverts to it, threads into it or refers to it");
     }
 }
@@ -210,7 +210,7 @@ void reference_check::find_unused_stitches(const flow& parent, const std::string
 void reference_check::find_unread_variables() {
     for (const variable_declaration& v : _story.variables) {
         if (v.constant || _read_globals.count(v.name)) continue;
-        warn(v.where, "the variable '" + v.name + "' is assigned but never read");
+        warn(v.where, "the variable '" + std::string(v.name) + "' is assigned but never read");
     }
     std::unordered_set<temp_key, temp_key_hash> reported;
     for (const temp_declaration& temp : _temps) {

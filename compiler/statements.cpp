@@ -65,7 +65,7 @@ void code_generator::emit_statement(const logic_statement& logic, position where
             emit_expression(*logic.value);
             if (_symbols.find_constant(logic.target) || is_global(logic.target)) {
                 _sources.warning(logic.target_where,
-                                 "the temporary '" + logic.target + "' hides the global of that name");
+                                 "the temporary '" + std::string(logic.target) + "' hides the global of that name");
             }
             // A declaration makes the temporary: nothing there yet to redefine.
             emit(Command::DEFINE_TEMP, name_hash(logic.target));

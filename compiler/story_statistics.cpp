@@ -96,7 +96,7 @@ private:
         bool diverted = false;  // it left with a divert: nothing after it adds to it
     };
 
-    void count_flow(const flow& flow, const std::string& name, bool makes_passages);
+    void count_flow(const flow& flow, std::string_view name, bool makes_passages);
     void count_items(const item_list& items);
     void count_item(const item& it);
     void count_branches(const std::vector<branch>& branches);
@@ -129,13 +129,13 @@ story_statistics statistics_counter::count(const story& story) {
         count_flow(*knot, knot->name, true);
         for (const auto& stitch : knot->stitches) {
             ++_stats.stitches;
-            count_flow(*stitch, knot->name + "." + stitch->name, true);
+            count_flow(*stitch, std::string(knot->name) + "." + std::string(stitch->name), true);
         }
     }
     return _stats;
 }
 
-void statistics_counter::count_flow(const flow& flow, const std::string& name, bool makes_passages) {
+void statistics_counter::count_flow(const flow& flow, std::string_view name, bool makes_passages) {
     _flow = name;
     _passages = makes_passages;
     // The top level's passage starts where its content does.

@@ -344,7 +344,7 @@ enum class logic_kind { temp_declaration, assignment, increment, decrement, add_
 
 struct logic_statement {
     logic_kind kind = logic_kind::call;
-    std::string target;  // assigned variable
+    std::string_view target; // assigned variable
     position target_where;
     expression_ptr value;  // right side, called expression, returned value (may be null for `~ return`)
 };
@@ -352,7 +352,7 @@ struct logic_statement {
 struct choice {
     int depth = 1;
     bool sticky = false;
-    std::string label;
+    std::string_view label;
     position label_where;
     std::vector<expression_ptr> conditions;
     std::vector<piece> start;        // before `[`
@@ -366,7 +366,7 @@ struct choice {
 
 struct gather {
     int depth = 1;
-    std::string label;
+    std::string_view label;
     position label_where;
 };
 
@@ -431,7 +431,7 @@ struct item {
 };
 
 struct parameter {
-    std::string name;
+    std::string_view name;
     position where;
     bool by_reference = false;
     bool divert_target = false;
@@ -441,7 +441,7 @@ enum class flow_kind { root, knot, stitch, function };
 
 struct flow {
     flow_kind kind = flow_kind::root;
-    std::string name;  // knot or stitch name as written
+    std::string_view name;  // knot or stitch name as written
     position where;
     std::vector<parameter> parameters;
     item_list items;
@@ -450,39 +450,39 @@ struct flow {
 };
 
 struct variable_declaration {
-    std::string name;
+    std::string_view name;
     position where;
     expression_ptr value;  // null when it did not parse
     bool constant = false;
 };
 
 struct list_item_declaration {
-    std::string name;
+    std::string_view name;
     position where;
     int value = 0;
     bool initially_set = false;
 };
 
 struct list_declaration {
-    std::string name;
+    std::string_view name;
     position where;
     std::vector<list_item_declaration> items;
 };
 
 struct external_declaration {
-    std::string name;
+    std::string_view name;
     position where;
     std::vector<std::string> parameters;
     bool parameters_parsed = true;  // false: the line had an error, calls are not checked
 };
 
-// Who owns the tree's texts: every piece text, and every name and path in
-// an expression or a divert, is a view. Most point into the source text as
-// written, which the compilation's source set keeps (or the caller, for a
-// source compiled from memory) for as long as the tree lives; texts the
-// parser changed (escapes resolved, a file with its comments blanked out)
-// live in the story's text store. Nodes held through a pointer live in its
-// node stores: the declarations' in `lasting`, the flows' in `nodes`.
+// Who owns the tree's texts: every piece text, name, label and path is a
+// view (an external's parameter names excepted). Most point into the source
+// text as written, which the compilation's source set keeps (or the caller,
+// for a source compiled from memory) for as long as the tree lives; texts
+// the parser changed (escapes resolved, a file with its comments blanked
+// out) live in the story's text store. Nodes held through a pointer live in
+// its node stores: the declarations' in `lasting`, the flows' in `nodes`.
 struct story {
     // First: they go after every node that points into them.
     text_store texts;

@@ -28,7 +28,7 @@ void code_generator::emit_level(const weave_level& level, loose_end after, const
             const syntax::gather& g = *section.gather->as<syntax::gather>();
             at(section.gather->where);
             begin(section.gather, "", counted_flags,
-                  g.label.empty() ? "gather " + std::to_string(++_gather_number) : "gather (" + g.label + ")");
+                  g.label.empty() ? "gather " + std::to_string(++_gather_number) : "gather (" + std::string(g.label) + ")");
         }
         section_frame frame;
         frame.after = next;
@@ -211,7 +211,7 @@ void code_generator::emit_choice_target(const weave_node& node, const loose_end&
     const item& it = *node.it;
     const choice& c = *it.as<choice>();
     at(it.where);
-    std::string name = c.label.empty() ? "choice " + std::to_string(++_choice_number) : "choice (" + c.label + ")";
+    std::string name = c.label.empty() ? "choice " + std::to_string(++_choice_number) : "choice (" + std::string(c.label) + ")";
     begin(&it, "", counted_flags, name);
     if (has_content(c.start)) {
         if (only_text(c.start)) {
