@@ -154,9 +154,9 @@ void story_parser::parse_knot_header(const source_line& line) {
     line_parser p(_sources, declaration_storage(), line.text, line.where);
     while (p.peek() == '=') p.seek(p.offset() + 1);
     p.skip_space();
-    auto knot = std::make_unique<flow>();
+    auto knot = make_boxed<flow>(_story.lasting);
     knot->kind = flow_kind::knot;
-    knot->first_block = _story.nodes.mark();
+    knot->first_block = static_cast<std::uint32_t>(_story.nodes.mark());
     if (p.accept_word("function")) knot->kind = flow_kind::function;
     p.skip_space();
     knot->where = p.here();
@@ -179,7 +179,7 @@ void story_parser::parse_stitch_header(const source_line& line) {
     line_parser p(_sources, declaration_storage(), line.text, line.where);
     p.seek(1);
     p.skip_space();
-    auto stitch = std::make_unique<flow>();
+    auto stitch = make_boxed<flow>(_story.lasting);
     stitch->kind = flow_kind::stitch;
     stitch->where = p.here();
     stitch->name = p.identifier();

@@ -441,12 +441,12 @@ enum class flow_kind { root, knot, stitch, function };
 
 struct flow {
     flow_kind kind = flow_kind::root;
+    std::uint32_t first_block = 0;  // knots: the story's node mark where it began
     std::string_view name;  // knot or stitch name as written
     position where;
     std::vector<parameter> parameters;
     item_list items;
-    std::vector<std::unique_ptr<flow>> stitches;  // knots and the root
-    std::size_t first_block = 0;                  // knots: the story's node mark where it began
+    std::vector<boxed<flow>> stitches;  // knots and the root
 };
 
 struct variable_declaration {
@@ -489,7 +489,7 @@ struct story {
     node_store lasting;
     node_store nodes;
     flow root;
-    std::vector<std::unique_ptr<flow>> knots;  // knots and functions, in source order
+    std::vector<boxed<flow>> knots;  // knots and functions, in source order (in `lasting`)
     std::vector<variable_declaration> variables;
     std::vector<list_declaration> lists;
     std::vector<external_declaration> externals;
