@@ -149,7 +149,7 @@ void symbols::declare_temps(const flow& flow) {
     temp_run& run = *_temps.try_emplace(&flow).first;
     run.first = static_cast<std::uint32_t>(_temp_names.size());
     run.count = static_cast<std::uint32_t>(_collected.size());
-    for (std::string_view name : _collected) _temp_names.push_back(_temp_texts.copy(name));
+    for (std::string_view name : _collected) _temp_names.push_back(_temp_texts.keep(name));
     _temp_flows.push_back(&flow);
 }
 

@@ -15,7 +15,7 @@
 // Nodes of the tree are referred to by address: the table must not outlive
 // the story it was built from, and the story must not move. Names are taken
 // as views and looked up without copies; what the table keeps of them
-// (target paths, temporaries) it copies into arenas of its own, so the tree's
+// (target paths, temporaries) it copies into text stores of its own, so the tree's
 // texts may go once their flow is laid out.
 
 #include <array>
@@ -33,7 +33,7 @@
 #include "compiler/source_set.h"
 #include "compiler/syntax.h"
 #include "compiler/target_table.h"
-#include "compiler/text_arena.h"
+#include "compiler/text_store.h"
 #include "story_format/story_writer.h"
 
 namespace ink::compiler {
@@ -201,7 +201,7 @@ private:
     std::vector<std::string_view> _temp_names;
     std::vector<const syntax::flow*> _temp_flows;  // the flows in `_temps` (those with names), in declaration order
     std::vector<std::string_view> _collected;      // the names of the flow being declared, as found
-    text_arena _temp_texts;
+    syntax::text_store _temp_texts;
     // The runs of the flows of the scope names were last looked up from, in
     // the order stitch, knot, function, root: code asks about many names from
     // one scope in a row, and each flow's run is found once for all of them.

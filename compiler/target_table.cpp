@@ -146,7 +146,7 @@ std::pair<const target_table::entry*, bool> target_table::emplace(const dotted_p
     const std::uint64_t hash = path.hash();
     slot& s = _slots[find_slot(path, hash)];
     if (s.number != 0) return {&_entries[s.number - 1], false};
-    char* text = _paths.allocate(path.size());
+    char* text = _paths.room(path.size());
     path.write(text);
     _entries.push_back({std::string_view(text, path.size()), info});
     s = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(_entries.size())};

@@ -5,7 +5,7 @@
 // A path is looked up given in pieces (the knot the code is in, a stitch of
 // it, the name as written), hashed and compared as if the pieces were joined
 // by dots, so that resolving a name from a scope builds no string. Each path
-// is stored once, in a text arena. Entries keep their declaration order and
+// is stored once, in a text store. Entries keep their declaration order and
 // never move, so pointers to them stay valid as long as the table; the index
 // is an open-addressed array of (hash, entry number) pairs, probed linearly.
 
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "compiler/syntax.h"
-#include "compiler/text_arena.h"
+#include "compiler/text_store.h"
 
 namespace ink::compiler {
 
@@ -67,7 +67,7 @@ std::uint64_t text_hash(std::string_view text);
 class target_table {
 public:
     struct entry {
-        std::string_view path;  // in the table's arena
+        std::string_view path;  // in the table's text store
         target_info info;
     };
 
@@ -103,7 +103,7 @@ private:
 
     std::deque<entry> _entries;
     std::vector<slot> _slots;  // a power of two in size, at most three quarters used
-    text_arena _paths;
+    syntax::text_store _paths;
 };
 
 }  // namespace ink::compiler

@@ -4,20 +4,25 @@
 
 namespace ink::compiler::syntax {
 
-std::string_view text_store::keep(std::string_view text) {
-    if (text.empty()) return {};
+char* text_store::room(std::size_t size) {
     // A text longer than a quarter block gets a block of its own, so that
     // little of the current block is left unused.
-    if (text.size() > block_size / 4) return keep(std::string(text));
-    if (text.size() > _left) {
-        _blocks.emplace_back(new char[block_size]);
+    if (size > block_size / 4) return _blocks.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
+    if (size > _left) {
+        _blocks.emplace_back(std::make_unique_for_overwrite<char[]>(block_size));
         _next = _blocks.back().get();
         _left = block_size;
     }
-    char* copy = _next;
+    char* place = _next;
+    _next += size;
+    _left -= size;
+    return place;
+}
+
+std::string_view text_store::keep(std::string_view text) {
+    if (text.empty()) return {};
+    char* copy = room(text.size());
     std::memcpy(copy, text.data(), text.size());
-    _next += text.size();
-    _left -= text.size();
     return {copy, text.size()};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The texts of a syntax tree that are not the source's bytes as written:
 // piece texts with their escapes resolved, and whole files with their
-// comments blanked out. They live as long as the store, at addresses that
+// comments blanked out; also the names the symbols put together (dotted
+// paths, temporaries). They live as long as the store, at addresses that
 // never change, so the tree refers to them by view.
 //
 // Short texts are copied one after another into large blocks (one heap
@@ -23,6 +24,9 @@ public:
     text_store(const text_store&) = delete;
     text_store& operator=(const text_store&) = delete;
 
+    // Room for `size` characters that lives as long as the store and never
+    // moves; the caller writes them.
+    char* room(std::size_t size);
     // A copy of `text` that lives as long as the store.
     std::string_view keep(std::string_view text);
     // `text` itself, kept as long as the store.
