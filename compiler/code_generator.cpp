@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include "compiler/generator.h"
@@ -12,14 +13,14 @@ namespace ink::compiler {
 
 using namespace syntax;
 
-std::vector<std::uint8_t> code_generator::run(std::string* listing, story_format::position_table* positions) {
+bool code_generator::lay_out() {
     // Lines that did not parse are not in the tree; the rest is still
     // declared and laid out, so that one compile reports every unknown name
     // along with the syntax errors. No story file comes of it then.
     const int syntax_errors = _sources.error_count();
     _end_of_data = _w.make_label();
     _symbols.declare();
-    if (_sources.error_count() > syntax_errors) return {};
+    if (_sources.error_count() > syntax_errors) return false;
     reference_check references(_sources, _story, _symbols);
     if (syntax_errors == 0) references.run();
     add_lists();
@@ -30,17 +31,18 @@ std::vector<std::uint8_t> code_generator::run(std::string* listing, story_format
     emit_variable_entry();
     _w.end_container();
     place(_end_of_data);
-    if (_sources.error_count() > 0) return {};
+    if (_sources.error_count() > 0) return false;
     references.report();
     for (const auto& [offset, node] : _id_patches) {
         const node_marks* marks = _marks.find(node);
         if (!marks || marks->id == unknown_id) throw std::logic_error("a read count names a container never laid out");
         _w.set_parameter(offset, marks->id);
     }
-    std::vector<std::uint8_t> bytes = _w.release_bytes();
-    if (listing) *listing = make_listing(bytes, _notes, _sources);
-    if (positions) fill_positions(*positions, bytes);
-    return bytes;
+    return true;
+}
+
+laid_out_story code_generator::take_laid_out() {
+    return laid_out_story{std::move(_w), std::move(_notes), std::move(_position_notes)};
 }
 
 // The runtime prints the items of a list value by value, and items of equal
@@ -126,16 +128,6 @@ void code_generator::note_position(position where) {
     _position_notes.emplace_back(here, where);
 }
 
-void code_generator::fill_positions(story_format::position_table& table, const std::vector<std::uint8_t>& bytes) const {
-    table = story_format::position_table();
-    table.set_story_hash(story_format::content_hash(bytes));
-    for (const auto& [offset, where] : _position_notes) {
-        const source_file& source = _sources.file(where.file);
-        table.add(offset, source.name, static_cast<std::uint32_t>(where.line), static_cast<std::uint32_t>(where.column),
-                  source.line(where.line));
-    }
-}
-
 // Content that has run out: a fall-through divert to the end of the story
 // data records where a choice taken later resumes, and ends the thread,
 // function or turn.
@@ -169,10 +161,33 @@ std::int32_t code_generator::list_instance(std::vector<flag_word> words) {
     return id;
 }
 
+namespace {
+
+void fill_positions(story_format::position_table& table, const laid_out_story& laid_out, const source_set& sources,
+                    const std::vector<std::uint8_t>& bytes) {
+    table = story_format::position_table();
+    table.set_story_hash(story_format::content_hash(bytes));
+    for (const auto& [offset, where] : laid_out.position_notes) {
+        const source_file& source = sources.file(where.file);
+        table.add(offset, source.name, static_cast<std::uint32_t>(where.line), static_cast<std::uint32_t>(where.column),
+                  source.line(where.line));
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> generate_story(source_set& sources, story& story, std::string* listing,
                                          story_format::position_table* positions) {
-    code_generator generator(sources, story, listing != nullptr, positions != nullptr);
-    return generator.run(listing, positions);
+    std::optional<laid_out_story> laid_out;
+    {
+        code_generator generator(sources, story, listing != nullptr, positions != nullptr);
+        if (generator.lay_out()) laid_out = generator.take_laid_out();
+    }  // its symbols and node tables go before the file is put together
+    if (!laid_out) return {};
+    std::vector<std::uint8_t> bytes = laid_out->writer.release_bytes();
+    if (listing) *listing = make_listing(bytes, laid_out->notes, sources);
+    if (positions) fill_positions(*positions, *laid_out, sources, bytes);
+    return bytes;
 }
 
 }  // namespace ink::compiler

@@ -80,6 +80,15 @@ struct section_frame {
     loose_end after;
 };
 
+// What laying a story out leaves for making its file: the instructions and
+// tables in the writer, and the notes for the listing and the positions.
+struct laid_out_story {
+    story_writer writer;
+    listing_notes notes;
+    // Where the instructions from each offset on came from, in rising offset order.
+    std::vector<std::pair<std::uint32_t, syntax::position>> position_notes;
+};
+
 class code_generator {
 public:
     code_generator(source_set& sources, syntax::story& story, bool listing, bool positions)
@@ -88,7 +97,11 @@ public:
           _symbols(sources, story),
           _listing(listing),
           _positions(positions) {}
-    std::vector<std::uint8_t> run(std::string* listing, story_format::position_table* positions);
+    // Lays the whole story out; false when it has errors. Then the writer
+    // and the notes can be taken, and the generator with its tables let go
+    // before the story file is put together.
+    bool lay_out();
+    laid_out_story take_laid_out();
 
 private:
     // Names, asked of the symbol table from the current scope.
@@ -120,7 +133,6 @@ private:
     void begin(const void* node, std::string_view hash_name, std::uint8_t flags, std::string listing_name);
     void at(syntax::position where);
     void note_position(syntax::position where);
-    void fill_positions(story_format::position_table& table, const std::vector<std::uint8_t>& bytes) const;
     void implied_done();
     void add_lists();
     void emit_flows();

@@ -301,10 +301,25 @@ void story_writer::write_containers(std::vector<std::uint8_t>& out) const {
     append_word(out, terminator);
 }
 
-std::vector<std::uint8_t> story_writer::header_sections() const {
+// At least the bytes the header sections take: the endian mark, both
+// versions, the strings, the lists and the container tables.
+std::size_t story_writer::header_size_bound() const {
+    std::size_t size = 2 + 4 + 4 + _strings.size() + 1;
+    for (const auto& list : _lists) {
+        size += list.name.size() + 1;
+        for (const auto& definition : list.flags) size += 4 + definition.name.size() + 1;
+    }
+    size += 4;
+    for (const auto& words : _initial_lists) size += (words.size() + 1) * 4;
+    size += 4;
+    return size + 4 + (_map.size() + 1 + _hashes.size() + 1) * map_entry_size;
+}
+
+std::vector<std::uint8_t> story_writer::header_sections(std::size_t room_after) const {
     if (!_open.empty()) throw std::logic_error("a container was left open");
     if (!_initial_lists.empty() && _lists.empty()) throw std::logic_error("initial lists need list definitions");
     std::vector<std::uint8_t> out;
+    out.reserve(header_size_bound() + room_after);
     append_half(out, native_endian_mark);  // little-endian, as the reader's own order
     append_word(out, _ink_version);
     append_word(out, supported_format_version);
@@ -315,7 +330,7 @@ std::vector<std::uint8_t> story_writer::header_sections() const {
 }
 
 std::vector<std::uint8_t> story_writer::bytes() const {
-    return with_code(header_sections());
+    return with_code(header_sections(_code.size()));
 }
 
 std::vector<std::uint8_t> story_writer::with_code(std::vector<std::uint8_t> head) const {
@@ -334,7 +349,7 @@ void story_writer::resolve_labels(std::vector<std::uint8_t>& file, std::size_t c
 }
 
 std::vector<std::uint8_t> story_writer::release_bytes() {
-    std::vector<std::uint8_t> out = header_sections();
+    std::vector<std::uint8_t> out = header_sections(_code.size());
     // What only the header needed goes first, and each block of code as soon
     // as it is in the file, so that the largest moment is the code and the
     // file, nothing else.
@@ -343,7 +358,6 @@ std::vector<std::uint8_t> story_writer::release_bytes() {
     _map = {};
     _hashes = {};
     const std::size_t code_start = out.size();
-    out.reserve(code_start + _code.size());
     _code.move_to(out);
     resolve_labels(out, code_start);
     *this = story_writer();

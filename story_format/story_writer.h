@@ -186,7 +186,10 @@ private:
     void write_strings(std::vector<std::uint8_t>& out) const;
     void write_lists(std::vector<std::uint8_t>& out) const;
     void write_containers(std::vector<std::uint8_t>& out) const;
-    std::vector<std::uint8_t> header_sections() const;
+    // The sections before the code, in a vector with room for `room_after`
+    // more bytes, so that the code can follow without a second allocation.
+    std::vector<std::uint8_t> header_sections(std::size_t room_after) const;
+    std::size_t header_size_bound() const;
     std::vector<std::uint8_t> with_code(std::vector<std::uint8_t> head) const;
     // Fills in the label parameters of the code, which starts at `code_start` in `file`.
     void resolve_labels(std::vector<std::uint8_t>& file, std::size_t code_start) const;
