@@ -182,11 +182,11 @@ void reference_check::find_unused_flows() {
     find_unused_stitches(_story.root, "");
     for (const auto& knot : _story.knots) {
         if (knot->kind == flow_kind::function) {
-            if (!_used.count(knot.get()))
+            if (!_used.contains(knot.get()))
                 warn(knot->where, "the function '" + std::string(knot->name) + "' is never used: nothing calls it");
             continue;
         }
-        if (!_used.count(knot.get())) {
+        if (!_used.contains(knot.get())) {
             // Its stitches cannot be reached either; one warning says it all.
             warn(knot->where,
                  "the knot '" + std::string(knot->name) + "' is never used: nothing diverts to it, threads into it or refers to it");
@@ -201,7 +201,7 @@ void reference_check::find_unused_stitches(const flow& parent, const std::string
     const bool own_content = has_own_content(parent);
     for (const auto& stitch : parent.stitches) {
         const bool entered_with_parent = !own_content && stitch == parent.stitches.front();
-        if (entered_with_parent || _used.count(stitch.get())) continue;
+        if (entered_with_parent || _used.contains(stitch.get())) continue;
         warn(stitch->where, "the stitch '" + prefix + std::string(stitch->name) +
                                 "' is never used: nothing diverts to it, threads into it or refers to it");
     }

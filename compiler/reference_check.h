@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/address_set.h"
 #include "compiler/source_set.h"
 #include "compiler/symbols.h"
 #include "compiler/syntax.h"
@@ -84,7 +85,7 @@ private:
     const symbols& _symbols;
 
     scope _scope;                                   // of the flow being walked
-    std::unordered_set<const syntax::flow*> _used;  // knots, stitches and functions
+    address_set<syntax::flow> _used;  // knots, stitches and functions
     std::unordered_set<std::string_view> _read_globals;
     std::unordered_set<temp_key, temp_key_hash> _read_temps;
     std::vector<temp_declaration> _temps;                             // in the order they were declared

@@ -55,7 +55,7 @@ std::uint32_t story_writer::add_string(std::string_view text) {
     auto offset = static_cast<std::uint32_t>(_strings.size());
     _strings.append(text);
     _strings.push_back('\0');
-    slot = {hash, offset + 1, static_cast<std::uint32_t>(text.size())};
+    slot = {hash, offset + 1};
     ++_string_count;
     return offset;
 }
@@ -66,8 +66,11 @@ std::size_t story_writer::string_slot_of(std::string_view text, std::uint32_t ha
     for (;; i = (i + 1) & mask) {
         const string_slot& slot = _string_index[i];
         if (slot.offset == 0) return i;
-        if (slot.hash == hash && slot.length == text.size() &&
-            std::memcmp(_strings.data() + slot.offset - 1, text.data(), text.size()) == 0) {
+        // Stored texts hold no zero: one that matches `text` and then ends
+        // where `text` does is `text`.
+        const std::size_t start = slot.offset - 1;
+        if (slot.hash == hash && start + text.size() < _strings.size() && _strings[start + text.size()] == '\0' &&
+            std::memcmp(_strings.data() + start, text.data(), text.size()) == 0) {
             return i;
         }
     }

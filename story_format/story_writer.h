@@ -203,7 +203,6 @@ private:
     struct string_slot {
         std::uint32_t hash = 0;    // the text hash's low bits
         std::uint32_t offset = 0;  // of the text in `_strings`, plus one; 0 for a free slot
-        std::uint32_t length = 0;  // of the text, without its zero
     };
     std::vector<string_slot> _string_index;
     std::size_t _string_count = 0;
