@@ -41,7 +41,7 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
     // for the target to take as its parameters.
     const divert_step& step = chain.steps.front();
     if (is_temp(step.path) || is_global(step.path)) {
-        emit_arguments(step.arguments, nullptr, step.path, step.where);
+        emit_arguments(step.arguments(), nullptr, step.path, step.where);
         const bool shared = prepare_variable_entry(step.path);
         emit(Command::START_EVAL);
         if (shared) {
@@ -51,7 +51,7 @@ void code_generator::emit_tunnel_return(const divert_chain& chain) {
         }
         emit(Command::END_EVAL);
     } else if (const target_info* t = resolve_target(step.path, step.where, true)) {
-        emit_arguments(step.arguments, parameters_of(*t), step.path, step.where);
+        emit_arguments(step.arguments(), parameters_of(*t), step.path, step.where);
         // Like any divert, a stitch or label of another knot is reached
         // through that knot's start, which counts the knot.
         label destination = prepare_entry(*t);
@@ -83,7 +83,7 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
     }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
+    emit_arguments(step.arguments(), parameters_of(*target), step.path, step.where);
     note_position(step.where);
     emit_enter(*target, tunnel ? Command::TUNNEL : Command::DIVERT);
 }
@@ -91,7 +91,7 @@ void code_generator::emit_divert_step(const divert_step& step, bool tunnel) {
 // A divert, tunnel or thread to where a variable points, with its arguments
 // (by value: the target is known only at run time).
 void code_generator::emit_through_variable(const divert_step& step, Command command) {
-    emit_arguments(step.arguments, nullptr, step.path, step.where);
+    emit_arguments(step.arguments(), nullptr, step.path, step.where);
     const bool shared = prepare_variable_entry(step.path);
     std::string_view variable = step.path;
     if (command == Command::THREAD && !shared && is_temp(step.path)) {
@@ -130,7 +130,7 @@ void code_generator::emit_thread(const divert_step& step, position where) {
     }
     const target_info* target = resolve_target(step.path, step.where, true);
     if (!target) return;
-    emit_arguments(step.arguments, parameters_of(*target), step.path, step.where);
+    emit_arguments(step.arguments(), parameters_of(*target), step.path, step.where);
     note_position(step.where);
     emit_enter(*target, Command::THREAD);
 }
@@ -163,7 +163,7 @@ const target_info* code_generator::plain_jump(const std::vector<piece>& pieces) 
     const divert_chain& chain = only->chain;
     if (chain.tunnel_return || chain.ends_with_tunnel || chain.steps.size() != 1) return nullptr;
     const divert_step& step = chain.steps.front();
-    if (!step.arguments.empty() || step.path == "DONE" || step.path == "END") return nullptr;
+    if (!step.arguments().empty() || step.path == "DONE" || step.path == "END") return nullptr;
     if (is_variable_path(step.path)) return nullptr;
     const target_info* target = resolve_target(step.path, step.where, false);
     if (!target || target->what == target_info::type::knot || target->knot != _scope.knot) return nullptr;

@@ -445,7 +445,8 @@ divert_step line_parser::divert_step() {
     std::size_t after = _at;
     skip_space();
     if (peek() == '(') {
-        step.arguments = arguments();
+        std::vector<expression_ptr> passed = arguments();
+        if (!passed.empty()) step.passed = std::make_unique<std::vector<expression_ptr>>(std::move(passed));
     } else {
         _at = after;
     }

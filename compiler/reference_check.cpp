@@ -119,7 +119,7 @@ void reference_check::walk_pieces(const std::vector<piece>& pieces) {
 }
 
 void reference_check::walk_divert(const divert_step& step) {
-    for (const expression_ptr& argument : step.arguments) walk_expression(*argument);
+    for (const expression_ptr& argument : step.arguments()) walk_expression(*argument);
     if (step.path == "DONE" || step.path == "END") return;
     if (!read_if_variable(step.path)) refer_to(step.path, step.where);
 }

@@ -337,16 +337,20 @@ void symbols::check_name_hashes() {
 // only a story with a clash goes through them by name, in the order of
 // their paths, to say which came first.
 void symbols::check_target_hashes() {
-    std::vector<const target_table::entry*> named;
     std::vector<std::uint32_t> hashes{name_hash(story_header_name)};
+    hashes.reserve(_targets.size() + 1);
     bool unusable = false;
     for (const target_table::entry& target : _targets.entries()) {
         if (target.info.what == target_info::type::label) continue;
-        named.push_back(&target);
         hashes.push_back(name_hash(target.path));
         unusable = unusable || hashes.back() == 0xFFFFFFFFu;
     }
     if (!unusable && !repeats(hashes)) return;
+    hashes = {};
+    std::vector<const target_table::entry*> named;
+    for (const target_table::entry& target : _targets.entries()) {
+        if (target.info.what != target_info::type::label) named.push_back(&target);
+    }
     std::sort(named.begin(), named.end(),
               [](const target_table::entry* a, const target_table::entry* b) { return a->path < b->path; });
     hash_table seen;

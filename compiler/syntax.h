@@ -233,7 +233,14 @@ overloaded(F...) -> overloaded<F...>;
 struct divert_step {
     position where;
     std::string_view path;  // "DONE", "END", a knot/stitch/label path or a variable
-    std::vector<expression_ptr> arguments;
+    // Most steps pass nothing: their arguments are held apart, so that the
+    // many plain diverts of a large story stay small.
+    std::unique_ptr<std::vector<expression_ptr>> passed;
+
+    const std::vector<expression_ptr>& arguments() const {
+        static const std::vector<expression_ptr> none;
+        return passed ? *passed : none;
+    }
 };
 
 // `-> a`, `-> t ->`, `-> t -> u`, `->->`, `->-> u`.
