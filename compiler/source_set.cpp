@@ -23,7 +23,8 @@ void source_file::index_lines() {
     line_starts.reserve(breaks + 1);
     line_starts.push_back(0);
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
-        line_starts.push_back(end + 1);
+        if (end + 1 > UINT32_MAX) break;
+        line_starts.push_back(static_cast<std::uint32_t>(end + 1));
     }
 }
 

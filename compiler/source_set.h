@@ -7,6 +7,7 @@
 // point an author learns nothing new from a flood of follow-on errors.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -27,7 +28,10 @@ struct source_file {
     std::filesystem::path path;  // where it was read from (for includes and depfiles)
     std::string read;            // the text when this compilation read it from disk
     std::string_view text;       // the text: `read`, or the caller's, which outlives the compilation
-    std::vector<std::size_t> line_starts;
+    // Where each line starts, for quoting it in a diagnostic. Offsets are 32
+    // bits: lines starting past 4 GiB (far more than a story can hold) are
+    // left out and quoted as empty.
+    std::vector<std::uint32_t> line_starts;
 
     void index_lines();
     std::string_view line(int number) const;  // 1-based; empty past the end
