@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <system_error>
+
+#include "story_format/content_hash.h"
 
 namespace fernhollow::saves {
 namespace {
@@ -16,15 +19,6 @@ namespace {
 constexpr char magic[4] = {'F', 'H', 'S', 'G'};
 constexpr std::uint32_t format_version = 1;
 constexpr std::size_t header_size = 16;
-
-std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t count) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (std::size_t i = 0; i < count; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 void put(std::vector<std::uint8_t>& out, std::uint64_t number, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
@@ -118,7 +112,7 @@ std::vector<std::uint8_t> encode_saved_game(const saved_game& game) {
     }
     put(out, game.state.size(), 8);
     out.insert(out.end(), game.state.begin(), game.state.end());
-    const std::uint64_t hash = fnv1a(out.data() + header_size, out.size() - header_size);
+    const std::uint64_t hash = ink::story_format::content_hash(std::span(out).subspan(header_size));
     for (std::size_t i = 0; i < 8; ++i) out[8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
     return out;
 }
@@ -132,7 +126,7 @@ saved_game decode_saved_game(const std::vector<std::uint8_t>& bytes) {
     if (version != format_version)
         throw unusable_save("the save file has format version " + std::to_string(version) +
                             "; this player reads version " + std::to_string(format_version));
-    if (header.number(8) != fnv1a(bytes.data() + header_size, bytes.size() - header_size))
+    if (header.number(8) != ink::story_format::content_hash(std::span(bytes).subspan(header_size)))
         throw unusable_save("the save file is corrupt");
     field_reader in(bytes, header_size);
     saved_game game;
