@@ -6,6 +6,8 @@
 // little-endian machine.
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace ink::story_format {
 
@@ -20,6 +22,23 @@ namespace ink::story_format {
 
 inline void store_word(std::uint8_t* out, std::uint32_t word) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+inline void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
+    std::uint8_t bytes[4];
+    store_word(bytes, word);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+inline void append_half(std::vector<std::uint8_t>& out, std::uint16_t half) {
+    out.push_back(static_cast<std::uint8_t>(half));
+    out.push_back(static_cast<std::uint8_t>(half >> 8));
+}
+
+// A text as the story format stores it: its bytes, then a zero.
+inline void append_text(std::vector<std::uint8_t>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
 }
 
 // The same number written in the other byte order.

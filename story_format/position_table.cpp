@@ -58,17 +58,6 @@ private:
     const std::uint8_t* _end;
 };
 
-void put_word(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    std::uint8_t bytes[4];
-    store_word(bytes, value);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
-
 }  // namespace
 
 position_table position_table::read(std::span<const std::uint8_t> bytes) {
@@ -118,22 +107,22 @@ void position_table::add(std::uint32_t offset, std::string_view file, std::uint3
 
 std::vector<std::uint8_t> position_table::bytes() const {
     std::vector<std::uint8_t> out(magic, magic + sizeof magic);
-    put_word(out, position_table_version);
-    put_word(out, static_cast<std::uint32_t>(_story_hash));
-    put_word(out, static_cast<std::uint32_t>(_story_hash >> 32));
-    put_word(out, static_cast<std::uint32_t>(_files.size()));
-    for (const std::string& file : _files) put_text(out, file);
-    put_word(out, static_cast<std::uint32_t>(_lines.size()));
+    append_word(out, position_table_version);
+    append_word(out, static_cast<std::uint32_t>(_story_hash));
+    append_word(out, static_cast<std::uint32_t>(_story_hash >> 32));
+    append_word(out, static_cast<std::uint32_t>(_files.size()));
+    for (const std::string& file : _files) append_text(out, file);
+    append_word(out, static_cast<std::uint32_t>(_lines.size()));
     for (const line_record& record : _lines) {
-        put_word(out, record.file);
-        put_word(out, record.line);
-        put_text(out, record.text);
+        append_word(out, record.file);
+        append_word(out, record.line);
+        append_text(out, record.text);
     }
-    put_word(out, static_cast<std::uint32_t>(_entries.size()));
+    append_word(out, static_cast<std::uint32_t>(_entries.size()));
     for (const entry& e : _entries) {
-        put_word(out, e.offset);
-        put_word(out, e.line);
-        put_word(out, e.column);
+        append_word(out, e.offset);
+        append_word(out, e.line);
+        append_word(out, e.column);
     }
     return out;
 }

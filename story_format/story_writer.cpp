@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::uint32_t terminator = section_terminator;
 
-void append_word(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    std::uint8_t bytes[4];
-    store_word(bytes, word);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-void append_half(std::vector<std::uint8_t>& out, std::uint16_t half) {
-    out.push_back(static_cast<std::uint8_t>(half));
-    out.push_back(static_cast<std::uint8_t>(half >> 8));
-}
-
-void append_text(std::vector<std::uint8_t>& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-}
-
 std::uint32_t packed(flag_word word) {
     return static_cast<std::uint16_t>(word.list_index) |
            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(word.value)) << 16);
