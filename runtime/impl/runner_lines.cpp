@@ -17,18 +17,6 @@ namespace ink::runtime::internal {
 
 // ---- Lines ----
 
-namespace {
-
-bool is_blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), is_white_space);
-}
-
-bool is_blank(const char* text) {
-    return text == nullptr || is_blank(std::string_view{text});
-}
-
-}  // namespace
-
 // Runs to the end of a line and takes its text from the output with `take`;
 // every form of `getline` is this one with its own way of taking. A line of
 // nothing but white space prints nothing, so it is no line: the next one is
@@ -43,7 +31,7 @@ auto runner_impl::take_line(Take take) {
         // A passage that offers only its invisible default goes on at once.
         if (_choices.empty() && _fallback_choice_set) choose(0);
         if (_output.size() != 0) throw std::runtime_error("Output should be empty after getline!");
-        if (!is_blank(text) || has_tags() || !can_continue()) return text;
+        if (has_visible_text(text) || has_tags() || !can_continue()) return text;
     }
 }
 

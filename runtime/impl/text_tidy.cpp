@@ -1,5 +1,6 @@
 #include "runtime/impl/text_tidy.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -91,10 +92,12 @@ bool is_blank_text(const char* text) {
     return true;
 }
 
+bool has_visible_text(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return !is_white_space(c); });
+}
+
 bool has_visible_text(const char* text) {
-    for (; text != nullptr && *text != '\0'; ++text)
-        if (!is_white_space(*text)) return true;
-    return false;
+    return text != nullptr && has_visible_text(std::string_view(text));
 }
 
 bool has_content_text(const char* text) {

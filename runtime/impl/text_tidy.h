@@ -16,6 +16,7 @@
 // than space and tab (a line feed there is content).
 
 #include <cstdint>
+#include <string_view>
 
 namespace ink::runtime::internal {
 
@@ -38,7 +39,8 @@ bool is_tidy(const char* text, std::uint32_t length, space_at_end at_end);
 
 // Whether `text` (null counts as empty) holds only spaces, tabs and line feeds.
 bool is_blank_text(const char* text);
-// Whether `text` holds a character that is not `is_white_space`.
+// Whether `text` holds a character that is not `is_white_space` (none when null).
+bool has_visible_text(std::string_view text);
 bool has_visible_text(const char* text);
 // Whether `text` holds a character other than space and tab.
 bool has_content_text(const char* text);
