@@ -271,9 +271,16 @@ bool IsFontValid(Font font) {
 // without its atlas rectangles shows up here as every glyph measuring alike.
 // Glyphs from LoadFontData are found through their index; others by search.
 int GetGlyphIndex(Font font, int codepoint) {
+    return platform::glyph_position(font, platform::index_of(font), codepoint);
+}
+
+const platform::GlyphIndex* platform::index_of(Font font) {
+    return platform_state().glyph_indexes.find(font.glyphs, font.glyphCount);
+}
+
+int platform::glyph_position(Font font, const GlyphIndex* index, int codepoint) {
     if (!IsFontValid(font)) return 0;
-    if (const platform::GlyphIndex* index =
-            platform::platform_state().glyph_indexes.find(font.glyphs, font.glyphCount)) {
+    if (index != nullptr) {
         const int found = index->find(codepoint);
         if (found < 0) return index->fallback();
         if (font.glyphs[found].value == codepoint) return found;

@@ -49,6 +49,12 @@ private:
     std::unordered_map<const GlyphInfo*, GlyphIndex> indexes_;
 };
 
+// The index of `font`'s glyph array, or null (defined with the fonts).
+const GlyphIndex* index_of(Font font);
+// GetGlyphIndex with the font's index already looked up (`index` may be
+// null), for a caller that asks for many glyphs of one font.
+int glyph_position(Font font, const GlyphIndex* index, int codepoint);
+
 }  // namespace platform
 
 #endif

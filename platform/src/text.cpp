@@ -50,6 +50,7 @@ void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, f
     if (!drawable(font)) return;
     const float scale = fontSize / static_cast<float>(font.baseSize);
     Vector2 offset{0.0f, 0.0f};
+    const platform::GlyphIndex* glyphs = platform::index_of(font);  // once, not per character
     for (const char* cursor = text; *cursor != '\0';) {
         const platform::DecodedCodepoint decoded = platform::decode_utf8(cursor);
         cursor += decoded.length;
@@ -57,7 +58,7 @@ void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, f
             offset = {0.0f, offset.y + fontSize + kLineSpacing};
             continue;
         }
-        const int index = GetGlyphIndex(font, decoded.codepoint);
+        const int index = platform::glyph_position(font, glyphs, decoded.codepoint);
         if (decoded.codepoint != ' ' && decoded.codepoint != '\t')
             draw_glyph(*window->batch, font, index, {position.x + offset.x, position.y + offset.y}, scale, tint);
         offset.x += advance_of(font, index, scale) + spacing;
