@@ -7,6 +7,8 @@
 #include "app/sample_paragraph.h"
 #include "raylib.h"
 #include "saves/saved_game.h"
+#include "typeset/HyphenDictionary.h"
+#include "typeset/Typesetter.h"
 
 namespace app {
 
@@ -14,7 +16,10 @@ Player::Player(std::ostream& out, std::ostream& err)
     : presentation_(out, err),
       save_file_(read_save_file(presentation_.lua(), err)),
       story_(ink::runtime::story::load_file(kStoryFile)),
-      view_(*story_, presentation_.font(), kDictionaryFile, kLineWidth, kFontSize),
+      // A dictionary's trouble is reported on `err`, as the player's other troubles are.
+      view_(*story_,
+            typeset::Typesetter(presentation_.font(), typeset::load_hyphen_dictionary(kDictionaryFile, err)),
+            kLineWidth, kFontSize),
       sample_(make_sample_paragraph(view_.typesetter(), kLineWidth, kFontSize)) {
     if (save_file_) keep_reading_in(*save_file_, err);
 }

@@ -95,7 +95,7 @@ public:
     // Takes choice `index` of `choices` and shows the passage it leads to:
     // the runner's choice, or at the end "Begin again".
     void choose(std::uint32_t index);
-    // A new reading from "Fall" with fresh globals.
+    // A new reading from the reading start (the player's is "Fall") with fresh globals.
     void begin_again();
     // Whether the story has ended and the view offers "Begin again".
     bool ended() const { return ended_; }
