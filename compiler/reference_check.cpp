@@ -127,9 +127,22 @@ void reference_check::walk_divert(const divert_step& step) {
 void reference_check::walk_expression(const expression& e) {
     visit_node(overloaded{
                    [&](const name_reference& n) { walk_name(n.name, e.where); },
-                   [&](const divert_target_literal& n) { refer_to(n.path, e.where); },
+                   [&](const divert_target_literal& n) {
+                       // `-> f` of a function is a value to call it through.
+                       if (const flow* function = _symbols.find_function(n.path)) {
+                           use(function);
+                       } else {
+                           refer_to(n.path, e.where);
+                       }
+                   },
                    [&](const call_expression& n) {
-                       use(_symbols.find_function(n.name));
+                       // As code generation takes a call: a function, an
+                       // external, else a call through the variable, which reads it.
+                       if (const flow* function = _symbols.find_function(n.name)) {
+                           use(function);
+                       } else if (!_symbols.find_external(n.name)) {
+                           read_if_variable(n.name);
+                       }
                        for (const expression_ptr& argument : n.arguments) walk_expression(*argument);
                    },
                    [&](const string_literal& n) { walk_pieces(n.text); },

@@ -93,6 +93,14 @@ const warned_story warned_stories[] = {
      "-> a\n== a ==\n~ temp x = 1\n{x}\n-> b\n"
      "== b ==\n~ temp x = 2\n-> END\n",
      {"main.ink:7:8: warning: the temporary variable 'x' is assigned but never read"}},
+    // `-> f` of a function uses it; calling through the variable reads it.
+    {"a_function_called_through_a_global_or_a_temporary",
+     "VAR act = -> shout\n{act(\"hey\")}\n~ temp t = -> whisper\n{t(\"psst\")}\n-> DONE\n"
+     "=== function shout(w) ===\n~ return w + \"!\"\n=== function whisper(w) ===\n~ return w\n",
+     {}},
+    {"a_function_value_stored_but_never_called",
+     "VAR act = -> shout\n~ act = -> shout\n-> DONE\n=== function shout(w) ===\n~ return w\n",
+     {"main.ink:1:5: warning: the variable 'act' is assigned but never read"}},
 };
 
 class warnings : public ::testing::TestWithParam<warned_story> {};
