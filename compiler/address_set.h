@@ -1,9 +1,11 @@
 #pragma once
 // A set of addresses kept as a plain array: additions are appended, and the
 // array is sorted and rid of repeats whenever it has doubled since the last
-// time, so that it holds at most about twice the distinct addresses. A story
-// with a hundred thousand knots would spend several times the memory in a
-// node-based hash set.
+// time, so that it holds at most about twice the distinct addresses: 8 to 16
+// bytes an address. A story with a hundred thousand knots would spend
+// several times that in a node-based hash set, and about twice in a
+// node_map (16-byte slots, at most three quarters full, twice while it grows),
+// at the moment the compile's memory peaks.
 
 #include <algorithm>
 #include <cstddef>

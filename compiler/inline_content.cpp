@@ -46,9 +46,7 @@ void code_generator::emit_tag(const tag_piece& tag) {
 void code_generator::emit_piece(const piece& p) {
     at(p.where);
     visit_node(overloaded{
-                   [&](const text_piece& t) {
-                       if (!t.text.empty()) emit(Command::STR, _w.add_string(t.text));
-                   },
+                   [](const text_piece&) {},  // emit_pieces tidies and emits text itself
                    [&](const glue_piece&) { emit(Command::GLUE); },
                    [&](const value_piece& v) {
                        emit(Command::START_EVAL);

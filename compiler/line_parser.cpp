@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "compiler/alternative_keyword.h"
+#include "compiler/content_rules.h"
 
 namespace ink::compiler {
 
@@ -352,8 +353,7 @@ std::vector<std::vector<piece>> line_parser::split_elements(std::size_t from, st
         if (sub.failed()) _failed = true;
         // `{ cond: -> there }`: the space before a divert that opens a branch
         // is layout, not text to print.
-        const auto* lead = element.size() > 1 ? element[0].as<text_piece>() : nullptr;
-        if (lead && lead->text.find_first_not_of(" \t") == std::string_view::npos && element[1].is<divert_piece>()) {
+        if (element.size() > 1 && is_blank_piece(element[0]) && element[1].is<divert_piece>()) {
             element.erase(element.begin());
         }
         elements.push_back(std::move(element));
