@@ -1,5 +1,6 @@
 #include "story_format/story_sections.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,10 @@ void story_sections::parse() {
     _instructions = at;
     check_container_map();
     check_hash_table();
+    for (const std::uint8_t* entry = _hash_table; entry != _hash_table_end; entry += map_entry_size)
+        _by_hash.emplace_back(word(entry), word(entry + 4));
+    std::stable_sort(_by_hash.begin(), _by_hash.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const std::uint8_t* story_sections::skip_strings(const std::uint8_t* at) {
@@ -170,10 +175,9 @@ const char* story_sections::string_at(std::uint32_t offset) const {
 }
 
 const std::uint8_t* story_sections::find_container(std::uint32_t hash) const {
-    for (const std::uint8_t* entry = _hash_table; entry != _hash_table_end; entry += map_entry_size) {
-        if (word(entry) == hash) return _instructions + word(entry + 4);
-    }
-    return nullptr;
+    auto first = std::lower_bound(_by_hash.begin(), _by_hash.end(), hash,
+                                  [](const auto& entry, std::uint32_t wanted) { return entry.first < wanted; });
+    return first != _by_hash.end() && first->first == hash ? _instructions + first->second : nullptr;
 }
 
 }  // namespace ink::story_format

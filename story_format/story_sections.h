@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "story_format/file_layout.h"
@@ -136,6 +137,9 @@ private:
     const std::uint8_t* _hash_table = nullptr;
     const std::uint8_t* _hash_table_end = nullptr;  // the terminator
     const std::uint8_t* _instructions = nullptr;
+    // The hash table's (hash, offset) pairs sorted by hash, equal hashes in
+    // file order, so that a name is found without a pass over the table.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> _by_hash;
 };
 
 }  // namespace ink::story_format

@@ -167,6 +167,23 @@ TEST(story_writer, misuse_is_refused) {
     EXPECT_THROW((void)w.bytes(), std::logic_error);  // left open
 }
 
+// Names are looked up through an index sorted by hash: every one of many
+// names is found at its own place, a name given twice at its first, and an
+// unknown one nowhere.
+TEST(story_writer, every_name_is_found_at_its_first_place) {
+    story_writer w;
+    for (int k = 0; k < 200; ++k) {
+        w.add_name("place_" + std::to_string(k), w.here_label());
+        w.emit(Command::DONE);  // 2 bytes (no parameter): place k is at 2 * k
+    }
+    w.add_name("place_7", w.here_label());  // the first naming of place_7 stays the one found
+    w.emit(Command::END);
+    story_file file(w.bytes());
+    for (int k = 0; k < 200; ++k)
+        EXPECT_EQ(file.find_container(name_hash("place_" + std::to_string(k))), file.instructions() + 2 * k) << k;
+    EXPECT_EQ(file.find_container(name_hash("place_200")), nullptr);
+}
+
 TEST(story_writer, containers_fill_the_map_and_the_hash_table) {
     story_writer w;
     w.emit(Command::DONE);
