@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ struct compilation {
 };
 
 compilation compile(const compile_request& request);
+
+// What the players compile a story with: its positions too (for runtime
+// errors that name the ink line), every diagnostic written to `diagnostics`.
+compilation compile_for_play(const std::filesystem::path& main_file, std::ostream& diagnostics);
 
 // Starts the message of a diagnostic that reports a fault of the compiler
 // itself, not of the story.

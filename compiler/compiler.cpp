@@ -88,6 +88,16 @@ compilation compile(const compile_request& request) {
     return out;
 }
 
+compilation compile_for_play(const std::filesystem::path& main_file, std::ostream& diagnostics) {
+    compile_request request;
+    request.file_name = main_file;
+    request.positions = true;
+    compilation compiled = compile(request);
+    for (const diagnostic& d : compiled.result.diagnostics) diagnostics << d.to_string() << '\n';
+    diagnostics << std::flush;
+    return compiled;
+}
+
 compile_result compile_file(const std::filesystem::path& main_file) {
     compile_request request;
     request.file_name = main_file;

@@ -48,12 +48,7 @@ void Preview::reload(Reveal reveal) {
     story_.reset();
 
     watch_.mark_seen();
-    ink::compiler::compile_request request;
-    request.file_name = options_.story;
-    request.positions = true;
-    ink::compiler::compilation compiled = ink::compiler::compile(request);
-    for (const ink::compiler::diagnostic& d : compiled.result.diagnostics) err_ << d.to_string() << '\n';
-    err_ << std::flush;
+    ink::compiler::compilation compiled = ink::compiler::compile_for_play(options_.story, err_);
     // The main file is watched even when it could not be read, so that it is
     // compiled as soon as it is there.
     if (compiled.files.empty()) compiled.files.push_back(options_.story);

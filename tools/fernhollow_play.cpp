@@ -48,11 +48,7 @@ struct loaded_story {
 
 loaded_story load(const std::string& path) {
     if (!path.ends_with(".ink")) return {ink::runtime::story::load_file(path.c_str()), std::nullopt};
-    ink::compiler::compile_request request;
-    request.file_name = path;
-    request.positions = true;
-    ink::compiler::compilation compiled = ink::compiler::compile(request);
-    for (const ink::compiler::diagnostic& d : compiled.result.diagnostics) std::cerr << d.to_string() << '\n';
+    ink::compiler::compilation compiled = ink::compiler::compile_for_play(path, std::cerr);
     if (!compiled.result.ok()) throw compile_failed{};
     return {ink::runtime::story::load_bytes(std::move(compiled.result.story)), std::move(compiled.positions)};
 }
