@@ -117,6 +117,15 @@ std::vector<std::uint8_t> encode_saved_game(const saved_game& game) {
     return out;
 }
 
+saved_line next_line(ink::runtime::runner_interface& runner) {
+    saved_line line{runner.getline(), {}};
+    for (std::uint32_t i = 0; i < runner.num_tags(); ++i) {
+        const char* tag = runner.get_tag(i);
+        line.tags.emplace_back(tag == nullptr ? "" : tag);
+    }
+    return line;
+}
+
 saved_game decode_saved_game(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() >= sizeof magic && std::memcmp(bytes.data(), magic, sizeof magic) != 0)
         throw unusable_save("the file is not a saved game");

@@ -43,6 +43,10 @@ struct saved_line {
     friend bool operator==(const saved_line&, const saved_line&) = default;
 };
 
+// The runner's next line and its tags, as a passage records it (the runner
+// can continue).
+saved_line next_line(ink::runtime::runner_interface& runner);
+
 struct saved_game {
     std::vector<saved_line> passage;  // the lines shown since the last choice
     std::vector<std::uint8_t> state;  // snapshot::bytes() at the choice point (or the end)

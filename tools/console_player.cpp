@@ -45,11 +45,7 @@ void console_player::show_again(std::vector<fernhollow::saves::saved_line> passa
 void console_player::play() {
     for (;;) {
         while (_runner.can_continue()) {
-            fernhollow::saves::saved_line line{_runner.getline(), {}};
-            for (std::uint32_t i = 0; i < _runner.num_tags(); ++i) {
-                const char* tag = _runner.get_tag(i);
-                line.tags.emplace_back(tag == nullptr ? "" : tag);
-            }
+            fernhollow::saves::saved_line line = fernhollow::saves::next_line(_runner);
             print_line(line);
             _passage.push_back(std::move(line));
             _passage_told = false;

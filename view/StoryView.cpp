@@ -104,14 +104,7 @@ void StoryView::add_choice(const std::string& text, std::uint32_t index) {
 
 void StoryView::advance() {
     fernhollow::saves::saved_game point;
-    while (runner_->can_continue()) {
-        fernhollow::saves::saved_line line{runner_->getline(), {}};
-        for (std::uint32_t i = 0; i < runner_->num_tags(); ++i) {
-            const char* tag = runner_->get_tag(i);
-            line.tags.emplace_back(tag == nullptr ? "" : tag);
-        }
-        point.passage.push_back(std::move(line));
-    }
+    while (runner_->can_continue()) point.passage.push_back(fernhollow::saves::next_line(*runner_));
     point.state = runner_->create_snapshot()->bytes();
     history_.push_back(std::move(point));
     show(history_.back().passage);
