@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "typeset/Utf8.h"
+
 namespace typeset {
 namespace {
 
@@ -31,10 +33,6 @@ public:
 private:
     int word_size_;
 };
-
-bool is_continuation_byte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 bool permits_break(char mark) {
     return (static_cast<unsigned char>(mark) & 1) != 0;

@@ -1,14 +1,6 @@
 #include "typeset/Utf8.h"
 
 namespace typeset {
-namespace {
-
-bool is_continuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-}  // namespace
-
 DecodedCharacter decode_character(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return {lead, 1};
@@ -29,7 +21,7 @@ DecodedCharacter decode_character(std::string_view text, std::size_t at) {
     if (text.size() - at < static_cast<std::size_t>(length)) return {kReplacementCodepoint, 1};
     for (int i = 1; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-        if (!is_continuation(byte)) return {kReplacementCodepoint, 1};
+        if (!is_continuation_byte(static_cast<char>(byte))) return {kReplacementCodepoint, 1};
         codepoint = (codepoint << 6) | (byte & 0x3F);
     }
     return {codepoint, length};

@@ -22,6 +22,11 @@ struct DecodedCharacter {
 
 inline constexpr int kReplacementCodepoint = '?';  // what a malformed sequence reads as
 
+// A byte that continues a sequence (10xxxxxx) and so starts no character.
+constexpr bool is_continuation_byte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // The character that starts at byte `at` of `text` (`at` < text.size()).
 DecodedCharacter decode_character(std::string_view text, std::size_t at);
 
