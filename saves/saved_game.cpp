@@ -186,7 +186,8 @@ std::optional<resumed_game> resume_saved_game(ink::runtime::story& story, const 
     try {
         std::optional<saved_game> game = read_saved_game(file);
         if (!game) return std::nullopt;
-        return resumed_game{story.load_snapshot(game->state), std::move(game->passage)};
+        ink::runtime::loaded_snapshot loaded = story.load_snapshot(game->state);
+        return resumed_game{std::move(loaded), std::move(game->passage), std::move(game->state)};
     } catch (const std::runtime_error& failure) {
         why = failure.what();
     }

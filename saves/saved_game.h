@@ -78,6 +78,7 @@ std::optional<saved_game> read_saved_game(const std::filesystem::path& file);
 struct resumed_game {
     ink::runtime::loaded_snapshot loaded;
     std::vector<saved_line> passage;
+    std::vector<std::uint8_t> state;  // the snapshot `loaded` was made from
 };
 
 // Resumes `story` from `file`. None when there is no file, or when it cannot

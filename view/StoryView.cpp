@@ -73,7 +73,8 @@ bool StoryView::rewind() {
 }
 
 void StoryView::resume(fernhollow::saves::resumed_game resumed) {
-    fernhollow::saves::saved_game point{std::move(resumed.passage), resumed.loaded.reader->create_snapshot()->bytes()};
+    // The state it was resumed from is this passage's choice point already.
+    fernhollow::saves::saved_game point{std::move(resumed.passage), std::move(resumed.state)};
     history_.assign(1, std::move(point));
     taken_.clear();
     show_again(std::move(resumed.loaded));
