@@ -14,8 +14,8 @@
 //
 // --save FILE keeps the reading in FILE (see saves/saved_game.h): an
 // existing FILE is resumed at start, its passage shown again with its
-// choices (--seed and --knot then have nothing to do), and FILE is rewritten
-// whenever the story stops after a choice. A FILE that cannot be used is
+// choices (--seed and --knot then have nothing to do), and FILE is written
+// whenever the story stops for a choice, the first stop included. A FILE that cannot be used is
 // reported, kept as FILE.unusable, and the story starts at the beginning.
 //
 // --explore plays every path of choices instead of reading choices (see
